@@ -1,0 +1,34 @@
+# make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
+# make bench: the benchmarks.
+.PHONY: all deps configure build run test test-asan bench clean
+
+PRESET ?= default
+BUILD := build/$(PRESET)
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+run: build
+	@bash scripts/run.sh
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan
+
+test: deps test-asan build
+	@ctest --preset $(PRESET)
+
+bench: build
+	@bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf build

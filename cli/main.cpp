@@ -1,0 +1,31 @@
+// lumik: the measuring core from the command line. Exit codes: 0 a value was shown for every
+// picture, 1 a measurement ended without a value, 2 a file was refused or the arguments are wrong.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/measure_command.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Lumik: limiting resolution from a photograph of the ISO 12233 chart"};
+    app.require_subcommand(1);
+    int exitCode = lumik::cli::exitValueShown;
+    lumik::cli::addMeasureCommand(app, exitCode);
+    lumik::cli::addTrimCommands(app, exitCode);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& wrong) {
+        app.exit(wrong);
+        return lumik::cli::exitRefused;
+    } catch (const std::exception& failure) {
+        std::cerr << "error: " << failure.what() << "\n";
+        return lumik::cli::exitRefused;
+    }
+    return exitCode;
+}

@@ -1,0 +1,170 @@
+#include "cli/measure_command.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "cli/work_folder.h"
+#include "core/measurement/measurement.h"
+#include "core/picture/bmp_reader.h"
+
+namespace lumik::cli {
+namespace {
+
+struct MeasureOptions {
+    std::vector<std::string> files;
+    std::string wedge;
+    std::string direction;
+    std::string height;
+    bool invert = false;
+    bool json = false;
+    unsigned jobs = 0;
+};
+
+double fourDecimals(float value) { return std::round(static_cast<double>(value) * 10000.0) / 10000.0; }
+
+std::string indentLines(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\r' ? std::string("\n         ") : std::string(1, c);
+    }
+    return out;
+}
+
+// File > Open followed by Execute (with Regenerate and "Vrt Invrt" in between when asked).
+MeasureReport measureOne(const MeasureOptions& options, const std::string& file) {
+    const Catalogue& catalogue = englishCatalogue();
+    Session session(catalogue);
+    CliHost cli(catalogue);
+    Host host = cli.host();
+    TemporaryWorkFolder work;
+    session.shell.startDirectory = work.path();
+    session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
+    session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+    cli.measureWedge = options.wedge;
+    cli.measureDirection = options.direction;
+    cli.measureHeight = options.height;
+
+    bool refused = false;
+    session.picture.picturePath = file;
+    try {
+        cli.showPicture(file);
+        cli.setResultText("");
+        cli.setResultFontSize(9);
+        acquirePicture(session, host);
+        refused = cli.status == MessageKey::statusAcquiring;
+    } catch (const std::exception& failure) {
+        cli.diagnose(failure.what());
+        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        refused = true;
+    }
+    if (!refused) {
+        Measurement measurement(session, host);
+        if (options.invert) {
+            cli.setInvertTicked(true);
+            measurement.regenerate();
+        }
+        measurement.executeMeasurement();
+    }
+    return makeReport(file, session, cli, refused);
+}
+
+}  // namespace
+
+MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused) {
+    const Catalogue& catalogue = session.catalogue;
+    const MeasureState& m = session.measure;
+    MeasureReport report;
+    nlohmann::ordered_json& j = report.json;
+    j["file"] = file;
+    j["status"] = std::string(catalogue.text(host.status));
+    j["result"] = host.result;
+    std::string message;
+    for (const std::string& text : host.messages) {
+        message += (message.empty() ? "" : "\n") + text;
+    }
+    j["message"] = host.messages.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(message);
+    j["resolution"] = m.resolutionShown ? nlohmann::ordered_json(m.resolutionValue) : nlohmann::ordered_json(nullptr);
+    j["wedgeTop"] = m.wedgeTop;
+    j["wedgeBottom"] = m.wedgeBottom;
+    j["limitRow"] = m.limitRow;
+    j["whiteLevel"] = fourDecimals(m.whiteLevel);
+    j["noiseLevel"] = fourDecimals(m.noiseLevel);
+    nlohmann::ordered_json rows = nlohmann::ordered_json::object();
+    for (int row = 0; row < m.lineEdges.rows(); ++row) {
+        int last = 0;
+        for (int slot = 1; slot <= 10; ++slot) {
+            if (m.lineEdges.at(slot, row) != 0) last = slot;
+        }
+        if (last == 0) continue;
+        nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+        for (int slot = 1; slot <= last; ++slot) slots.push_back(m.lineEdges.at(slot, row));
+        rows[std::to_string(row)] = slots;
+    }
+    j["rows"] = rows;
+
+    report.exitCode = refused ? exitRefused : (m.resolutionShown ? exitValueShown : exitNoValue);
+    report.text = file + "\n  status:  " + std::string(catalogue.text(host.status)) + "\n  result:  " +
+                  indentLines(host.result) + "\n";
+    for (const std::string& text : host.messages) {
+        report.text += "  message: " + indentLines(text) + "\n";
+    }
+    for (const std::string& detail : host.diagnostics) {
+        std::cerr << "error: " << detail << "\n";
+    }
+    return report;
+}
+
+int printReports(const std::vector<MeasureReport>& reports, bool json) {
+    int exitCode = exitValueShown;
+    for (const MeasureReport& report : reports) {
+        if (json) {
+            std::cout << report.json.dump() << "\n";
+        } else {
+            std::cout << report.text;
+        }
+        exitCode = std::max(exitCode, report.exitCode);
+    }
+    std::cout.flush();
+    return exitCode;
+}
+
+void addMeasureCommand(CLI::App& app, int& exitCode) {
+    auto options = std::make_shared<MeasureOptions>();
+    const Catalogue& catalogue = englishCatalogue();
+    options->wedge = catalogue.wedgeInitial;
+    options->direction = catalogue.directionInitial;
+    options->height = catalogue.heightInitial;
+    CLI::App* command = app.add_subcommand("measure", "Measure wedge pictures as File > Open and Execute would");
+    command->add_option("pictures", options->files, "BMP pictures of a trimmed wedge")->required();
+    command->add_option("--wedge", options->wedge, "wedge type text, as typed into the wedge-type box");
+    command->add_option("--direction", options->direction, "direction text (\"Slant45d\" for 45 degrees)");
+    command->add_option("--height", options->height, "height in pixels of the whole photograph");
+    command->add_flag("--invert", options->invert, "turn the picture upside down first (Regenerate with Vrt Invrt)");
+    command->add_flag("--json", options->json, "one JSON object per picture, each on one line");
+    command->add_option("--jobs", options->jobs, "pictures measured at once (default: the number of cores)");
+    command->callback([options, &exitCode]() {
+        const std::size_t count = options->files.size();
+        std::vector<MeasureReport> reports(count);
+        unsigned jobs = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
+        jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
+        std::atomic<std::size_t> next{0};
+        auto worker = [&]() {
+            for (std::size_t i = next++; i < count; i = next++) {
+                reports[i] = measureOne(*options, options->files[i]);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+        worker();
+        for (std::thread& thread : threads) thread.join();
+        exitCode = printReports(reports, options->json);
+    });
+}
+
+}  // namespace lumik::cli

@@ -1,0 +1,32 @@
+// lumik measure: File > Open of each picture, then Execute, in a fresh session per picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_host.h"
+#include "core/shell/session.h"
+
+namespace lumik::cli {
+
+// Documented exit codes.
+enum ExitCode : int { exitValueShown = 0, exitNoValue = 1, exitRefused = 2 };
+
+struct MeasureReport {
+    nlohmann::ordered_json json;
+    std::string text;
+    int exitCode = exitValueShown;
+};
+
+// The report of one picture: the texts the windows show and the values the session holds.
+MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused);
+
+// Prints reports in order, as JSON lines or as text, and returns the worst exit code.
+int printReports(const std::vector<MeasureReport>& reports, bool json);
+
+void addMeasureCommand(CLI::App& app, int& exitCode);
+
+}  // namespace lumik::cli

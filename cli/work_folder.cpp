@@ -1,0 +1,26 @@
+#include "cli/work_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace lumik::cli {
+
+TemporaryWorkFolder::TemporaryWorkFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumik-cli-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkdtemp makes the folder with mode 0700 under a name nobody can predict.
+    if (mkdtemp(buffer.data()) == nullptr) {
+        throw std::runtime_error("cannot create a private temporary folder");
+    }
+    path_ = buffer.data();
+}
+
+TemporaryWorkFolder::~TemporaryWorkFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace lumik::cli

@@ -1,0 +1,22 @@
+// A fresh private temporary folder for one run of the command line, removed when it goes.
+#pragma once
+
+#include <string>
+
+namespace lumik::cli {
+
+class TemporaryWorkFolder {
+public:
+    TemporaryWorkFolder();
+    ~TemporaryWorkFolder();
+    TemporaryWorkFolder(const TemporaryWorkFolder&) = delete;
+    TemporaryWorkFolder& operator=(const TemporaryWorkFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace lumik::cli

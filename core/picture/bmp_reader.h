@@ -1,0 +1,38 @@
+// The BMP header check and acquisition of a picture into the colour planes.
+#pragma once
+
+#include <string>
+
+#include "core/picture/bmp_header.h"
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+namespace lumik {
+
+// What the header check found.
+struct HeaderVerdict {
+    bool accepted = false;
+    MessageKey message = MessageKey::msgNotBmp;  // the rejection's message when not accepted
+    std::string detail;                          // what the file claims, for developers
+};
+
+// The checks in their order, on an open file; fills header with the fields read. A field that lies
+// beyond the end of the file throws FileError.
+HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header);
+
+// Opens path in the session's file slot and checks it. On success the file stays open in the slot;
+// on rejection the message is shown, the slot is closed and false is returned. File-system errors
+// (a missing file, a header cut short) are not caught here.
+bool readBmpHeader(Session& session, DialogPort& dialogs, const std::string& path, BmpHeader& header);
+
+// Throws FileError when the pixel data that header describes does not fit a file of fileSize bytes
+// (a missing padding after the very last row is tolerated), or when its size is not one the planes
+// can hold (width or height 0, negative, or above 32768). Nothing is allocated before this passes.
+void checkPixelData(const BmpHeader& header, std::int64_t fileSize);
+
+// Reads session.picture.picturePath into the colour planes, under the progress dialog.
+// Errors (of the file system, or a size that does not fit) close the files, hide the progress
+// dialog and reach the caller as exceptions; the planes then keep the previous picture.
+void acquirePicture(Session& session, Host& host);
+
+}  // namespace lumik

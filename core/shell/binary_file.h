@@ -1,0 +1,70 @@
+// BinaryFile: binary reading and writing at a byte position, and the program's single file slot.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace lumik {
+
+// A file that cannot be opened, read or written, or whose content does not hold what its header claims.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BinaryFile {
+public:
+    enum class Mode { read, create };
+
+    BinaryFile(const std::string& path, Mode mode);
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+    ~BinaryFile();
+
+    const std::string& path() const { return path_; }
+    std::int64_t size() const { return size_; }
+
+    void seek(std::int64_t offset);
+    // Reads exactly count bytes; throws FileError when the file ends first.
+    void read(void* buffer, std::size_t count);
+    // Reads up to count bytes and returns how many were read.
+    std::size_t readSome(void* buffer, std::size_t count);
+    void write(const void* buffer, std::size_t count);
+    // Sets the file's length; new bytes read as zero.
+    void resize(std::int64_t length);
+    void close();
+
+    std::uint16_t readU16At(std::int64_t offset);
+    std::int16_t readI16At(std::int64_t offset);
+    std::int32_t readI32At(std::int64_t offset);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::int64_t size_ = 0;
+};
+
+// The one file slot: every operation opens its file here, and every failure path closes it.
+struct FileSlot {
+    std::optional<BinaryFile> file;
+    void close() { file.reset(); }
+};
+
+// Closes the slot when the operation leaves, whichever way it leaves.
+class SlotGuard {
+public:
+    explicit SlotGuard(FileSlot& slot) : slot_(slot) {}
+    ~SlotGuard() { slot_.close(); }
+    SlotGuard(const SlotGuard&) = delete;
+    SlotGuard& operator=(const SlotGuard&) = delete;
+
+private:
+    FileSlot& slot_;
+};
+
+}  // namespace lumik

@@ -1,0 +1,66 @@
+// Grid: a two-dimensional array indexed (column, row), row 0 at the top, stored row by row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/numeric/numeric.h"
+
+namespace lumik {
+
+template <typename T>
+class Grid {
+public:
+    Grid() = default;
+    Grid(int columns, int rows) { reset(columns, rows); }
+
+    // Replaces the grid as a whole by a zero-filled one.
+    void reset(int columns, int rows) {
+        columns_ = columns < 0 ? 0 : columns;
+        rows_ = rows < 0 ? 0 : rows;
+        cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), T{});
+    }
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    bool empty() const { return cells_.empty(); }
+    bool contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns_ && row < rows_; }
+
+    // Bounds-checked access: an index outside the grid is the operation's error.
+    T& at(int column, int row) {
+        check(column, row);
+        return cells_[index(column, row)];
+    }
+    const T& at(int column, int row) const {
+        check(column, row);
+        return cells_[index(column, row)];
+    }
+
+    // Unchecked row access for the inner loops; row must lie inside the grid.
+    T* rowData(int row) { return cells_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_); }
+    const T* rowData(int row) const {
+        return cells_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    }
+
+private:
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+    }
+    void check(int column, int row) const {
+        if (!contains(column, row)) {
+            throw IndexError("index (" + std::to_string(column) + ", " + std::to_string(row) + ") outside a " +
+                             std::to_string(columns_) + " x " + std::to_string(rows_) + " array");
+        }
+    }
+
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<T> cells_;
+};
+
+using BytePlane = Grid<std::uint8_t>;
+using FloatPlane = Grid<float>;
+
+}  // namespace lumik

@@ -1,0 +1,30 @@
+#include "tests/support/fake_host.h"
+
+#include <stdexcept>
+
+namespace lumik::testing {
+
+FakeHost::FakeHost(Session& session)
+    : measureWedge(session.catalogue.wedgeInitial),
+      measureDirection(session.catalogue.directionInitial),
+      measureHeight(session.catalogue.heightInitial),
+      trimWedge(session.catalogue.wedgeInitial),
+      trimDirection(session.catalogue.directionInitial),
+      trimFileName(session.catalogue.text(MessageKey::trimNoData)),
+      session_(session) {}
+
+void FakeHost::pumpEvents() {
+    ++passes;
+    if (passes == cancelAtPass) {
+        session_.shell.abortRequested = 1;  // what the Cancel button does
+    }
+}
+
+void FakeHost::showPicture(const std::string& path) {
+    if (showPictureFails) {
+        throw std::runtime_error("the picture box cannot show " + path);
+    }
+    shownPictures.push_back(path);
+}
+
+}  // namespace lumik::testing

@@ -1,0 +1,107 @@
+// The English build's texts.
+#include "text/catalogue.h"
+
+namespace lumik {
+namespace {
+
+Catalogue makeEnglish() {
+    Catalogue c;
+    c.language = Language::english;
+    auto set = [&c](MessageKey key, std::string_view value) { c.texts[static_cast<std::size_t>(key)] = value; };
+    using K = MessageKey;
+    set(K::mainCaption, "Lumik Main Window");
+    set(K::mainTrimButton, "Trim");
+    set(K::mainMeasureButton, "Measure");
+    set(K::mainFileMenu, "  File  ");
+    set(K::mainTrimmingMode, "Trimming mode");
+    set(K::mainMeasuringMode, "Measuring mode");
+    set(K::mainEnd, "End");
+    set(K::infoMenu, "(Infomation)");
+    set(K::infoVersion, "Lumik Ver.3.1");
+    set(K::infoCredit, "Developed by the Lumik developers");
+    set(K::titleName, "Lumik");
+    set(K::titleTool, "resolution mesuring tool");
+    set(K::titleChart, "with ISO12233 chart");
+    set(K::titleStandard, "for CIPA standard");
+    set(K::titleCredit, "developed by\rthe Lumik developers");
+    set(K::measureCaption, "Resolution Measureing Window");
+    set(K::fileNameTitle, "FileName");
+    set(K::measureNoData, "No Data");
+    set(K::measureWedgeTitle, "WedgeType");
+    set(K::measureDirectionTitle, "Direction");
+    set(K::measureHeightTitle, "PictHight(Pixels)");
+    set(K::measureResultTitle, "Result (Resolution)");
+    set(K::measureExecute, "Execute");
+    set(K::measureHistory, "DetRcrd");
+    set(K::measureRegenerate, "Regenerate");
+    set(K::measureInvert, "Vrt Invrt");
+    set(K::measureMonitoring, "Monitoring");
+    set(K::fileMenu, "File");
+    set(K::openMenu, "Open");
+    set(K::spacerMenu, "                            ");  // 28 blanks
+    set(K::trimCaption, "Picture Triming Window");
+    set(K::trimExecute, "Trim Execute");
+    set(K::trimNoData, "No Data");
+    set(K::trimAreaTitle, "Trim Area");
+    set(K::trimWedgeTitle, "WedgeType");
+    set(K::trimHeightTitle, "Pict Hight (Pixels)");
+    set(K::labelX, "X");
+    set(K::labelY, "Y");
+    set(K::progressCaption, "Now prosessing.");
+    set(K::progressCancel, "Cancel");
+    set(K::progressLoading, "Now loading");
+    set(K::progressZero, "0 %");
+    set(K::progressFull, "100 %");
+    set(K::openMeasureFilter, "ImageFile(*.bmp)|*.bmp");
+    set(K::openTrimFilter, "ImageFile(*.bmp, *.jpg)|*.bmp;*.jpg");
+    set(K::openTitle, "Open the picture from image files");
+    set(K::saveTitle, "Save the picture as image file");
+    set(K::msgNotBmp, "This file is not a regular BMP file");
+    set(K::msgCompressed, "Compressed files are inapplicable");
+    set(K::msgDepth, "Files other than full color or 8-bit gray-scale image are inapplicable");
+    set(K::msgOpenAborted, "Aborted the file opening");
+    set(K::msgJpegAborted, "Aborted by JPEG file opening trouble");
+    set(K::msgNotSaved, "The picture is NOT saved");
+    set(K::msgNoSelection, "Trim for mesurement");
+    set(K::msgSaveQuestion, "Do you want to save the trimed picture?");
+    set(K::aborted, "Aborted");
+    set(K::error, "Error");
+    set(K::msgIncapable, "incapable measurement(Too Noisy or No White area upper the wedge)");
+    set(K::msgTooLow, "The resolution is too low, or the type of wedge is different.");
+    set(K::msgWorkFolder, "The work folder cannot be used safely");
+    set(K::statusWaiting, "Waiting");
+    set(K::statusAcquiring, "Acquisition is running");
+    set(K::statusAcquired, "Acquisition ended");
+    set(K::statusAnalyzing, "Analyzing");
+    set(K::statusMeasured, "Measurement ended");
+    set(K::resultLinesUnit, " lines (LW/PH)");
+    set(K::resultAllResolvedBefore, "Since all are resolved to the ");
+    set(K::resultAllResolvedAfter, "th line, reduce image magnification or change the wedge type.");
+    set(K::resultNoBottom, "The wedge has no bottom (all are resolved). ");
+    set(K::resultBottomMissing, "The bottom of the wedge is not detected. ");
+    set(K::resultIncapable, "Incapable Measurement");
+    set(K::dirSlant, "Slant45d");
+    set(K::dirHorz, "  Horz  ");
+    set(K::dirVert, "  Vert  ");
+    set(K::outcomeNone, "No black line");
+    set(K::outcomeOne, "Only one black line");
+    set(K::outcomeDone, "Black line detection ended");
+    set(K::outcomeIncapable, "Incapable detection");
+    c.wedgeItems = {"  5", "  9"};
+    c.wedgeInitial = "  5";
+    c.directionItems = {"Horz,Vert", "Slant45d"};
+    c.directionInitial = "Horz,Vert";
+    c.heightItems = {" 1820", " 1680 ", " 1536", " 1440", " 1368", " 1312", " 1200",
+                     " 1024", "  960", "  864", "  800", "  768", "  600", "  480"};
+    c.heightInitial = " 1680 ";
+    return c;
+}
+
+}  // namespace
+
+const Catalogue& englishCatalogue() {
+    static const Catalogue catalogue = makeEnglish();
+    return catalogue;
+}
+
+}  // namespace lumik

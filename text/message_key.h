@@ -1,0 +1,43 @@
+// MessageKey: every text the user sees, or that the code writes into a control and compares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumik {
+
+#define LUMIK_MESSAGE_KEYS(X) \
+    X(mainCaption) X(mainTrimButton) X(mainMeasureButton) X(mainFileMenu) X(mainTrimmingMode) \
+    X(mainMeasuringMode) X(mainEnd) X(infoMenu) X(infoVersion) X(infoCredit) X(titleName) X(titleTool) \
+    X(titleChart) X(titleStandard) X(titleCredit) \
+    X(measureCaption) X(fileNameTitle) X(measureNoData) X(measureWedgeTitle) X(measureDirectionTitle) \
+    X(measureHeightTitle) X(measureResultTitle) X(measureExecute) X(measureHistory) X(measureRegenerate) \
+    X(measureInvert) X(measureMonitoring) X(fileMenu) X(openMenu) X(spacerMenu) \
+    X(trimCaption) X(trimExecute) X(trimNoData) X(trimAreaTitle) X(trimWedgeTitle) X(trimHeightTitle) \
+    X(labelX) X(labelY) \
+    X(progressCaption) X(progressCancel) X(progressLoading) X(progressZero) X(progressFull) \
+    X(openMeasureFilter) X(openTrimFilter) X(openTitle) X(saveTitle) \
+    X(msgNotBmp) X(msgCompressed) X(msgDepth) X(msgOpenAborted) X(msgJpegAborted) X(msgNotSaved) \
+    X(msgNoSelection) X(msgSaveQuestion) X(aborted) X(error) X(msgIncapable) X(msgTooLow) \
+    X(msgWorkFolder) \
+    X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
+    X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
+    X(resultBottomMissing) X(resultIncapable) \
+    X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable)
+
+enum class MessageKey : std::uint8_t {
+#define LUMIK_KEY_ENUM(name) name,
+    LUMIK_MESSAGE_KEYS(LUMIK_KEY_ENUM)
+#undef LUMIK_KEY_ENUM
+};
+
+inline constexpr std::size_t messageKeyCount = 0
+#define LUMIK_KEY_COUNT(name) +1
+    LUMIK_MESSAGE_KEYS(LUMIK_KEY_COUNT)
+#undef LUMIK_KEY_COUNT
+    ;
+
+// The key's own name, for diagnostics and tests ("msgNotBmp").
+const char* keyName(MessageKey key);
+
+}  // namespace lumik
