@@ -27,6 +27,8 @@ public:
     std::string measureDirection;
     std::string measureHeight;
     bool invert = false;
+    std::string fileName;
+    bool settingsEnabled = true;
     std::string trimWedge;
     std::string trimDirection;
     std::string trimFileName;
@@ -67,6 +69,11 @@ public:
     void clearDrawing() override {}
     void drawRectangle(int, int, int, int, Rgb) override {}
     void setPoint(int, int, Rgb) override {}
+    void showMeasuringWindow() override {}
+    void setFileNameText(std::string_view text) override { fileName = text; }
+    void setSettingsEnabled(bool enabled) override { settingsEnabled = enabled; }
+    void setWedgeTypeText(std::string_view text) override { measureWedge = text; }
+    void setHeightText(std::string_view text) override { measureHeight = text; }
 
     // TrimmingView
     std::string trimWedgeTypeText() const override { return trimWedge; }

@@ -11,7 +11,7 @@
 
 #include "cli/work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/picture/bmp_reader.h"
+#include "core/measurement/measuring_window.h"
 
 namespace lumik::cli {
 namespace {
@@ -50,19 +50,8 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file)
     cli.measureDirection = options.direction;
     cli.measureHeight = options.height;
 
-    bool refused = false;
-    session.picture.picturePath = file;
-    try {
-        cli.showPicture(file);
-        cli.setResultText("");
-        cli.setResultFontSize(9);
-        acquirePicture(session, host);
-        refused = cli.status == MessageKey::statusAcquiring;
-    } catch (const std::exception& failure) {
-        cli.diagnose(failure.what());
-        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
-        refused = true;
-    }
+    // File > Open: a file refused here gets no measurement.
+    const bool refused = !openMeasuringPicture(session, host, file);
     if (!refused) {
         Measurement measurement(session, host);
         if (options.invert) {

@@ -94,7 +94,7 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     }
 }
 
-void acquirePicture(Session& session, Host& host) {
+Acquisition acquirePicture(Session& session, Host& host) {
     PictureState& picture = session.picture;
     host.measuring.setStatus(MessageKey::statusAcquiring);
     if (session.shell.abortRequested == 1) {
@@ -104,7 +104,7 @@ void acquirePicture(Session& session, Host& host) {
 
     BmpHeader header = picture.pictureHeader;
     if (!readBmpHeader(session, host.dialogs, picture.picturePath, header)) {
-        return;
+        return Acquisition::rejected;
     }
     SlotGuard guard(session.shell.fileSlot);
     BinaryFile& file = *session.shell.fileSlot.file;
@@ -161,6 +161,7 @@ void acquirePicture(Session& session, Host& host) {
     session.shell.fileSlot.close();
     host.progress.hideProgress();
     host.measuring.setStatus(finish);
+    return finish == MessageKey::aborted ? Acquisition::aborted : Acquisition::acquired;
 }
 
 }  // namespace lumik

@@ -33,6 +33,8 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize);
 // Reads session.picture.picturePath into the colour planes, under the progress dialog.
 // Errors (of the file system, or a size that does not fit) close the files, hide the progress
 // dialog and reach the caller as exceptions; the planes then keep the previous picture.
-void acquirePicture(Session& session, Host& host);
+// Tells the caller how it ended: the header rejected (its message shown), cancelled, or read whole.
+enum class Acquisition { rejected, aborted, acquired };
+Acquisition acquirePicture(Session& session, Host& host);
 
 }  // namespace lumik

@@ -68,6 +68,12 @@ public:
     // A one-pixel rectangle outline with the corners (x1, y1) and (x2, y2), in picture pixels.
     virtual void drawRectangle(int x1, int y1, int x2, int y2, Rgb colour) = 0;
     virtual void setPoint(int x, int y, Rgb colour) = 0;
+    // Brings the measuring window to the front (the Measure button pressed from code).
+    virtual void showMeasuringWindow() = 0;
+    virtual void setFileNameText(std::string_view text) = 0;  // fileNameLabel (Label7)
+    virtual void setSettingsEnabled(bool enabled) = 0;        // Combo1, Combo2, Combo3
+    virtual void setWedgeTypeText(std::string_view text) = 0;
+    virtual void setHeightText(std::string_view text) = 0;
 };
 
 // One segment of a selection outline, in picture pixels (halves allowed).

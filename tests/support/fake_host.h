@@ -57,6 +57,9 @@ public:
     std::vector<DrawnRectangle> rectangles;
     std::vector<DrawnPoint> points;
     int clears = 0;
+    int measuringShown = 0;
+    std::string fileName;
+    bool settingsEnabled = true;
 
     // Trimming window.
     std::string trimWedge;
@@ -107,6 +110,11 @@ public:
         rectangles.push_back({x1, y1, x2, y2, colour});
     }
     void setPoint(int x, int y, Rgb colour) override { points.push_back({x, y, colour}); }
+    void showMeasuringWindow() override { ++measuringShown; }
+    void setFileNameText(std::string_view text) override { fileName = text; }
+    void setSettingsEnabled(bool enabled) override { settingsEnabled = enabled; }
+    void setWedgeTypeText(std::string_view text) override { measureWedge = text; }
+    void setHeightText(std::string_view text) override { measureHeight = text; }
 
     std::string trimWedgeTypeText() const override { return trimWedge; }
     std::string trimDirectionText() const override { return trimDirection; }

@@ -1,0 +1,52 @@
+#include "core/measurement/measuring_window.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "core/picture/bmp_reader.h"
+#include "core/shell/row_loop.h"
+
+namespace lumik {
+
+std::string framedFileName(const std::string& path) {
+    return " " + std::filesystem::path(path).filename().string() + " ";
+}
+
+bool openMeasuringPicture(Session& session, Host& host, const std::string& path) {
+    const Catalogue& catalogue = session.catalogue;
+    OperationGuard operation(session.shell);
+    if (path.empty()) {
+        host.dialogs.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
+    try {
+        session.picture.picturePath = path;
+        host.measuring.setFileNameText(framedFileName(path));
+        host.measuring.showPicture(path);
+        host.measuring.setSettingsEnabled(true);
+        host.measuring.clearDrawing();
+        host.measuring.setResultText("");
+        host.measuring.setResultFontSize(9);
+        return acquirePicture(session, host) == Acquisition::acquired;
+    } catch (const std::exception& failure) {
+        host.dialogs.diagnose(path + ": " + failure.what());
+        host.dialogs.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
+}
+
+void receiveTrimmedPicture(Session& session, Host& host, const std::string& sourceNameText,
+                           const std::string& wedgeTypeText, const std::string& sourceHeightText) {
+    host.measuring.showMeasuringWindow();
+    host.measuring.setFileNameText(sourceNameText);
+    host.measuring.setSettingsEnabled(false);
+    host.measuring.setWedgeTypeText(wedgeTypeText);
+    host.measuring.setHeightText(sourceHeightText);
+    session.picture.picturePath = session.shell.trimmedPicturePath;
+    host.measuring.showPicture(session.picture.picturePath);
+    host.measuring.setResultText("");
+    host.measuring.setResultFontSize(9);
+    acquirePicture(session, host);
+}
+
+}  // namespace lumik

@@ -1,0 +1,24 @@
+// The measuring window's two ways in: a BMP opened directly, and the hand-over from trimming.
+#pragma once
+
+#include <string>
+
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+namespace lumik {
+
+// File > Open after the dialog returned path (an empty path: the dialog was cancelled).
+// Failures end with "Aborted the file opening"; a BMP that acquisition rejects shows the
+// rejection's own message. Returns true when the picture was read whole.
+bool openMeasuringPicture(Session& session, Host& host, const std::string& path);
+
+// The hand-over after a trim: the measuring window comes to the front, takes the three texts of
+// the trimming window, locks its settings and acquires the trimmed picture. Errors reach the caller.
+void receiveTrimmedPicture(Session& session, Host& host, const std::string& sourceNameText,
+                           const std::string& wedgeTypeText, const std::string& sourceHeightText);
+
+// The file's name without its folder, framed by one blank on each side.
+std::string framedFileName(const std::string& path);
+
+}  // namespace lumik
