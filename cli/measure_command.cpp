@@ -26,7 +26,8 @@ struct MeasureOptions {
     unsigned jobs = 0;
 };
 
-double fourDecimals(float value) { return std::round(static_cast<double>(value) * 10000.0) / 10000.0; }
+// Rounded to 4 decimals; a level that rounds to zero is 0, never -0.
+double fourDecimals(float value) { return std::round(static_cast<double>(value) * 10000.0) / 10000.0 + 0.0; }
 
 std::string indentLines(const std::string& text) {
     std::string out;
@@ -104,7 +105,9 @@ MeasureReport makeReport(const std::string& file, const Session& session, const 
         report.text += "  message: " + indentLines(text) + "\n";
     }
     for (const std::string& detail : host.diagnostics) {
-        std::cerr << "error: " << detail << "\n";
+        // Every line names its picture.
+        const bool named = detail.compare(0, file.size(), file) == 0;
+        report.diagnostics += "error: " + (named ? detail : file + ": " + detail) + "\n";
     }
     return report;
 }
@@ -112,6 +115,7 @@ MeasureReport makeReport(const std::string& file, const Session& session, const 
 int printReports(const std::vector<MeasureReport>& reports, bool json) {
     int exitCode = exitValueShown;
     for (const MeasureReport& report : reports) {
+        std::cerr << report.diagnostics;
         if (json) {
             std::cout << report.json.dump() << "\n";
         } else {

@@ -18,6 +18,7 @@ enum ExitCode : int { exitValueShown = 0, exitNoValue = 1, exitRefused = 2 };
 struct MeasureReport {
     nlohmann::ordered_json json;
     std::string text;
+    std::string diagnostics;  // "error: ..." lines for stderr, printed in the pictures' order
     int exitCode = exitValueShown;
 };
 

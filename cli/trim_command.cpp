@@ -1,7 +1,269 @@
+// lumik trim and lumik run: the trimming window played from the command line.
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+#include <system_error>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_host.h"
 #include "cli/commands.h"
+#include "cli/measure_command.h"
+#include "cli/work_folder.h"
+#include "core/measurement/measurement.h"
+#include "core/measurement/measuring_window.h"
+#include "core/numeric/numeric.h"
+#include "core/shell/row_loop.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trim_source.h"
+#include "core/trimming/trimming.h"
 
 namespace lumik::cli {
+namespace {
 
-void addTrimCommands(CLI::App& /*app*/, int& /*exitCode*/) {}
+struct TrimOptions {
+    std::string photo;
+    std::string select;
+    std::string direction;
+    std::string wedge;
+    std::string height;
+    std::string output;
+    bool json = false;
+};
+
+// X1,Y1,X2,Y2 in picture pixels; reals allowed.
+bool parseSelect(const std::string& text, std::array<double, 4>& points) {
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',') return false;
+            ++at;
+        }
+        if (at != end && *at == '+') ++at;
+        const auto parsed = std::from_chars(at, end, points[i]);
+        if (parsed.ec != std::errc()) return false;
+        at = parsed.ptr;
+    }
+    return at == end;
+}
+
+// One run: a fresh session, the windows as plain texts, and buffer files in a private folder.
+struct TrimRun {
+    explicit TrimRun(const TrimOptions& options) : session(englishCatalogue()), cli(englishCatalogue()) {
+        session.shell.startDirectory = work.path();
+        session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
+        session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+        cli.trimDirection = options.direction;
+        cli.trimWedge = options.wedge;
+        cli.showBar = isatty(fileno(stderr)) != 0;
+    }
+
+    TemporaryWorkFolder work;
+    Session session;
+    CliHost cli;
+    Host host = cli.host();
+};
+
+// File > Open of the trimming window. False when the photograph is refused: it cannot be opened, or
+// its header check failed (the window's message is then in cli.messages).
+bool openPhotograph(TrimRun& run, const std::string& photo) {
+    Session& session = run.session;
+    CliHost& cli = run.cli;
+    const Catalogue& catalogue = session.catalogue;
+    try {
+        cli.trimFileName = framedFileName(photo);
+        const std::string shown = takeTrimSource(session, run.host, photo);
+        // The picture loader: a file that is not there cannot be shown.
+        cli.showPicture(shown);
+        session.measure.directionFactor = catalogue.isSlant(cli.trimDirection) ? slantFactor() : 1.0f;
+        AreaSelection(session, run.host).resetForOpen();
+        if (!checkTrimSource(session, run.host)) {
+            return false;
+        }
+        // The displayed picture has the file's size.
+        const BmpHeader& header = session.trimSource.trimSourceHeader;
+        if (header.width < 1 || header.height < 1 || header.width > 32768 || header.height > 32768) {
+            throw FileError("header claims a " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                            " picture, which cannot be shown");
+        }
+        session.trimSource.trimLastX = checked16(header.width - 1);
+        session.trimSource.trimLastY = checked16(header.height - 1);
+        cli.trimHeight = std::to_string(header.height);
+        return true;
+    } catch (const std::exception& failure) {
+        session.shell.fileSlot.close();
+        cli.diagnose(photo + ": " + failure.what());
+        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
+}
+
+void select(TrimRun& run, const std::array<double, 4>& points) {
+    AreaSelection selection(run.session, run.host);
+    selection.press(points[0], points[1]);
+    selection.move(points[2], points[3]);
+    selection.release(points[2], points[3]);
+}
+
+void printDiagnostics(const CliHost& cli) {
+    for (const std::string& detail : cli.diagnostics) {
+        std::cerr << "error: " << detail << "\n";
+    }
+}
+
+// The window's messages of a refused photograph, on stderr.
+void printRefusal(const CliHost& cli) {
+    printDiagnostics(cli);
+    for (const std::string& text : cli.messages) {
+        std::cerr << text << "\n";
+    }
+}
+
+nlohmann::ordered_json trimJson(const TrimRun& run, const TrimOutcome& outcome) {
+    const SelectionState& s = run.session.selection;
+    nlohmann::ordered_json j;
+    j["direction"] = run.cli.measureDirection;
+    j["trimLeft"] = s.trimLeft;
+    j["trimTop"] = s.trimTop;
+    j["trimWidth"] = s.trimWidth;
+    j["trimHeight"] = s.trimHeight;
+    j["slantOffset"] = s.slantOffset;
+    j["slantRest"] = s.slantRest;
+    j["width"] = outcome.written ? nlohmann::ordered_json(outcome.width) : nlohmann::ordered_json(nullptr);
+    j["height"] = outcome.written ? nlohmann::ordered_json(outcome.height) : nlohmann::ordered_json(nullptr);
+    return j;
+}
+
+std::string trimText(const TrimOptions& options, const TrimRun& run, const TrimOutcome& outcome) {
+    const SelectionState& s = run.session.selection;
+    std::string text = options.photo + "\n  direction: \"" + run.cli.measureDirection + "\"\n  area:      left " +
+                       std::to_string(s.trimLeft) + ", top " + std::to_string(s.trimTop) + ", width " +
+                       std::to_string(s.trimWidth) + ", height " + std::to_string(s.trimHeight) + ", slant offset " +
+                       std::to_string(s.slantOffset) + ", slant rest " + std::to_string(s.slantRest) + "\n";
+    text += outcome.written ? "  written:   " + options.output + " (" + std::to_string(outcome.width) + " x " +
+                                  std::to_string(outcome.height) + ")\n"
+                            : std::string("  written:   nothing\n");
+    for (const std::string& message : run.cli.messages) {
+        text += "  message:   " + message + "\n";
+    }
+    return text;
+}
+
+// Trim Execute with the save question answered No and without the hand-over; the picture is copied
+// to the output file.
+int runTrim(const TrimOptions& options) {
+    std::array<double, 4> points{};
+    if (!parseSelect(options.select, points)) {
+        std::cerr << "error: --select takes four numbers X1,Y1,X2,Y2\n";
+        return exitRefused;
+    }
+    TrimRun run(options);
+    if (!openPhotograph(run, options.photo)) {
+        printRefusal(run.cli);
+        return exitRefused;
+    }
+    select(run, points);
+    Trimming trimming(run.session, run.host);
+    {
+        OperationGuard operation(run.session.shell);
+        if (trimming.trimSelection()) {
+            trimming.offerSave();
+        }
+    }
+    const TrimOutcome outcome = trimming.outcome();
+    int exitCode = outcome.written ? exitValueShown : exitNoValue;
+    if (outcome.written) {
+        std::error_code failed;
+        std::filesystem::copy_file(run.session.shell.trimmedPicturePath, options.output,
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed) {
+            std::cerr << "error: cannot write " << options.output << ": " << failed.message() << "\n";
+            exitCode = exitRefused;
+        }
+    }
+    printDiagnostics(run.cli);
+    if (options.json) {
+        for (const std::string& message : run.cli.messages) {
+            std::cerr << "message: " << message << "\n";
+        }
+        std::cout << trimJson(run, outcome).dump() << "\n";
+    } else {
+        std::cout << trimText(options, run, outcome);
+    }
+    std::cout.flush();
+    return exitCode;
+}
+
+// The whole road: the trim with its hand-over, then Execute in the measuring window.
+int runRoad(const TrimOptions& options, bool heightGiven) {
+    std::array<double, 4> points{};
+    if (!parseSelect(options.select, points)) {
+        std::cerr << "error: --select takes four numbers X1,Y1,X2,Y2\n";
+        return exitRefused;
+    }
+    TrimRun run(options);
+    if (!openPhotograph(run, options.photo)) {
+        for (const std::string& text : run.cli.messages) {
+            std::cerr << text << "\n";
+        }
+        return printReports({makeReport(options.photo, run.session, run.cli, true)}, options.json);
+    }
+    if (heightGiven) {
+        run.cli.trimHeight = options.height;
+    }
+    select(run, points);
+    Trimming(run.session, run.host).executeTrim();
+    // The save question is answered, not reported: the report holds the message boxes only.
+    const std::string question = run.session.catalogue.saveQuestion();
+    std::erase(run.cli.messages, question);
+    // Execute, when the hand-over acquired the trimmed picture.
+    if (run.cli.status == MessageKey::statusAcquired &&
+        run.session.picture.picturePath == run.session.shell.trimmedPicturePath) {
+        Measurement(run.session, run.host).executeMeasurement();
+    }
+    return printReports({makeReport(options.photo, run.session, run.cli, false)}, options.json);
+}
+
+void addCommonOptions(CLI::App* command, TrimOptions& options) {
+    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photograph")
+        ->required();
+    command->add_option("--select", options.select, "press at X1,Y1, move to and release at X2,Y2 (picture pixels)")
+        ->required();
+    command->add_option("--direction", options.direction, "direction text (\"Slant45d\" for a 45-degree selection)");
+    command->add_option("--wedge", options.wedge, "wedge type text, as typed into the wedge-type box");
+}
+
+}  // namespace
+
+void addTrimCommands(CLI::App& app, int& exitCode) {
+    const Catalogue& catalogue = englishCatalogue();
+
+    auto trim = std::make_shared<TrimOptions>();
+    trim->direction = catalogue.directionInitial;
+    trim->wedge = catalogue.wedgeInitial;
+    CLI::App* trimCommand = app.add_subcommand("trim", "Cut a wedge out of a photograph as Trim Execute would");
+    addCommonOptions(trimCommand, *trim);
+    trimCommand->add_option("-o,--output", trim->output, "where the trimmed BMP is written")->required();
+    trimCommand->add_flag("--json", trim->json, "the direction text, the selection and the written size as JSON");
+    trimCommand->callback([trim, &exitCode]() { exitCode = runTrim(*trim); });
+
+    auto road = std::make_shared<TrimOptions>();
+    road->direction = catalogue.directionInitial;
+    road->wedge = catalogue.wedgeInitial;
+    CLI::App* runCommand = app.add_subcommand("run", "Trim a wedge out of a photograph, then measure it");
+    addCommonOptions(runCommand, *road);
+    CLI::Option* height =
+        runCommand->add_option("--height", road->height, "height in pixels of the whole photograph (default: its own)");
+    runCommand->add_flag("--json", road->json, "one JSON object, as lumik measure prints it");
+    runCommand->callback([road, height, &exitCode]() { exitCode = runRoad(*road, height->count() > 0); });
+}
 
 }  // namespace lumik::cli

@@ -13,6 +13,50 @@ namespace lumik {
 
 enum class Language { english, japanese };
 
+// The controls that name a font of their own, one role per distinct font of the English windows.
+enum class FontRole : std::uint8_t {
+    mainTitleUpper,        // main window, title panel Label1
+    mainTitleLower,        // main window, title panel Label2
+    mainWindow,            // main window itself, toolbar, Command1, Command3
+    measureWedgeList,      // measuring window Combo1
+    measureDirectionList,  // measuring window Combo2
+    measureHeightList,     // measuring window Combo3
+    measureExecute,        // measuring window Command3
+    measureWedgeTitle,     // measuring window Label3
+    measureTitles,         // measuring window Label4, Label9
+    measureHeightTitle,    // measuring window Label5
+    measureSmallTitles,    // measuring window Label6, Label8
+    measureWindow,         // measuring window itself
+    measureSmallControls,  // measuring window Check1, Command5
+    measureRegenerate,     // measuring window Command1
+    trimWedgeList,         // trimming window Combo1
+    trimDirectionList,     // trimming window Combo2
+    trimExecute,           // trimming window Command3
+    trimHeight,            // trimming window Label6
+    trimWedgeTitle,        // trimming window Label3
+    trimTitles,            // trimming window Label4, Label9
+    trimSelectionSize,     // trimming window Label7, Label8
+    trimFileNameTitle,     // trimming window Label11
+    trimWindow,            // trimming window itself
+    trimSmallLabels,       // trimming window Label1, Label2
+    trimHeightTitle,       // trimming window Label5
+    progressWindow,        // progress dialog itself
+    progressLoading,       // progress dialog Label3
+    progressSmall,         // progress dialog Command1, Label1, Label2
+};
+inline constexpr std::size_t fontRoleCount = static_cast<std::size_t>(FontRole::progressSmall) + 1;
+
+// A control's font in one build. An empty family leaves the control on the system's default font.
+struct FontChoice {
+    std::string_view family;
+    double points = 9;
+    bool bold = false;
+    bool italic = false;
+    // An installed face of the same kind, for systems that lack the family ("Noto Serif CJK JP" for a
+    // Mincho face).
+    std::string_view substitute;
+};
+
 struct Catalogue {
     Language language = Language::english;
     std::array<std::string_view, messageKeyCount> texts{};
@@ -22,8 +66,10 @@ struct Catalogue {
     std::string_view directionInitial;
     std::vector<std::string_view> heightItems;
     std::string_view heightInitial;
+    std::array<FontChoice, fontRoleCount> fonts{};
 
     std::string_view text(MessageKey key) const { return texts[static_cast<std::size_t>(key)]; }
+    const FontChoice& font(FontRole role) const { return fonts[static_cast<std::size_t>(role)]; }
 
     // The result label for a resolution n: "588 lines (LW/PH)".
     std::string resultLines(std::int32_t n) const;
@@ -43,5 +89,8 @@ struct Catalogue {
 
 // The English build's catalogue.
 const Catalogue& englishCatalogue();
+
+// The Japanese build's catalogue.
+const Catalogue& japaneseCatalogue();
 
 }  // namespace lumik

@@ -69,6 +69,7 @@ Catalogue makeEnglish() {
     set(K::msgIncapable, "incapable measurement(Too Noisy or No White area upper the wedge)");
     set(K::msgTooLow, "The resolution is too low, or the type of wedge is different.");
     set(K::msgWorkFolder, "The work folder cannot be used safely");
+    set(K::msgCursorMissing, "The cursor icon file cannot be read");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");
@@ -94,6 +95,40 @@ Catalogue makeEnglish() {
     c.heightItems = {" 1820", " 1680 ", " 1536", " 1440", " 1368", " 1312", " 1200",
                      " 1024", "  960", "  864", "  800", "  768", "  600", "  480"};
     c.heightInitial = " 1680 ";
+
+    using F = FontRole;
+    auto font = [&c](FontRole role, std::string_view family, double points, bool bold, bool italic = false) {
+        const std::string_view substitute = family == "Arial" ? "Liberation Sans" : "Liberation Sans Narrow";
+        c.fonts[static_cast<std::size_t>(role)] = FontChoice{family, points, bold, italic, substitute};
+    };
+    font(F::mainTitleUpper, "Arial Narrow", 36, true);
+    font(F::mainTitleLower, "Arial Narrow", 20.25, true, true);
+    font(F::mainWindow, "Arial", 9, false);
+    font(F::measureWedgeList, "Arial", 15.75, true);
+    font(F::measureDirectionList, "Arial", 9.75, true);
+    font(F::measureHeightList, "Arial", 9.75, true);
+    font(F::measureExecute, "Arial", 14.25, true);
+    font(F::measureWedgeTitle, "Arial Narrow", 11.25, true);
+    font(F::measureTitles, "Arial", 11.25, true);
+    font(F::measureHeightTitle, "Arial Narrow", 9.75, true);
+    font(F::measureSmallTitles, "Arial", 8.25, true);
+    font(F::measureWindow, "Arial", 9, false);
+    font(F::measureSmallControls, "Arial", 9, true);
+    font(F::measureRegenerate, "Arial Narrow", 9, true);
+    font(F::trimWedgeList, "Arial", 12, true);
+    font(F::trimDirectionList, "Arial", 11.25, true);
+    font(F::trimExecute, "Arial Narrow", 14.25, true);
+    font(F::trimHeight, "Arial", 12, true);
+    font(F::trimWedgeTitle, "Arial Narrow", 9.75, true);
+    font(F::trimTitles, "Arial", 9.75, true);
+    font(F::trimSelectionSize, "Arial", 9.75, false);
+    font(F::trimFileNameTitle, "Arial", 8.25, true);
+    font(F::trimWindow, "Arial", 9, false);
+    font(F::trimSmallLabels, "Arial", 9, true);
+    font(F::trimHeightTitle, "Arial Narrow", 9, true);
+    font(F::progressWindow, "Arial", 9.75, false);
+    font(F::progressLoading, "Arial", 9.75, true, true);
+    font(F::progressSmall, "Arial", 9, true);
     return c;
 }
 

@@ -19,7 +19,7 @@ namespace lumik {
     X(openMeasureFilter) X(openTrimFilter) X(openTitle) X(saveTitle) \
     X(msgNotBmp) X(msgCompressed) X(msgDepth) X(msgOpenAborted) X(msgJpegAborted) X(msgNotSaved) \
     X(msgNoSelection) X(msgSaveQuestion) X(aborted) X(error) X(msgIncapable) X(msgTooLow) \
-    X(msgWorkFolder) \
+    X(msgWorkFolder) X(msgCursorMissing) \
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \

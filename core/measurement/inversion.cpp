@@ -19,6 +19,8 @@ void Measurement::invertVertically() {
         const int width = picture.lastColumn + 1;
         // The second half of the bar; the acquisition that follows shows the dialog.
         host_.progress.setProgressMaximum(checked16(2 * lastRow));
+        // The written row's length is a 16-bit number too: at most 10922 pixels wide.
+        checked16(3 * width);
         if (picture.planeRed.columns() < width || picture.planeRed.rows() < lastRow + 1) {
             throw IndexError("no picture to invert");
         }

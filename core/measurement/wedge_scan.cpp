@@ -31,10 +31,10 @@ void Measurement::scanWedge() {
     const PictureState& picture = session_.picture;
     const int lastColumn = picture.lastColumn;
     const int lastRow = picture.lastRow;
+    s.resolutionShown = false;
     if (lastColumn < 1 || picture.planeRed.empty()) {
         throw IndexError("a picture of " + std::to_string(lastColumn + 1) + " column(s) cannot be measured");
     }
-    s.resolutionShown = false;
 
     s.windowLeft = 0;
     s.windowRight = checked16(lastColumn);

@@ -1,6 +1,12 @@
 #include "core/picture/bmp_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
@@ -12,7 +18,95 @@ constexpr std::int32_t grey128 = 0x00808080;
 constexpr std::int32_t grey255 = 0x00FFFFFF;
 constexpr std::int32_t largestSide = 32768;
 
+// Rows are read in blocks small enough to stay in the cache while they are split into the planes.
+constexpr std::size_t readBlockBytes = std::size_t{512} << 10;
+
+#if defined(__x86_64__) || defined(__i386__)
+// Which of 48 blue-green-red bytes (three 16-byte words) each of 16 bytes of a plane takes:
+// plane byte i of channel c is stored byte 3 i + c, found in word (3 i + c) / 16; -128 elsewhere.
+struct SplitMasks {
+    alignas(16) std::int8_t lanes[3][3][16] = {};
+    constexpr SplitMasks() {
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int word = 0; word < 3; ++word) {
+                for (int i = 0; i < 16; ++i) {
+                    const int stored = 3 * i + channel;
+                    lanes[channel][word][i] = static_cast<std::int8_t>(stored / 16 == word ? stored % 16 : -128);
+                }
+            }
+        }
+    }
+};
+constexpr SplitMasks splitMasks;
+
+// Sixteen pixels at a time with byte shuffles; returns how many pixels it split.
+__attribute__((target("ssse3"))) std::size_t splitWithShuffles(const std::uint8_t* source, std::size_t count,
+                                                              std::uint8_t* red, std::uint8_t* green,
+                                                              std::uint8_t* blue) {
+    std::uint8_t* planes[3] = {blue, green, red};
+    __m128i masks[3][3];
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int word = 0; word < 3; ++word) {
+            masks[channel][word] = _mm_load_si128(reinterpret_cast<const __m128i*>(splitMasks.lanes[channel][word]));
+        }
+    }
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16, source += 48) {
+        const __m128i words[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(source)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32))};
+        for (int channel = 0; channel < 3; ++channel) {
+            const __m128i plane = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(words[0], masks[channel][0]),
+                                                            _mm_shuffle_epi8(words[1], masks[channel][1])),
+                                               _mm_shuffle_epi8(words[2], masks[channel][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[channel] + x), plane);
+        }
+    }
+    return x;
+}
+#endif
+
+// One stored row into the three plane rows: blue, green, red bytes (24-bit) or one grey byte (8-bit).
+void splitRow(const std::uint8_t* source, int width, int bitCount, std::uint8_t* red, std::uint8_t* green,
+              std::uint8_t* blue) {
+    const auto count = static_cast<std::size_t>(width);
+    if (bitCount == 8) {
+        std::memcpy(red, source, count);
+        std::memcpy(green, source, count);
+        std::memcpy(blue, source, count);
+        return;
+    }
+    std::size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3")) {
+        x = splitWithShuffles(source, count, red, green, blue);
+        source += 3 * x;
+    }
+#endif
+    for (; x < count; ++x, source += 3) {
+        blue[x] = source[0];
+        green[x] = source[1];
+        red[x] = source[2];
+    }
+}
+
 HeaderVerdict reject(MessageKey message, std::string detail) { return {false, message, std::move(detail)}; }
+
+std::string hex32(std::int32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 7; i >= 0; --i, bits >>= 4) text[static_cast<std::size_t>(i)] = digits[bits & 15u];
+    return text;
+}
+
+// A header field that lies beyond the end of the file is a refusal that says where it was looked for.
+void requireField(const BinaryFile& file, std::int64_t offset, int bytes, const std::string& field) {
+    if (offset < 0 || offset + bytes > file.size()) {
+        throw FileError("the header's " + field + " at byte " + std::to_string(offset) +
+                        " lies beyond the end of the " + std::to_string(file.size()) + " byte file");
+    }
+}
 
 }  // namespace
 
@@ -24,25 +118,35 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header) {
     if (header.signature != "BM") {
         return reject(MessageKey::msgNotBmp, "the file starts with \"" + header.signature + "\", not \"BM\"");
     }
+    requireField(file, 30, 4, "compression");
     header.compression = file.readI32At(30);
     if (header.compression != 0) {
         return reject(MessageKey::msgCompressed,
                       "header compression " + std::to_string(header.compression) + "; only 0 (none) is allowed");
     }
+    requireField(file, 28, 2, "bit count");
     header.bitCount = file.readI16At(28);
     if (header.bitCount == 8) {
+        requireField(file, 14, 4, "info header size");
         header.infoSize = file.readI32At(14);
         const std::int64_t palette = 14 + static_cast<std::int64_t>(header.infoSize);
+        requireField(file, palette, 1024, "palette (info header size " + std::to_string(header.infoSize) + ")");
         header.paletteEntry0 = file.readI32At(palette);
         header.paletteEntry128 = file.readI32At(palette + 512);
         header.paletteEntry255 = file.readI32At(palette + 1020);
         if (header.paletteEntry0 != 0 || header.paletteEntry128 != grey128 || header.paletteEntry255 != grey255) {
-            return reject(MessageKey::msgDepth, "8-bit palette is not grey at entries 0, 128 and 255");
+            return reject(MessageKey::msgDepth, "8-bit palette entries 0, 128 and 255 are " +
+                                                    hex32(header.paletteEntry0) + ", " +
+                                                    hex32(header.paletteEntry128) + " and " +
+                                                    hex32(header.paletteEntry255) +
+                                                    "; only 00000000, 00808080 and 00FFFFFF (grey) are allowed");
         }
     } else if (header.bitCount != 24) {
         return reject(MessageKey::msgDepth,
                       "header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 are allowed");
     }
+    requireField(file, 10, 4, "data offset");
+    requireField(file, 18, 8, "width and height");
     header.dataOffset = file.readI32At(10);
     header.width = file.readI32At(18);
     header.height = file.readI32At(22);
@@ -78,7 +182,8 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     if (header.width > largestSide || header.height > largestSide) {
         throw FileError("header claims a " + size + " picture; at most 32768 pixels on a side are allowed");
     }
-    if (header.dataOffset < 0 || header.dataOffset >= fileSize) {
+    // An offset at the very end is left to the size check below, which tells more.
+    if (header.dataOffset < 0 || header.dataOffset > fileSize) {
         throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) + " of a " +
                         std::to_string(fileSize) + " byte file");
     }
@@ -120,37 +225,33 @@ Acquisition acquirePicture(Session& session, Host& host) {
     picture.lastRow = checked16(height - 1);
 
     file.seek(header.dataOffset);
-    const int bytesPerPixel = header.bitCount / 8;
-    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
     const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
-    std::vector<std::uint8_t> row(stride);
+    // Whole rows are read a block at a time and split into the planes one by one.
+    const auto rowsPerBlock =
+        static_cast<int>(std::clamp<std::size_t>(readBlockBytes / stride, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
 
     host.progress.setProgressMaximum(picture.lastRow);
     host.progress.showProgress();
     MessageKey finish = MessageKey::statusAcquired;
     try {
         // Rows are stored bottom-up: the first stored row is the bottom row of the picture.
-        for (int y = picture.lastRow; y >= 0; --y) {
+        int y = picture.lastRow;
+        while (y >= 0 && finish != MessageKey::aborted) {
+            const int rows = std::min(rowsPerBlock, y + 1);
             // The last stored row may lack its padding.
-            file.read(row.data(), y == 0 ? pixelBytes : stride);
-            std::uint8_t* redRow = picture.planeRed.rowData(y);
-            std::uint8_t* greenRow = picture.planeGreen.rowData(y);
-            std::uint8_t* blueRow = picture.planeBlue.rowData(y);
-            if (bytesPerPixel == 3) {
-                const std::uint8_t* source = row.data();
-                for (int x = 0; x < width; ++x, source += 3) {
-                    blueRow[x] = source[0];
-                    greenRow[x] = source[1];
-                    redRow[x] = source[2];
+            const std::size_t bytes =
+                static_cast<std::size_t>(rows) * stride - (rows == y + 1 ? stride - pixelBytes : 0);
+            file.read(block.data(), bytes);
+            for (int i = 0; i < rows; ++i, --y) {
+                const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
+                splitRow(source, width, header.bitCount, picture.planeRed.rowData(y), picture.planeGreen.rowData(y),
+                         picture.planeBlue.rowData(y));
+                if (rowDone(session, host.progress, picture.lastRow - y)) {
+                    finish = MessageKey::aborted;
+                    break;
                 }
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    redRow[x] = greenRow[x] = blueRow[x] = row[static_cast<std::size_t>(x)];
-                }
-            }
-            if (rowDone(session, host.progress, picture.lastRow - y)) {
-                finish = MessageKey::aborted;
-                break;
             }
         }
     } catch (...) {

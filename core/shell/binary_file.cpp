@@ -68,6 +68,30 @@ void BinaryFile::read(void* buffer, std::size_t count) {
 
 std::size_t BinaryFile::readSome(void* buffer, std::size_t count) { return std::fread(buffer, 1, count, file_); }
 
+void BinaryFile::readAt(std::int64_t offset, void* buffer, std::size_t count) {
+    if (offset < 0) {
+        throw FileError("cannot read at byte " + std::to_string(offset) + " of " + path_);
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fileno(file_), bytes + done, count - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw FileError("cannot read " + path_ + ": " + reason());
+        }
+        if (got == 0) {
+            throw FileError(path_ + " ends at byte " + std::to_string(offset + static_cast<std::int64_t>(done)) +
+                            ", before the " + std::to_string(count) + " bytes to be read at byte " +
+                            std::to_string(offset));
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
 void BinaryFile::write(const void* buffer, std::size_t count) {
     if (std::fwrite(buffer, 1, count, file_) != count) {
         throw FileError("cannot write " + path_ + ": " + reason());

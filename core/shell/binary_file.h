@@ -34,6 +34,10 @@ public:
     void read(void* buffer, std::size_t count);
     // Reads up to count bytes and returns how many were read.
     std::size_t readSome(void* buffer, std::size_t count);
+    // Reads exactly count bytes at offset straight from the file, past the stream's buffer, so that
+    // picking a few bytes out of each of many rows costs no more than those bytes; the stream's own
+    // position is left alone. Throws FileError when the file ends first.
+    void readAt(std::int64_t offset, void* buffer, std::size_t count);
     void write(const void* buffer, std::size_t count);
     // Sets the file's length; new bytes read as zero.
     void resize(std::int64_t length);

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# make bench: runs the benchmarks of a build folder, in a fixed order; those not built are skipped.
+set -euo pipefail
+
+build="${1:?usage: bench/run.sh BUILD_FOLDER}"
+
+for name in lumik_bench_measure lumik_bench_acquire lumik_bench_trim lumik_bench_jpeg; do
+  program="$build/bench/$name"
+  if [ -x "$program" ]; then
+    echo "== $name"
+    "$program"
+  else
+    echo "== $name: not built, skipped"
+  fi
+done

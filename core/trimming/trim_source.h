@@ -1,0 +1,21 @@
+// The photograph side of the trimming window's open flow, without the window.
+#pragma once
+
+#include <string>
+
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+namespace lumik {
+
+// For a path ending exactly in ".jpg" or ".JPG": deletes convertedPicturePath, converts the JPEG into
+// it, shows "Aborted by JPEG file opening trouble" when that fails, and takes convertedPicturePath as
+// trimSourcePath either way. Other paths are taken as they are. Returns trimSourcePath, the file the
+// window loads and shows.
+std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath);
+
+// The header check of trimSourcePath into trimSourceHeader; the file is closed afterwards. True on
+// success, when the window shows trimSourceHeader.height.
+bool checkTrimSource(Session& session, Host& host);
+
+}  // namespace lumik

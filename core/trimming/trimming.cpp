@@ -1,0 +1,411 @@
+#include "core/trimming/trimming.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/measurement/measuring_window.h"
+#include "core/numeric/numeric.h"
+#include "core/picture/bmp_reader.h"
+#include "core/picture/bmp_writer.h"
+#include "core/shell/row_loop.h"
+
+namespace lumik {
+namespace {
+
+int clampTo(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+// The wedge type as a number; a text that does not begin with one (after leading blanks) is an error.
+std::int16_t wedgeTypeNumber(const std::string& text) {
+    const std::string_view ideographicSpace = "\xE3\x80\x80";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        if (rest.front() == ' ') {
+            rest.remove_prefix(1);
+        } else if (rest.substr(0, ideographicSpace.size()) == ideographicSpace) {
+            rest.remove_prefix(ideographicSpace.size());
+        } else {
+            break;
+        }
+    }
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        rest.remove_prefix(1);
+    }
+    if (!rest.empty() && rest.front() == '.') {
+        rest.remove_prefix(1);
+    }
+    if (rest.empty() || rest.front() < '0' || rest.front() > '9') {
+        throw ArithmeticError("the wedge type \"" + text + "\" is not a number");
+    }
+    return leadingNumber16(text);
+}
+
+void requireArea(const BytePlane& plane, int lastColumn, int lastRow) {
+    if (lastColumn < 0 || lastRow < 0 || !plane.contains(lastColumn, lastRow)) {
+        throw IndexError("an area up to plane cell (" + std::to_string(lastColumn) + ", " + std::to_string(lastRow) +
+                         ") does not lie in planes of " + std::to_string(plane.columns()) + " x " +
+                         std::to_string(plane.rows()) + " cells");
+    }
+}
+
+}  // namespace
+
+TrimCell writtenCell(TrimRotation rotation, int areaLastColumn, int areaLastRow, int x, int y) {
+    switch (rotation) {
+        case TrimRotation::clockwise:
+            return {y, areaLastRow - x};
+        case TrimRotation::counterclockwise:
+            return {areaLastColumn - y, x};
+        case TrimRotation::none:
+            break;
+    }
+    return {x, y};
+}
+
+SlantSpan slantRowSpan(int s, int p, int q, int v) { return {std::abs(v - p), std::min(p + v, s + q - v)}; }
+
+TrimCell slantCell(TrimRotation turn, int p, int u, int v) {
+    if (turn == TrimRotation::counterclockwise) {
+        return {u + v - p, v - u + p};
+    }
+    return {p + u - v, u + v - p};
+}
+
+// The photograph's rows as trimming reads them: only the bytes asked for, straight from the file in
+// the slot, so the cost follows the area and not the photograph's size.
+class PhotographRows {
+public:
+    PhotographRows(BinaryFile& file, const BmpHeader& header)
+        : file_(file),
+          width_(header.width),
+          height_(header.height),
+          bytesPerPixel_(header.bitCount / 8),
+          dataOffset_(header.dataOffset),
+          stride_(rowStride(header.width, header.bitCount)) {
+        if (header.bitCount != 24 && header.bitCount != 8) {
+            throw FileError("header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 can be trimmed");
+        }
+        if (header.width <= 0 || header.height <= 0 || header.width > 32768 || header.height > 32768) {
+            throw FileError("header claims a " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                            " picture; 1 to 32768 pixels on a side (rows stored bottom-up) can be trimmed");
+        }
+        if (header.dataOffset < 0) {
+            throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset));
+        }
+    }
+
+    // Pixels first..last of row y (y from the top) as blue-green-red triples. Pixels outside the
+    // photograph take the nearest edge pixel: nothing is read from the header, the padding or a
+    // neighbouring row.
+    const std::uint8_t* read(int y, int first, int last) {
+        const int row = clampTo(y, 0, height_ - 1);
+        const int low = clampTo(first, 0, width_ - 1);
+        const int high = clampTo(last, 0, width_ - 1);
+        // Rows are stored bottom-up.
+        const std::int64_t offset = dataOffset_ + stride_ * (static_cast<std::int64_t>(height_) - 1 - row) +
+                                    static_cast<std::int64_t>(low) * bytesPerPixel_;
+        raw_.resize(static_cast<std::size_t>(high - low + 1) * static_cast<std::size_t>(bytesPerPixel_));
+        file_.readAt(offset, raw_.data(), raw_.size());
+        bgr_.resize(3 * static_cast<std::size_t>(last - first + 1));
+        std::uint8_t* out = bgr_.data();
+        for (int x = first; x <= last; ++x, out += 3) {
+            const std::uint8_t* pixel =
+                raw_.data() + static_cast<std::size_t>(clampTo(x, low, high) - low) * static_cast<std::size_t>(bytesPerPixel_);
+            if (bytesPerPixel_ == 3) {
+                out[0] = pixel[0];
+                out[1] = pixel[1];
+                out[2] = pixel[2];
+            } else {
+                // An 8-bit photograph holds grey levels: the palette index is the level.
+                out[0] = out[1] = out[2] = pixel[0];
+            }
+        }
+        return bgr_.data();
+    }
+
+private:
+    BinaryFile& file_;
+    int width_;
+    int height_;
+    int bytesPerPixel_;
+    std::int64_t dataOffset_;
+    std::int64_t stride_;
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint8_t> bgr_;
+};
+
+Trimming::Trimming(Session& session, Host& host) : session_(session), host_(host) {}
+
+void Trimming::fail(const char* what, const std::exception& failure) {
+    session_.shell.fileSlot.close();
+    host_.progress.hideProgress();
+    host_.dialogs.diagnose(std::string(what) + ": " + failure.what());
+    host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+}
+
+void Trimming::writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastColumn, std::int16_t areaLastRow) {
+    FileSlot& slot = session_.shell.fileSlot;
+    SlotGuard guard(slot);
+    outcome_ = {};
+    try {
+        const bool turned = rotation != TrimRotation::none;
+        const int width = (turned ? areaLastRow : areaLastColumn) + 1;
+        const int height = (turned ? areaLastColumn : areaLastRow) + 1;
+        const int last = height - 1;
+        host_.progress.setProgressMaximum(checked16(2 * last));
+        const TrimPlanes& planes = session_.trimPlanes;
+        requireArea(planes.trimRed, areaLastColumn, areaLastRow);
+        requireArea(planes.trimGreen, areaLastColumn, areaLastRow);
+        requireArea(planes.trimBlue, areaLastColumn, areaLastRow);
+
+        Bmp24Writer writer(slot, session_.shell.trimmedPicturePath, width, height);
+        std::vector<std::uint8_t>& row = writer.rowBuffer();
+        // Rows are stored bottom-up.
+        for (int y = last; y >= 0; --y) {
+            std::uint8_t* out = row.data();
+            for (int x = 0; x < width; ++x, out += 3) {
+                const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
+                out[0] = planes.trimBlue.rowData(cell.row)[cell.column];
+                out[1] = planes.trimGreen.rowData(cell.row)[cell.column];
+                out[2] = planes.trimRed.rowData(cell.row)[cell.column];
+            }
+            writer.writeRowBuffer();
+            if (rowDone(session_, host_.progress, 2 * last - y)) {
+                slot.close();
+                host_.progress.hideProgress();
+                host_.dialogs.showMessage(session_.catalogue.text(MessageKey::aborted));
+                return;
+            }
+        }
+        slot.close();
+        outcome_ = {true, width, height};
+    } catch (const std::exception& failure) {
+        fail("writing the trimmed picture failed", failure);
+    }
+}
+
+bool Trimming::readPass(int planeLastColumn, int planeLastRow, int lastRow, const RowFill& fill) {
+    ShellState& shell = session_.shell;
+    FileSlot& slot = shell.fileSlot;
+    SlotGuard guard(slot);
+    if (shell.abortRequested == 1) {
+        shell.abortRequested = 0;
+    }
+    try {
+        const int columns = checked16(planeLastColumn) + 1;
+        const int rows = checked16(planeLastRow) + 1;
+        TrimPlanes& planes = session_.trimPlanes;
+        planes.trimRed.reset(columns, rows);
+        planes.trimGreen.reset(columns, rows);
+        planes.trimBlue.reset(columns, rows);
+        host_.progress.setProgressMaximum(checked16(2 * lastRow));
+        host_.progress.showProgress();
+
+        const TrimSource& source = session_.trimSource;
+        BinaryFile& file = slot.file.emplace(source.trimSourcePath, BinaryFile::Mode::read);
+        PhotographRows photograph(file, source.trimSourceHeader);
+        // The bottom row of the area first: the order of the rows in the file.
+        for (int row = lastRow; row >= 0; --row) {
+            fill(photograph, row);
+            if (rowDone(session_, host_.progress, lastRow - row)) {
+                slot.close();
+                host_.progress.hideProgress();
+                host_.dialogs.showMessage(session_.catalogue.text(MessageKey::aborted));
+                return false;
+            }
+        }
+        slot.close();
+        return true;
+    } catch (const std::exception& failure) {
+        fail("reading the photograph failed", failure);
+        return false;
+    }
+}
+
+void Trimming::trimStraight() {
+    outcome_ = {};
+    const SelectionState& selection = session_.selection;
+    const int left = selection.trimLeft;
+    const int top = selection.trimTop;
+    const int lastColumn = selection.trimWidth;
+    const int lastRow = selection.trimHeight;
+    TrimPlanes& planes = session_.trimPlanes;
+    const auto fill = [&](PhotographRows& photograph, int j) {
+        const std::uint8_t* bgr = photograph.read(top + j, left, left + lastColumn);
+        std::uint8_t* redRow = planes.trimRed.rowData(j);
+        std::uint8_t* greenRow = planes.trimGreen.rowData(j);
+        std::uint8_t* blueRow = planes.trimBlue.rowData(j);
+        for (int i = 0; i <= lastColumn; ++i, bgr += 3) {
+            blueRow[i] = bgr[0];
+            greenRow[i] = bgr[1];
+            redRow[i] = bgr[2];
+        }
+    };
+    if (lastColumn < 0 || lastRow < 0) {
+        fail("trimming failed", IndexError("a selection of negative size cannot be trimmed"));
+        return;
+    }
+    if (!readPass(lastColumn + 3, lastRow + 3, lastRow, fill)) {
+        return;
+    }
+
+    MessageKey direction = MessageKey::dirHorz;
+    try {
+        if (lastColumn < lastRow) {
+            writeTrimmedPicture(TrimRotation::none, selection.trimWidth, selection.trimHeight);
+        } else {
+            // Turned so that the lines run downwards: the wedge type tells which way.
+            const std::int16_t wedgeType = wedgeTypeNumber(host_.trimming.trimWedgeTypeText());
+            if (wedgeType == 5) {
+                writeTrimmedPicture(TrimRotation::clockwise, selection.trimWidth, selection.trimHeight);
+            } else if (wedgeType == 9) {
+                writeTrimmedPicture(TrimRotation::counterclockwise, selection.trimWidth, selection.trimHeight);
+            }
+            direction = MessageKey::dirVert;
+        }
+    } catch (const std::exception& failure) {
+        fail("trimming failed", failure);
+        return;
+    }
+    host_.measuring.setDirectionText(session_.catalogue.text(direction));
+    host_.progress.hideProgress();
+}
+
+void Trimming::trimSlantCounterclockwise() { trimSlant(TrimRotation::counterclockwise); }
+
+void Trimming::trimSlantClockwise() { trimSlant(TrimRotation::clockwise); }
+
+void Trimming::trimSlant(TrimRotation turn) {
+    outcome_ = {};
+    const SelectionState& selection = session_.selection;
+    const int left = selection.trimLeft;
+    const int top = selection.trimTop;
+    const int s = selection.trimWidth;
+    const int p = selection.slantOffset;
+    const int q = selection.slantRest;
+    const bool counterclockwise = turn == TrimRotation::counterclockwise;
+    TrimPlanes& planes = session_.trimPlanes;
+    const auto fill = [&](PhotographRows& photograph, int v) {
+        const SlantSpan span = slantRowSpan(s, p, q, v);
+        if (span.first > span.last) {
+            return;
+        }
+        const std::uint8_t* bgr = photograph.read(top + v, left + span.first, left + span.last);
+        for (int u = span.first; u <= span.last; ++u, bgr += 3) {
+            const TrimCell cell = slantCell(turn, p, u, v);
+            planes.trimBlue.at(cell.column, cell.row) = bgr[0];
+            planes.trimGreen.at(cell.column, cell.row) = bgr[1];
+            planes.trimRed.at(cell.column, cell.row) = bgr[2];
+            // The turned lattice has a gap above every pixel: it takes a copy of the pixel.
+            if (cell.row > 0) {
+                planes.trimBlue.at(cell.column, cell.row - 1) = bgr[0];
+                planes.trimGreen.at(cell.column, cell.row - 1) = bgr[1];
+                planes.trimRed.at(cell.column, cell.row - 1) = bgr[2];
+            }
+        }
+    };
+    if (s < 0 || p < 0 || q < 0) {
+        fail("trimming failed", IndexError("a tilted selection of negative size cannot be trimmed"));
+        return;
+    }
+    const int planeLastColumn = 2 * (counterclockwise ? q : p) + 5;
+    const int planeLastRow = 2 * (counterclockwise ? p : q) + 5;
+    if (!readPass(planeLastColumn, planeLastRow, s, fill)) {
+        return;
+    }
+    try {
+        // The row below the area's last row holds no pixel, so the picture is one row shorter.
+        if (counterclockwise) {
+            writeTrimmedPicture(TrimRotation::none, checked16(2 * q), checked16(2 * p - 1));
+        } else {
+            writeTrimmedPicture(TrimRotation::none, checked16(2 * p), checked16(2 * q - 1));
+        }
+    } catch (const std::exception& failure) {
+        fail("trimming failed", failure);
+        return;
+    }
+    host_.measuring.setDirectionText(session_.catalogue.text(MessageKey::dirSlant));
+    host_.progress.hideProgress();
+}
+
+bool Trimming::trimSelection() {
+    const Catalogue& catalogue = session_.catalogue;
+    TrimSource& source = session_.trimSource;
+    const SelectionState& selection = session_.selection;
+    outcome_ = {};
+    if (source.trimSourcePath.empty()) {
+        host_.dialogs.showMessage(catalogue.text(MessageKey::msgNoSelection));
+        return false;
+    }
+    // The header is checked again: a source whose check failed would be cut by a mix of old and new
+    // header fields.
+    BmpHeader header;
+    try {
+        if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {
+            return false;
+        }
+    } catch (const std::exception& failure) {
+        fail("the trimming source cannot be read", failure);
+        return false;
+    }
+    session_.shell.fileSlot.close();
+    source.trimSourceHeader = header;
+
+    if (selection.trimWidth == 0 || selection.trimHeight == 0) {
+        host_.dialogs.showMessage(catalogue.text(MessageKey::msgNoSelection));
+        return false;
+    }
+    if (!catalogue.isSlant(host_.trimming.trimDirectionText())) {
+        trimStraight();
+    } else if (selection.trimWidth < 2 * selection.slantOffset) {
+        // The rising side is the longer one.
+        trimSlantCounterclockwise();
+    } else {
+        trimSlantClockwise();
+    }
+    return true;
+}
+
+void Trimming::offerSave() {
+    if (host_.dialogs.askYesNo(session_.catalogue.saveQuestion())) {
+        savePicture();
+    }
+}
+
+void Trimming::executeTrim() {
+    OperationGuard operation(session_.shell);
+    if (!trimSelection()) {
+        return;
+    }
+    // Whatever the trim's outcome, the question is asked and the picture handed over.
+    offerSave();
+    try {
+        receiveTrimmedPicture(session_, host_, host_.trimming.trimFileNameText(), host_.trimming.trimWedgeTypeText(),
+                              host_.trimming.trimHeightText());
+    } catch (const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("the hand-over failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgOpenAborted));
+    }
+}
+
+void Trimming::savePicture() {
+    const std::string target = host_.dialogs.askSavePath(session_.catalogue.text(MessageKey::saveTitle));
+    try {
+        if (target.empty()) {
+            throw FileError("the save dialog returned no name");
+        }
+        // Byte for byte, under the name as typed; an existing file of that name is replaced.
+        std::filesystem::copy_file(session_.shell.trimmedPicturePath, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+    } catch (const std::exception& failure) {
+        host_.dialogs.diagnose(std::string("saving the trimmed picture failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgNotSaved));
+    }
+}
+
+}  // namespace lumik

@@ -1,0 +1,281 @@
+#include "gui/measurement/measuring_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/measurement/measurement.h"
+#include "core/measurement/measuring_window.h"
+#include "core/picture/bmp_reader.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/picture_loader.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/texts.h"
+
+namespace lumik::gui {
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool centred = false) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    if (centred) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    return label;
+}
+
+// A label in the system's window colours with a single border.
+void frameInWindowColours(QLabel* label) {
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(1);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Base);
+    label->setForegroundRole(QPalette::Text);
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
+                    std::string_view initial, const QFont& font) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFont(font);
+    for (std::string_view item : items) {
+        combo->addItem(qtText(item));
+    }
+    combo->setCurrentText(qtText(initial));
+    return combo;
+}
+
+}  // namespace
+
+Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), session_(session), host_(host), dialogs_(dialogs) {
+    const Catalogue& c = session.catalogue;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(qtText(c, MessageKey::measureCaption));
+    setFont(roleFont(c, FontRole::measureWindow));
+    resize(twipsX(this, 6675), twipsY(this, 5505));
+
+    Label6 = makeLabel(this, "Label6", qtText(c, MessageKey::fileNameTitle), roleFont(c, FontRole::measureSmallTitles), true);
+    place(Label6, 180, 90, 1095, 225);
+    Label7 = makeLabel(this, "Label7", QString(), font());
+    frameInWindowColours(Label7);
+    place(Label7, 1320, 90, 705, 255);
+    setFileNameText(c.text(MessageKey::measureNoData));
+
+    Label3 = makeLabel(this, "Label3", qtText(c, MessageKey::measureWedgeTitle), roleFont(c, FontRole::measureWedgeTitle));
+    place(Label3, 240, 600, 1335, 435);
+    Combo1 = makeList(this, "Combo1", c.wedgeItems, c.wedgeInitial, roleFont(c, FontRole::measureWedgeList));
+    place(Combo1, 2040, 600, 855, 480);
+
+    Label4 = makeLabel(this, "Label4", qtText(c, MessageKey::measureDirectionTitle), roleFont(c, FontRole::measureTitles));
+    place(Label4, 240, 1260, 1095, 255);
+    Combo2 = makeList(this, "Combo2", c.directionItems, c.directionInitial, roleFont(c, FontRole::measureDirectionList));
+    place(Combo2, 1560, 1260, 1335, 360);
+    previousDirection_ = Combo2->currentText();
+    connect(Combo2, &QComboBox::activated, this, [this] { directionClicked(); });
+
+    Label5 = makeLabel(this, "Label5", qtText(c, MessageKey::measureHeightTitle), roleFont(c, FontRole::measureHeightTitle));
+    place(Label5, 240, 1710, 1335, 375);
+    Combo3 = makeList(this, "Combo3", c.heightItems, c.heightInitial, roleFont(c, FontRole::measureHeightList));
+    place(Combo3, 1560, 1710, 1335, 360);
+
+    Label9 = makeLabel(this, "Label9", qtText(c, MessageKey::measureResultTitle), roleFont(c, FontRole::measureTitles), true);
+    place(Label9, 180, 2280, 2535, 255);
+    Label10 = makeLabel(this, "Label10", QString(), font(), true);
+    frameInWindowColours(Label10);
+    // A 24-point result wraps; its first line, the number, stays in sight at the top.
+    Label10->setWordWrap(true);
+    Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    place(Label10, 240, 2550, 2895, 615);
+
+    Command3 = new QPushButton(qtText(c, MessageKey::measureExecute), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setFont(roleFont(c, FontRole::measureExecute));
+    place(Command3, 180, 3360, 2175, 555);
+    connect(Command3, &QPushButton::clicked, this, &Form1::executeMeasurement);
+
+    Command5 = new QPushButton(qtText(c, MessageKey::measureHistory), this);
+    Command5->setObjectName(QStringLiteral("Command5"));
+    Command5->setFont(roleFont(c, FontRole::measureSmallControls));
+    place(Command5, 2700, 3360, 1095, 375);
+    connect(Command5, &QPushButton::clicked, this, &Form1::showDetectionRecord);
+
+    Command1 = new QPushButton(qtText(c, MessageKey::measureRegenerate), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setFont(roleFont(c, FontRole::measureRegenerate));
+    place(Command1, 2700, 4020, 1095, 375);
+    connect(Command1, &QPushButton::clicked, this, &Form1::regenerate);
+
+    // The hidden "Acquisition" button: the window runs acquisition directly.
+    Command2 = new QPushButton(QStringLiteral("Acquisition"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->hide();
+
+    Label8 = makeLabel(this, "Label8", qtText(c, MessageKey::measureMonitoring), roleFont(c, FontRole::measureSmallTitles), true);
+    place(Label8, 240, 4230, 1035, 165);
+    Label11 = makeLabel(this, "Label11", QString(), font(), true);
+    frameInWindowColours(Label11);
+    place(Label11, 180, 4410, 2235, 255);
+    setStatus(MessageKey::statusWaiting);
+
+    Check1 = new QCheckBox(qtText(c, MessageKey::measureInvert), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setFont(roleFont(c, FontRole::measureSmallControls));
+    place(Check1, 2760, 4530, 1035, 255);
+
+    pictureArea = new QScrollArea(this);
+    pictureArea->setObjectName(QStringLiteral("pictureArea"));
+    pictureArea->setFrameShape(QFrame::NoFrame);
+    pictureArea->setWidgetResizable(false);
+    pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureArea->setBackgroundRole(QPalette::Window);
+    Picture1 = new PictureSurface;
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->resize(twipsX(this, 2175), twipsY(this, 5175));
+    pictureArea->setWidget(Picture1);
+    layoutPictureArea();
+
+    fileMenu = new QMenu(qtText(c, MessageKey::fileMenu), this);
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    openAction = fileMenu->addAction(qtText(c, MessageKey::openMenu), this, &Form1::openPicture);
+    openAction->setObjectName(QStringLiteral("openAction"));
+    spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
+    spacerMenu->setObjectName(QStringLiteral("dammy"));
+    spacerMenu->setEnabled(false);
+    infoMenu = new QMenu(qtText(c, MessageKey::infoMenu), this);
+    infoMenu->setObjectName(QStringLiteral("infoMenu"));
+    infoMenu->addAction(qtText(c, MessageKey::infoVersion));
+    infoMenu->addAction(qtText(c, MessageKey::infoCredit));
+}
+
+void Form1::setStatus(MessageKey key) { Label11->setText(qtText(session_.catalogue, key)); }
+
+void Form1::setResultText(std::string_view text) {
+    resultText_ = text;
+    Label10->setText(qtText(text));
+    Label10->setToolTip(qtText(text));
+}
+
+void Form1::setResultFontSize(double points) {
+    QFont font = Label10->font();
+    font.setPointSizeF(points);
+    Label10->setFont(font);
+}
+
+void Form1::setFileNameText(std::string_view text) {
+    fileNameText_ = text;
+    Label7->setText(qtText(text));
+    fitFileNameLabel();
+}
+
+void Form1::setDirectionText(std::string_view text) {
+    Combo2->setCurrentText(qtText(text));
+    previousDirection_ = Combo2->currentText();
+}
+
+void Form1::fitFileNameLabel() {
+    // The label grows with its text.
+    const int least = twipsX(this, 705);
+    Label7->resize(std::max(least, Label7->sizeHint().width()), Label7->height());
+}
+
+void Form1::showPicture(const std::string& path) {
+    QString problem;
+    QImage image = loadPicture(QString::fromStdString(path), &problem);
+    if (image.isNull()) {
+        throw std::runtime_error(path + " cannot be shown: " + problem.toStdString());
+    }
+    Picture1->setPicture(std::move(image));
+}
+
+void Form1::setSettingsEnabled(bool enabled) {
+    Combo1->setEnabled(enabled);
+    Combo2->setEnabled(enabled);
+    Combo3->setEnabled(enabled);
+}
+
+void Form1::openPicture() {
+    if (busy()) {
+        return;
+    }
+    const Catalogue& c = session_.catalogue;
+    const QString path = dialogs_.openFile(this, qtText(c, MessageKey::openTitle),
+                                           qtFileFilter(c.text(MessageKey::openMeasureFilter)), lastOpenPath_);
+    if (!path.isEmpty()) {
+        lastOpenPath_ = path;
+    }
+    openMeasuringPicture(session_, host_, path.toStdString());
+}
+
+void Form1::executeMeasurement() {
+    if (busy()) {
+        return;
+    }
+    Measurement(session_, host_).executeMeasurement();
+}
+
+void Form1::showDetectionRecord() {
+    if (busy()) {
+        return;
+    }
+    Measurement(session_, host_).showDetectionRecord();
+}
+
+void Form1::regenerate() {
+    if (busy()) {
+        return;
+    }
+    Measurement(session_, host_).regenerate();
+}
+
+void Form1::directionClicked() {
+    if (busy()) {
+        // The running scan took its direction when it started; the choice is refused.
+        Combo2->setCurrentText(previousDirection_);
+        return;
+    }
+    session_.measure.directionFactor = session_.catalogue.isSlant(coreText(Combo2->currentText())) ? slantFactor() : 1.0f;
+    previousDirection_ = Combo2->currentText();
+}
+
+void Form1::layoutPictureArea() {
+    const int left = twipsX(this, 4200);
+    const int top = twipsY(this, 360);
+    pictureArea->setGeometry(left, top, std::max(0, width() - left), std::max(0, height() - top));
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPictureArea();
+    // The size rule: a window in the normal state shrunk below 1000 twips gets 6800 x 6200 twips.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* window = frame != nullptr ? frame : this;
+    const Qt::WindowStates state = window->windowState();
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized)) && heightInTwips(this, window->height()) < 1000) {
+        window->resize(twipsX(this, 6800), twipsY(this, 6200));
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+}  // namespace lumik::gui

@@ -1,0 +1,100 @@
+// Form1: the measuring window. Shows the wedge picture, holds the three measurement settings, and
+// starts the wedge scan, the detection record and Regenerate.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QScrollArea;
+
+namespace lumik::gui {
+
+class Dialogs;
+class PictureSurface;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Controls, named as in the window's design.
+    QLabel* Label6;
+    QLabel* Label7;  // fileNameLabel
+    QLabel* Label3;
+    QComboBox* Combo1;
+    QLabel* Label4;
+    QComboBox* Combo2;
+    QLabel* Label5;
+    QComboBox* Combo3;
+    QLabel* Label9;
+    QLabel* Label10;  // resultLabel
+    QPushButton* Command3;
+    QPushButton* Command5;
+    QPushButton* Command1;
+    QPushButton* Command2;  // "Acquisition", never shown
+    QLabel* Label8;
+    QLabel* Label11;  // statusLabel
+    QCheckBox* Check1;
+    PictureSurface* Picture1;
+    QScrollArea* pictureArea;  // lets a picture larger than the window scroll
+    // Menus: they take the main window's menu bar while this window is shown.
+    QMenu* fileMenu;
+    QAction* openAction;
+    QMenu* spacerMenu;
+    QMenu* infoMenu;
+
+    // What the core writes and reads (the measuring window's side of the host).
+    void setStatus(MessageKey key);
+    const std::string& resultText() const { return resultText_; }
+    void setResultText(std::string_view text);
+    void setResultFontSize(double points);
+    void setFileNameText(std::string_view text);
+    // The direction box as trimming writes it.
+    void setDirectionText(std::string_view text);
+    // Shows the file in Picture1; throws std::runtime_error when it cannot be shown.
+    void showPicture(const std::string& path);
+    void setSettingsEnabled(bool enabled);
+
+    // The window's commands.
+    void openPicture();        // File > Open
+    void executeMeasurement();  // Execute
+    void showDetectionRecord();  // DetRcrd
+    void regenerate();         // Regenerate
+    void directionClicked();   // Combo2 Click
+
+signals:
+    // The window was closed; the main window forgets it.
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layoutPictureArea();
+    void fitFileNameLabel();
+    bool busy() const { return session_.shell.operationRunning; }
+
+    Session& session_;
+    Host& host_;
+    Dialogs& dialogs_;
+    std::string resultText_;
+    std::string fileNameText_;
+    QString lastOpenPath_;
+    QString previousDirection_;
+};
+
+}  // namespace lumik::gui

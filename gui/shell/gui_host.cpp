@@ -1,0 +1,123 @@
+#include "gui/shell/gui_host.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/progress_dialog.h"
+#include "gui/shell/texts.h"
+#include "gui/trimming/trimming_window.h"
+
+namespace lumik::gui {
+namespace {
+
+QColor qtColour(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+}  // namespace
+
+GuiHost::GuiHost(Session& session, MDIForm1& main, Dialogs& dialogs)
+    : session_(session), main_(main), dialogs_(dialogs), host_{*this, *this, *this, *this} {}
+
+// Progress dialog
+
+void GuiHost::setProgressMaximum(int maximum) { main_.progressDialog().setMaximum(maximum); }
+
+void GuiHost::setProgressValue(int value) { main_.progressDialog().setValue(value); }
+
+void GuiHost::showProgress() { main_.progressDialog().showModeless(); }
+
+void GuiHost::hideProgress() { main_.progressDialog().hide(); }
+
+void GuiHost::pumpEvents() {
+    if (pumpHook_) {
+        pumpHook_();
+    }
+    QCoreApplication::processEvents();
+}
+
+// Dialogs
+
+void GuiHost::showMessage(std::string_view text) { dialogs_.message(&main_, qtText(text)); }
+
+bool GuiHost::askYesNo(std::string_view text) { return dialogs_.question(&main_, qtText(text)); }
+
+std::string GuiHost::askSavePath(std::string_view title) { return main_.trimmingWindow().askSavePath(title); }
+
+void GuiHost::diagnose(std::string_view detail) {
+    diagnostics_.emplace_back(detail);
+    std::fprintf(stderr, "lumik: %.*s\n", static_cast<int>(detail.size()), detail.data());
+}
+
+// Measuring window
+
+void GuiHost::setStatus(MessageKey key) { main_.measuringWindow().setStatus(key); }
+
+std::string GuiHost::resultText() const { return main_.measuringWindow().resultText(); }
+
+void GuiHost::setResultText(std::string_view text) { main_.measuringWindow().setResultText(text); }
+
+void GuiHost::setResultFontSize(double points) { main_.measuringWindow().setResultFontSize(points); }
+
+std::string GuiHost::wedgeTypeText() const { return coreText(main_.measuringWindow().Combo1->currentText()); }
+
+std::string GuiHost::directionText() const { return coreText(main_.measuringWindow().Combo2->currentText()); }
+
+void GuiHost::setDirectionText(std::string_view text) {
+    main_.measuringWindow().setDirectionText(text);
+}
+
+std::string GuiHost::heightText() const { return coreText(main_.measuringWindow().Combo3->currentText()); }
+
+bool GuiHost::invertTicked() const { return main_.measuringWindow().Check1->isChecked(); }
+
+void GuiHost::setInvertTicked(bool ticked) { main_.measuringWindow().Check1->setChecked(ticked); }
+
+void GuiHost::showPicture(const std::string& path) { main_.measuringWindow().showPicture(path); }
+
+void GuiHost::clearDrawing() { main_.measuringWindow().Picture1->clearDrawing(); }
+
+void GuiHost::drawRectangle(int x1, int y1, int x2, int y2, Rgb colour) {
+    main_.measuringWindow().Picture1->drawRectangle(x1, y1, x2, y2, qtColour(colour));
+}
+
+void GuiHost::setPoint(int x, int y, Rgb colour) { main_.measuringWindow().Picture1->setPoint(x, y, qtColour(colour)); }
+
+void GuiHost::showMeasuringWindow() {
+    // The Measure button pressed from code.
+    main_.Command3->click();
+}
+
+void GuiHost::setFileNameText(std::string_view text) { main_.measuringWindow().setFileNameText(text); }
+
+void GuiHost::setSettingsEnabled(bool enabled) { main_.measuringWindow().setSettingsEnabled(enabled); }
+
+void GuiHost::setWedgeTypeText(std::string_view text) { main_.measuringWindow().Combo1->setCurrentText(qtText(text)); }
+
+void GuiHost::setHeightText(std::string_view text) { main_.measuringWindow().Combo3->setCurrentText(qtText(text)); }
+
+// Trimming window
+
+std::string GuiHost::trimWedgeTypeText() const { return main_.trimmingWindow().wedgeTypeText(); }
+
+std::string GuiHost::trimDirectionText() const { return main_.trimmingWindow().directionText(); }
+
+std::string GuiHost::trimFileNameText() const { return main_.trimmingWindow().fileNameText(); }
+
+std::string GuiHost::trimHeightText() const { return main_.trimmingWindow().heightText(); }
+
+void GuiHost::setSelectionTexts(std::string_view x, std::string_view y) {
+    main_.trimmingWindow().setSelectionTexts(x, y);
+}
+
+void GuiHost::clearOutline() { main_.trimmingWindow().clearOutline(); }
+
+void GuiHost::drawOutline(const Segment& segment) { main_.trimmingWindow().drawOutline(segment); }
+
+}  // namespace lumik::gui

@@ -1,0 +1,342 @@
+#include "gui/shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/shell/work_folder.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/gui_host.h"
+#include "gui/shell/progress_dialog.h"
+#include "gui/shell/texts.h"
+#include "gui/trimming/trimming_window.h"
+
+namespace lumik::gui {
+
+double titlePanelHeight(double outerHeight, double previousPanelHeight) {
+    return outerHeight > 1550 ? outerHeight - 1050 : previousPanelHeight;
+}
+
+TitleFontSizes titleFontSizes(double panelHeight) {
+    return {static_cast<int>(std::floor(panelHeight / 300)), static_cast<int>(std::floor(panelHeight / 500))};
+}
+
+TitleLayout titlePanelLayout(double panelWidth, TitleFontSizes readBack, double pictureWidth) {
+    TitleLayout layout;
+    layout.productTop = readBack.product * 20.0;
+    layout.productHeight = readBack.product * 130.0;
+    layout.productWidth = panelWidth;
+    layout.creditHeight = readBack.credit * 45.0;
+    layout.creditWidth = readBack.credit * 200.0;
+    layout.creditTop = layout.productTop + layout.productHeight;
+    layout.creditLeft = (panelWidth - layout.creditWidth) / 2;
+    layout.pictureTop = layout.creditTop + layout.creditHeight * 3 / 2;
+    layout.pictureLeft = (panelWidth - pictureWidth) / 2;
+    return layout;
+}
+
+namespace {
+
+// The small picture of the title panel: a five-line wedge, as on the chart.
+QPixmap titlePicture() {
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 128), 2));
+    painter.drawRect(QRectF(1, 1, 94, 62));
+    for (int i = 0; i < 5; ++i) {
+        const double top = 18 + i * 15;
+        const double bottom = 40 + i * 4;
+        QPolygonF line;
+        line << QPointF(top - 3, 8) << QPointF(top + 3, 8) << QPointF(bottom + 1, 56) << QPointF(bottom - 1, 56);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(line);
+    }
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QLabel* titleCaption(QWidget* parent, const char* name, const QString& text, const QFont& font, QColor colour) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), session_(session), dialogs_(dialogs) {
+    const Catalogue& catalogue = session.catalogue;
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(qtText(catalogue, MessageKey::mainCaption));
+    setFont(roleFont(catalogue, FontRole::mainWindow));
+    processExit_ = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    host_ = std::make_unique<GuiHost>(session, *this, dialogs);
+    form4_ = new Form4(session.shell, catalogue, this);
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+
+    Picture1 = new QWidget(client_);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Command1 = new QPushButton(qtText(catalogue, MessageKey::mainTrimButton), Picture1);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    place(Command1, 0, 0, 975, 405);
+    Command3 = new QPushButton(qtText(catalogue, MessageKey::mainMeasureButton), Picture1);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    place(Command3, 960, 0, 1035, 405);
+    connect(Command1, &QPushButton::clicked, this, &MDIForm1::showTrimming);
+    connect(Command3, &QPushButton::clicked, this, &MDIForm1::showMeasuring);
+
+    Picture2 = new QWidget(client_);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setAutoFillBackground(true);
+    QPalette panel = Picture2->palette();
+    panel.setColor(QPalette::Window, QColor(0, 0, 128));
+    panel.setColor(QPalette::WindowText, Qt::white);
+    Picture2->setPalette(panel);
+    Label1 = titleCaption(Picture2, "Label1", qtText(catalogue.titleCaption()),
+                          roleFont(catalogue, FontRole::mainTitleUpper), Qt::white);
+    Label2 = titleCaption(Picture2, "Label2", qtText(catalogue.creditCaption()),
+                          roleFont(catalogue, FontRole::mainTitleLower), QColor(128, 128, 128));
+    Picture3 = new QLabel(Picture2);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setPixmap(titlePicture());
+    Picture3->adjustSize();
+    Picture3->move(0, 0);
+
+    mdiArea = new QMdiArea(client_);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(palette().brush(QPalette::Dark));
+
+    // Menus of the main window.
+    fileMenu = new QMenu(qtText(catalogue, MessageKey::mainFileMenu), this);
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    QAction* trimming = fileMenu->addAction(qtText(catalogue, MessageKey::mainTrimmingMode), this, &MDIForm1::showTrimming);
+    trimming->setObjectName(QStringLiteral("trimmingMode"));
+    QAction* measuring = fileMenu->addAction(qtText(catalogue, MessageKey::mainMeasuringMode), this, &MDIForm1::showMeasuring);
+    measuring->setObjectName(QStringLiteral("measuringMode"));
+    fileMenu->addSeparator();
+    QAction* end = fileMenu->addAction(qtText(catalogue, MessageKey::mainEnd), this, &MDIForm1::shutDown);
+    end->setObjectName(QStringLiteral("endAction"));
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] { fillWindowList(fileMenu); });
+    infoMenu = new QMenu(qtText(catalogue, MessageKey::infoMenu), this);
+    infoMenu->setObjectName(QStringLiteral("infoMenu"));
+    infoMenu->addAction(qtText(catalogue, MessageKey::infoVersion));
+    infoMenu->addAction(qtText(catalogue, MessageKey::infoCredit));
+    showOwnMenus();
+
+    // Load: the panel takes all but 1050 twips of the window's outer height.
+    panelHeight_ = heightInTwips(this, frameGeometry().height()) - 1050;
+    layoutClientArea();
+}
+
+MDIForm1::~MDIForm1() {
+    // The children reach the host while they go; let them go first.
+    delete form1_.data();
+    delete form3_.data();
+}
+
+void MDIForm1::showOwnMenus() {
+    QList<QMenu*> menus{fileMenu};
+    // Four entries with empty captions and no items.
+    for (int i = 0; i < 4; ++i) {
+        auto* empty = findChild<QMenu*>(QStringLiteral("emptyMenu%1").arg(i), Qt::FindDirectChildrenOnly);
+        if (empty == nullptr) {
+            empty = new QMenu(QString(), this);
+            empty->setObjectName(QStringLiteral("emptyMenu%1").arg(i));
+        }
+        menus << empty;
+    }
+    menus << infoMenu;
+    showMenusOf(menus);
+}
+
+void MDIForm1::showMenusOf(const QList<QMenu*>& menus) {
+    menuBar()->clear();
+    for (QMenu* menu : menus) {
+        menuBar()->addMenu(menu);
+    }
+}
+
+void MDIForm1::fillWindowList(QMenu* menu) {
+    // The File menus also list the open child windows.
+    qDeleteAll(windowListActions_);
+    windowListActions_.clear();
+    QList<QPair<QWidget*, std::function<void()>>> windows;
+    if (form3_ != nullptr) {
+        windows.append({form3_.data(), [this] { showTrimming(); }});
+    }
+    if (form1_ != nullptr) {
+        windows.append({form1_.data(), [this] { showMeasuring(); }});
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    windowListActions_ << menu->addSeparator();
+    for (const auto& [form, show] : windows) {
+        QAction* action = menu->addAction(form->windowTitle());
+        action->setCheckable(true);
+        QMdiSubWindow* frame = subWindowOf(form);
+        action->setChecked(frame != nullptr && frame->isVisible());
+        connect(action, &QAction::triggered, this, show);
+        windowListActions_ << action;
+    }
+}
+
+QMdiSubWindow* MDIForm1::subWindowOf(QWidget* form) const {
+    return form == nullptr ? nullptr : qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
+
+Form1& MDIForm1::measuringWindow() {
+    if (form1_ == nullptr) {
+        auto* form = new Form1(session_, host_->host(), dialogs_);
+        form1_ = form;
+        QMdiSubWindow* frame = mdiArea->addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMinimizeButtonHint);
+        frame->hide();
+        connect(form->fileMenu, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->fileMenu); });
+        connect(form, &Form1::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
+        // Load: the title panel goes for the rest of the run.
+        hideTitlePanel();
+    }
+    return *form1_;
+}
+
+Form3& MDIForm1::trimmingWindow() {
+    if (form3_ == nullptr) {
+        auto* form = new Form3(session_, host_->host(), dialogs_, *form4_);
+        form3_ = form;
+        QMdiSubWindow* frame = mdiArea->addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->hide();
+        connect(form->ImageFile, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->ImageFile); });
+        connect(form, &Form3::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
+        hideTitlePanel();
+    }
+    return *form3_;
+}
+
+void MDIForm1::showTrimming() {
+    Form1& measuring = measuringWindow();
+    Form3& trimming = trimmingWindow();
+    subWindowOf(&measuring)->hide();
+    QMdiSubWindow* frame = subWindowOf(&trimming);
+    frame->show();
+    Command1->setFocus();
+    frame->showMaximized();
+    mdiArea->setActiveSubWindow(frame);
+    showMenusOf({trimming.ImageFile, trimming.dammy, trimming.general});
+}
+
+void MDIForm1::showMeasuring() {
+    Form1& measuring = measuringWindow();
+    QMdiSubWindow* frame = subWindowOf(&measuring);
+    frame->show();
+    Form3& trimming = trimmingWindow();
+    subWindowOf(&trimming)->hide();
+    Command3->setFocus();
+    frame->showMaximized();
+    mdiArea->setActiveSubWindow(frame);
+    showMenusOf({measuring.fileMenu, measuring.spacerMenu, measuring.infoMenu});
+}
+
+void MDIForm1::childClosed() {
+    // A closed child window is made afresh from its design on its next use; the menu bar goes to
+    // whichever window is still shown.
+    if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
+        showMenusOf({form3_->ImageFile, form3_->dammy, form3_->general});
+    } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
+        showMenusOf({form1_->fileMenu, form1_->spacerMenu, form1_->infoMenu});
+    } else {
+        showOwnMenus();
+    }
+}
+
+void MDIForm1::hideTitlePanel() {
+    if (!panelHidden_) {
+        panelHidden_ = true;
+        Picture2->hide();
+        layoutClientArea();
+    }
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    panelHeight_ = titlePanelHeight(heightInTwips(this, frameGeometry().height()), panelHeight_);
+    layoutClientArea();
+}
+
+void MDIForm1::layoutClientArea() {
+    const int width = client_->width();
+    const int toolbarHeight = twipsY(this, 405);
+    Picture1->setGeometry(0, 0, width, toolbarHeight);
+    int top = toolbarHeight;
+    if (!panelHidden_) {
+        // The panel keeps the height it was given, even where the window is too small for it.
+        const int panelHeight = twipsY(this, panelHeight_);
+        Picture2->setGeometry(0, top, width, panelHeight);
+        layoutTitlePanel();
+        top += panelHeight;
+    }
+    mdiArea->setGeometry(0, top, width, std::max(0, client_->height() - top));
+}
+
+void MDIForm1::layoutTitlePanel() {
+    const TitleFontSizes asked = titleFontSizes(panelHeight_);
+    QFont product = Label1->font();
+    product.setPointSize(std::max(1, asked.product));
+    Label1->setFont(product);
+    QFont credit = Label2->font();
+    credit.setPointSize(std::max(1, asked.credit));
+    Label2->setFont(credit);
+    // The sizes the display gave, which may differ from those asked for.
+    const TitleFontSizes readBack{QFontInfo(Label1->font()).pointSize(), QFontInfo(Label2->font()).pointSize()};
+    const TitleLayout layout =
+        titlePanelLayout(widthInTwips(this, Picture2->width()), readBack, widthInTwips(this, Picture3->width()));
+    Label1->setGeometry(twipsX(this, 0), twipsY(this, layout.productTop), Picture2->width(), twipsY(this, layout.productHeight));
+    Label2->setGeometry(twipsX(this, layout.creditLeft), twipsY(this, layout.creditTop), twipsX(this, layout.creditWidth),
+                        twipsY(this, layout.creditHeight));
+    Picture3->move(twipsX(this, layout.pictureLeft), twipsY(this, layout.pictureTop));
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    shutDown();
+}
+
+void MDIForm1::shutDown() {
+    removeBufferFiles(session_.shell);
+    QDir::setCurrent(QString::fromStdString(session_.shell.startDirectory));
+    processExit_();
+}
+
+}  // namespace lumik::gui

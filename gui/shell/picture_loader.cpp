@@ -1,0 +1,156 @@
+#include "gui/shell/picture_loader.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lumik::gui {
+namespace {
+
+std::uint32_t u32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::int32_t i32(const unsigned char* bytes) { return static_cast<std::int32_t>(u32(bytes)); }
+
+std::uint16_t u16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+enum class Direct { loaded, failed, notMine };
+
+// The BMP kinds the program measures, read straight into a compact image. Anything else is left
+// to QImageReader (notMine).
+Direct loadPlainBmp(QFile& file, QImage& image, QString& problem, const std::function<void()>& betweenRows) {
+    std::array<unsigned char, 54> head{};
+    if (file.read(reinterpret_cast<char*>(head.data()), head.size()) != static_cast<qint64>(head.size())) {
+        return Direct::notMine;
+    }
+    if (head[0] != 'B' || head[1] != 'M') {
+        return Direct::notMine;
+    }
+    const std::uint32_t dataOffset = u32(&head[10]);
+    const std::uint32_t infoSize = u32(&head[14]);
+    const std::int32_t width = i32(&head[18]);
+    const std::int32_t storedHeight = i32(&head[22]);
+    const std::uint16_t bitCount = u16(&head[28]);
+    const std::uint32_t compression = u32(&head[30]);
+    std::uint32_t coloursUsed = u32(&head[46]);
+    if (infoSize < 40 || compression != 0 || (bitCount != 24 && bitCount != 8) || width <= 0 || storedHeight == 0 ||
+        storedHeight == INT32_MIN) {
+        return Direct::notMine;
+    }
+    const bool topDown = storedHeight < 0;
+    const std::int64_t height = topDown ? -static_cast<std::int64_t>(storedHeight) : storedHeight;
+    const std::int64_t rowBytes = bitCount == 24 ? 3LL * width : width;
+    const std::int64_t stride = (rowBytes + 3) / 4 * 4;
+    // The very last stored row may lack its padding; anything shorter is a broken file.
+    if (dataOffset + stride * (height - 1) + rowBytes > file.size()) {
+        problem = QStringLiteral("the pixel data ends before the %1 x %2 picture it claims").arg(width).arg(height);
+        return Direct::failed;
+    }
+
+    QVector<QRgb> palette;
+    bool grey = true;
+    if (bitCount == 8) {
+        if (coloursUsed == 0 || coloursUsed > 256) {
+            coloursUsed = 256;
+        }
+        std::vector<unsigned char> entries(static_cast<std::size_t>(coloursUsed) * 4);
+        if (!file.seek(14 + static_cast<qint64>(infoSize)) ||
+            file.read(reinterpret_cast<char*>(entries.data()), static_cast<qint64>(entries.size())) !=
+                static_cast<qint64>(entries.size())) {
+            problem = QStringLiteral("the palette lies beyond the end of the file");
+            return Direct::failed;
+        }
+        for (std::uint32_t i = 0; i < coloursUsed; ++i) {
+            const unsigned char* entry = &entries[static_cast<std::size_t>(i) * 4];
+            palette.push_back(qRgb(entry[2], entry[1], entry[0]));
+            grey = grey && entry[0] == i && entry[1] == i && entry[2] == i;
+        }
+        grey = grey && coloursUsed == 256;
+        while (palette.size() < 256) {
+            palette.push_back(qRgb(0, 0, 0));
+        }
+    }
+
+    const QImage::Format format =
+        bitCount == 24 ? QImage::Format_RGB888 : (grey ? QImage::Format_Grayscale8 : QImage::Format_Indexed8);
+    image = QImage(width, static_cast<int>(height), format);
+    if (image.isNull()) {
+        problem = QStringLiteral("no memory for a %1 x %2 picture").arg(width).arg(height);
+        return Direct::failed;
+    }
+    if (format == QImage::Format_Indexed8) {
+        image.setColorTable(palette);
+    }
+    if (!file.seek(dataOffset)) {
+        problem = QStringLiteral("cannot reach the pixel data");
+        return Direct::failed;
+    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(stride));
+    for (std::int64_t stored = 0; stored < height; ++stored) {
+        const qint64 wanted = stored + 1 == height ? rowBytes : stride;
+        if (file.read(reinterpret_cast<char*>(row.data()), wanted) != wanted) {
+            problem = QStringLiteral("the file ends inside row %1").arg(stored);
+            return Direct::failed;
+        }
+        // Rows are stored bottom-up unless the height is negative.
+        const int y = static_cast<int>(topDown ? stored : height - 1 - stored);
+        uchar* line = image.scanLine(y);
+        if (bitCount == 24) {
+            for (std::int64_t x = 0; x < width; ++x) {
+                line[3 * x] = row[static_cast<std::size_t>(3 * x + 2)];
+                line[3 * x + 1] = row[static_cast<std::size_t>(3 * x + 1)];
+                line[3 * x + 2] = row[static_cast<std::size_t>(3 * x)];
+            }
+        } else {
+            std::memcpy(line, row.data(), static_cast<std::size_t>(width));
+        }
+        if (betweenRows && stored % 64 == 63) {
+            betweenRows();
+        }
+    }
+    return Direct::loaded;
+}
+
+}  // namespace
+
+QImage loadPicture(const QString& path, QString* problem, const std::function<void()>& betweenRows) {
+    QString why;
+    QImage image;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (problem != nullptr) {
+                *problem = file.errorString();
+            }
+            return {};
+        }
+        const Direct direct = loadPlainBmp(file, image, why, betweenRows);
+        if (direct == Direct::loaded) {
+            return image;
+        }
+        if (direct == Direct::failed) {
+            if (problem != nullptr) {
+                *problem = why;
+            }
+            return {};
+        }
+    }
+    QImageReader reader(path);
+    reader.setAllocationLimit(0);  // photographs are large; the limit is the machine's memory
+    image = reader.read();
+    if (image.isNull() && problem != nullptr) {
+        *problem = reader.errorString();
+    }
+    return image;
+}
+
+}  // namespace lumik::gui

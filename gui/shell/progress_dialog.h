@@ -1,0 +1,45 @@
+// Form4: the progress dialog. A modeless top-level window with its bar, "0 %" and "100 %", and a
+// Cancel button that only asks the running loop to stop; in loading mode "Now loading" takes the
+// Cancel button's place.
+#pragma once
+
+#include <QDialog>
+
+#include "core/shell/session.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace lumik::gui {
+
+class Form4 : public QDialog {
+    Q_OBJECT
+public:
+    Form4(ShellState& shell, const Catalogue& catalogue, QWidget* parent = nullptr);
+
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* Command1;
+    QLabel* Label3;
+
+    // The bar's maximum and value (minimum 0).
+    void setMaximum(int maximum);
+    void setValue(int value);
+    int maximum() const { return maximum_; }
+    int value() const { return value_; }
+    // Shows the dialog without blocking, at its place on the screen.
+    void showModeless();
+    // Loading mode: range 0..100, Cancel hidden, "Now loading" shown; and back.
+    void enterLoadingMode();
+    void leaveLoadingMode();
+
+private:
+    ShellState& shell_;
+    int maximum_ = 100;
+    int value_ = 0;
+    bool placed_ = false;
+};
+
+}  // namespace lumik::gui

@@ -1,0 +1,67 @@
+#include "gui/shell/texts.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QWidget>
+
+#include <cmath>
+
+namespace lumik::gui {
+
+QString qtText(std::string_view text) {
+    QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    converted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return converted;
+}
+
+std::string coreText(const QString& text) {
+    QString converted = text;
+    converted.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return converted.toStdString();
+}
+
+QString qtText(const Catalogue& catalogue, MessageKey key) { return qtText(catalogue.text(key)); }
+
+QString qtFileFilter(std::string_view filter) {
+    const QStringList parts = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QFont roleFont(const Catalogue& catalogue, FontRole role) {
+    const FontChoice& choice = catalogue.font(role);
+    QFont font = QApplication::font();
+    if (!choice.family.empty()) {
+        QStringList families{qtText(choice.family)};
+        if (!choice.substitute.empty()) {
+            families << qtText(choice.substitute);
+        }
+        font.setFamilies(families);
+        font.setPointSizeF(choice.points);
+    }
+    font.setBold(choice.bold);
+    font.setItalic(choice.italic);
+    return font;
+}
+
+int twipsToPixels(double twips, double dotsPerInch) {
+    return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
+}
+
+double pixelsToTwips(double pixels, double dotsPerInch) { return pixels * 1440.0 / dotsPerInch; }
+
+int twipsX(const QWidget* reference, double twips) { return twipsToPixels(twips, reference->logicalDpiX()); }
+int twipsY(const QWidget* reference, double twips) { return twipsToPixels(twips, reference->logicalDpiY()); }
+double widthInTwips(const QWidget* reference, int pixels) { return pixelsToTwips(pixels, reference->logicalDpiX()); }
+double heightInTwips(const QWidget* reference, int pixels) { return pixelsToTwips(pixels, reference->logicalDpiY()); }
+
+void place(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(twipsX(control, left), twipsY(control, top), twipsX(control, width), twipsY(control, height));
+}
+
+}  // namespace lumik::gui

@@ -1,0 +1,43 @@
+// The windows' small helpers: catalogue texts as Qt strings, fonts by role, file filters, and window
+// geometry given in twips (1/1440 inch of logical pixels).
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "text/catalogue.h"
+
+class QWidget;
+
+namespace lumik::gui {
+
+// A core text for a control: UTF-8, carriage returns become line breaks.
+QString qtText(std::string_view text);
+// A control's text for the core: UTF-8, line breaks become carriage returns.
+std::string coreText(const QString& text);
+QString qtText(const Catalogue& catalogue, MessageKey key);
+
+// A filter of the form "ImageFile(*.bmp, *.jpg)|*.bmp;*.jpg" (description|patterns, repeated) as a
+// Qt file-dialog filter: "ImageFile(*.bmp, *.jpg) (*.bmp *.jpg)", entries separated by ";;".
+QString qtFileFilter(std::string_view filter);
+
+// The build's font for a role; an empty family keeps the system's default font.
+QFont roleFont(const Catalogue& catalogue, FontRole role);
+
+// Twips to logical pixels at a resolution in dots per inch, to the nearest pixel.
+int twipsToPixels(double twips, double dotsPerInch);
+// Logical pixels to twips.
+double pixelsToTwips(double pixels, double dotsPerInch);
+
+// Puts a control at its place given in twips, converted with the control's logical resolution.
+void place(QWidget* control, int left, int top, int width, int height);
+int twipsX(const QWidget* reference, double twips);
+int twipsY(const QWidget* reference, double twips);
+double widthInTwips(const QWidget* reference, int pixels);
+double heightInTwips(const QWidget* reference, int pixels);
+
+}  // namespace lumik::gui

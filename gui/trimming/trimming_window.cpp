@@ -1,0 +1,528 @@
+#include "gui/trimming/trimming_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include "core/measurement/measuring_window.h"
+#include "core/numeric/numeric.h"
+#include "core/shell/row_loop.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trim_source.h"
+#include "core/trimming/trimming.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/picture_loader.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/progress_dialog.h"
+#include "gui/shell/texts.h"
+
+namespace lumik::gui {
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool centred) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    if (centred) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    return label;
+}
+
+void whiteBackground(QLabel* label) {
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
+                    std::string_view initial, const QFont& font) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFont(font);
+    for (std::string_view item : items) {
+        combo->addItem(qtText(item));
+    }
+    combo->setCurrentText(qtText(initial));
+    return combo;
+}
+
+// The busy pointer for as long as it is in scope, unless given back earlier.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { release(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    void release() {
+        if (held_) {
+            held_ = false;
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    bool held_ = true;
+};
+
+// Sends the wheel over the viewport to the vertical scroll bar (to the horizontal one with Alt or
+// a sideways wheel).
+class WheelToScrollBars : public QObject {
+public:
+    WheelToScrollBars(QScrollBar* horizontal, QScrollBar* vertical, QObject* parent)
+        : QObject(parent), horizontal_(horizontal), vertical_(vertical) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const bool sideways = wheel->angleDelta().x() != 0 || (wheel->modifiers() & Qt::AltModifier);
+            QCoreApplication::sendEvent(sideways ? horizontal_ : vertical_, event);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollBar* horizontal_;
+    QScrollBar* vertical_;
+};
+
+}  // namespace
+
+Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QWidget* parent)
+    : QWidget(parent), session_(session), host_(host), dialogs_(dialogs), progress_(progress) {
+    const Catalogue& c = session.catalogue;
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(qtText(c, MessageKey::trimCaption));
+    setFont(roleFont(c, FontRole::trimWindow));
+    resize(twipsX(this, 9810), twipsY(this, 6465));
+
+    Label11 = makeLabel(this, "Label11", qtText(c, MessageKey::fileNameTitle), roleFont(c, FontRole::trimFileNameTitle), true);
+    place(Label11, 60, 60, 1095, 225);
+    Label10 = makeLabel(this, "Label10", QString(), font(), false);
+    Label10->setFrameShape(QFrame::Box);
+    Label10->setAutoFillBackground(true);
+    Label10->setBackgroundRole(QPalette::Base);
+    Label10->setForegroundRole(QPalette::Text);
+    place(Label10, 1200, 30, 795, 255);
+    fileNameText_ = std::string(c.text(MessageKey::trimNoData));
+    Label10->setText(qtText(fileNameText_));
+    fitFileNameLabel();
+
+    Command3 = new QPushButton(qtText(c, MessageKey::trimExecute), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setFont(roleFont(c, FontRole::trimExecute));
+    QPalette grey = Command3->palette();
+    grey.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+    Command3->setPalette(grey);
+    place(Command3, 180, 480, 2115, 585);
+    connect(Command3, &QPushButton::clicked, this, &Form3::executeTrim);
+
+    Label4 = makeLabel(this, "Label4", qtText(c, MessageKey::measureDirectionTitle), roleFont(c, FontRole::trimTitles), true);
+    place(Label4, 2640, 330, 975, 270);
+    Combo2 = makeList(this, "Combo2", c.directionItems, c.directionInitial, roleFont(c, FontRole::trimDirectionList));
+    place(Combo2, 3660, 270, 1455, 390);
+    previousDirection_ = Combo2->currentText();
+    connect(Combo2, &QComboBox::activated, this, [this] { directionClicked(); });
+
+    Label3 = makeLabel(this, "Label3", qtText(c, MessageKey::trimWedgeTitle), roleFont(c, FontRole::trimWedgeTitle), true);
+    place(Label3, 2580, 720, 1155, 315);
+    Combo1 = makeList(this, "Combo1", c.wedgeItems, c.wedgeInitial, roleFont(c, FontRole::trimWedgeList));
+    place(Combo1, 3660, 690, 855, 405);
+
+    Label5 = makeLabel(this, "Label5", qtText(c, MessageKey::trimHeightTitle), roleFont(c, FontRole::trimHeightTitle), true);
+    Label5->setWordWrap(true);
+    place(Label5, 5280, 270, 1515, 375);
+    Label6 = makeLabel(this, "Label6", QString(), roleFont(c, FontRole::trimHeight), true);
+    whiteBackground(Label6);
+    place(Label6, 6720, 270, 1155, 315);
+
+    Label9 = makeLabel(this, "Label9", qtText(c, MessageKey::trimAreaTitle), roleFont(c, FontRole::trimTitles), true);
+    place(Label9, 5280, 810, 1275, 255);
+    Label2 = makeLabel(this, "Label2", qtText(c, MessageKey::labelX), roleFont(c, FontRole::trimSmallLabels), false);
+    place(Label2, 6600, 810, 135, 255);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("0"), roleFont(c, FontRole::trimSelectionSize), true);
+    whiteBackground(Label7);
+    place(Label7, 6720, 810, 645, 195);
+    Label1 = makeLabel(this, "Label1", qtText(c, MessageKey::labelY), roleFont(c, FontRole::trimSmallLabels), true);
+    place(Label1, 7380, 810, 255, 255);
+    Label8 = makeLabel(this, "Label8", QStringLiteral("0"), roleFont(c, FontRole::trimSelectionSize), true);
+    whiteBackground(Label8);
+    place(Label8, 7620, 810, 645, 195);
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFrameShape(QFrame::Box);
+    Picture1->setLineWidth(1);
+    place(Picture1, 120, 1290, 7410, 3735);
+
+    Picture2 = new PictureSurface(Picture1);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    place(Picture2, 120, 120, 1215, 1095);
+    Picture2->hide();
+    connect(Picture2, &PictureSurface::pressed, this, [this](QPointF at) {
+        if (!busy()) {
+            AreaSelection(session_, host_).press(at.x(), at.y());
+        }
+    });
+    connect(Picture2, &PictureSurface::moved, this, [this](QPointF at) {
+        if (!busy()) {
+            AreaSelection(session_, host_).move(at.x(), at.y());
+        }
+    });
+    connect(Picture2, &PictureSurface::released, this, [this](QPointF at) {
+        if (!busy()) {
+            AreaSelection(session_, host_).release(at.x(), at.y());
+        }
+    });
+
+    Picture3 = new QWidget(Picture1);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setAutoFillBackground(true);
+    QPalette black = Picture3->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Picture3->setPalette(black);
+    place(Picture3, 480, 2160, 495, 375);
+    Picture3->hide();
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    place(HScroll1, 120, 5010, 7335, 255);
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    place(VScroll1, 7560, 1290, 255, 3975);
+    HScroll1->setRange(0, 0);
+    VScroll1->setRange(0, 0);
+    // Change and Scroll alike: the picture follows the thumb.
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form3::movePicture);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &Form3::movePicture);
+    Picture1->installEventFilter(new WheelToScrollBars(HScroll1, VScroll1, this));
+
+    ImageFile = new QMenu(qtText(c, MessageKey::fileMenu), this);
+    ImageFile->setObjectName(QStringLiteral("ImageFile"));
+    ImageOpen = ImageFile->addAction(qtText(c, MessageKey::openMenu), this, &Form3::openTrimPicture);
+    ImageOpen->setObjectName(QStringLiteral("ImageOpen"));
+    pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
+    pictsave->setObjectName(QStringLiteral("pictsave"));
+    pictsave->setVisible(false);
+    dammy = new QMenu(qtText(c, MessageKey::spacerMenu), this);
+    dammy->setObjectName(QStringLiteral("dammy"));
+    dammy->setEnabled(false);
+    general = new QMenu(qtText(c, MessageKey::infoMenu), this);
+    general->setObjectName(QStringLiteral("general"));
+    help0 = general->addAction(qtText(c, MessageKey::infoVersion));
+    help0->setObjectName(QStringLiteral("help0"));
+    help1 = general->addAction(qtText(c, MessageKey::infoCredit));
+    help1->setObjectName(QStringLiteral("help1"));
+
+    // Load: the first step of the layout only.
+    layoutWindow(true);
+}
+
+// The trimming window's side of the host
+
+std::string Form3::wedgeTypeText() const { return coreText(Combo1->currentText()); }
+
+std::string Form3::directionText() const { return coreText(Combo2->currentText()); }
+
+std::string Form3::heightText() const { return coreText(Label6->text()); }
+
+void Form3::setSelectionTexts(std::string_view x, std::string_view y) {
+    Label7->setText(qtText(x));
+    Label8->setText(qtText(y));
+}
+
+void Form3::clearOutline() { Picture2->clearDrawing(); }
+
+void Form3::drawOutline(const Segment& segment) {
+    Picture2->drawSegment(QLineF(segment.x1, segment.y1, segment.x2, segment.y2), QColor(255, 0, 0));
+}
+
+void Form3::fitFileNameLabel() {
+    // The label grows with its text.
+    const int least = twipsX(this, 795);
+    Label10->resize(std::max(least, Label10->sizeHint().width()), Label10->height());
+}
+
+// Layout and scrolling
+
+void Form3::layoutWindow(bool firstStepOnly) {
+    // The window's outer size: the frame's when the window sits in the main window.
+    const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const QWidget* window = frame != nullptr ? frame : this;
+    const double width = widthInTwips(this, window->width());
+    const double height = heightInTwips(this, window->height());
+    QRect viewport = Picture1->geometry();
+    if (width > 1030) {
+        viewport.setWidth(twipsX(this, width - 530));
+    }
+    if (height > 2500) {
+        viewport.setHeight(twipsY(this, height - 2000));
+    }
+    Picture1->setGeometry(viewport);
+    if (firstStepOnly) {
+        return;
+    }
+    HScroll1->setGeometry(viewport.left(), viewport.top() + viewport.height(), viewport.width(), HScroll1->height());
+    VScroll1->setGeometry(viewport.left() + viewport.width(), viewport.top(), VScroll1->width(), viewport.height());
+    computeScrollRanges(false);
+}
+
+void Form3::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutWindow(false);
+}
+
+int Form3::offsetOf(const QScrollBar* bar, bool reversed) { return reversed ? -bar->value() : bar->value(); }
+
+void Form3::setScrollRange(QScrollBar* bar, bool& reversed, int maximum, int viewportInner) {
+    // The bar runs from 0 at its left (top) end to maximum at the other end, also when maximum is
+    // negative (a picture larger than the viewport). Its value keeps within the new range, and a
+    // value that the range changes moves the picture.
+    const int offset = offsetOf(bar, reversed);
+    const int limited = std::clamp(offset, std::min(0, maximum), std::max(0, maximum));
+    {
+        const QSignalBlocker quiet(bar);
+        reversed = maximum < 0;
+        bar->setRange(0, std::abs(maximum));
+        bar->setSingleStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner / 10.0))));
+        bar->setPageStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner * 0.9))));
+        bar->setValue(reversed ? -limited : limited);
+    }
+    if (limited != offset) {
+        movePicture();
+    }
+}
+
+void Form3::computeScrollRanges(bool centre) {
+    const QSize viewport = Picture1->contentsRect().size();
+    const QSize picture = Picture2->innerSize();
+    horizontalMaximum_ = viewport.width() - picture.width();
+    verticalMaximum_ = viewport.height() - picture.height();
+    setScrollRange(HScroll1, horizontalReversed_, horizontalMaximum_, viewport.width());
+    setScrollRange(VScroll1, verticalReversed_, verticalMaximum_, viewport.height());
+    if (centre) {
+        setHorizontalValue(static_cast<int>(roundHalfEven(horizontalMaximum_ / 2.0)));
+        setVerticalValue(static_cast<int>(roundHalfEven(verticalMaximum_ / 2.0)));
+        movePicture();
+    }
+}
+
+int Form3::horizontalValue() const { return offsetOf(HScroll1, horizontalReversed_); }
+int Form3::verticalValue() const { return offsetOf(VScroll1, verticalReversed_); }
+void Form3::setHorizontalValue(int value) { HScroll1->setValue(horizontalReversed_ ? -value : value); }
+void Form3::setVerticalValue(int value) { VScroll1->setValue(verticalReversed_ ? -value : value); }
+
+void Form3::movePicture() {
+    const QRect inner = Picture1->contentsRect();
+    Picture2->move(inner.left() + horizontalValue(), inner.top() + verticalValue());
+}
+
+// The direction
+
+QCursor Form3::loadCursor(const char* iconName) const {
+    const QString path = QString::fromStdString(session_.shell.startDirectory) + QStringLiteral("/tools/") +
+                         QLatin1String(iconName);
+    const QPixmap icon(path);
+    if (icon.isNull()) {
+        throw CursorIconMissing(path.toStdString());
+    }
+    // The cross's centre, the middle pixel of the icon, is the hot spot.
+    return QCursor(icon, (icon.width() - 1) / 2, (icon.height() - 1) / 2);
+}
+
+void Form3::applyDirection() {
+    const bool slant = session_.catalogue.isSlant(directionText());
+    session_.measure.directionFactor = slant ? slantFactor() : 1.0f;
+    std::string missing;
+    try {
+        Picture2->setCursor(loadCursor(slant ? "45Cross.ico" : "HVCross.ico"));
+    } catch (const CursorIconMissing& failure) {
+        Picture2->setCursor(Qt::CrossCursor);
+        missing = failure.what();
+    }
+    AreaSelection(session_, host_).clearSelection();
+    previousDirection_ = Combo2->currentText();
+    if (!missing.empty()) {
+        throw CursorIconMissing(missing);
+    }
+}
+
+void Form3::directionClicked() {
+    if (busy()) {
+        // A running trim reads the selection that a direction change would clear: refused.
+        Combo2->setCurrentText(previousDirection_);
+        return;
+    }
+    try {
+        applyDirection();
+    } catch (const CursorIconMissing& failure) {
+        host_.dialogs.diagnose(std::string("cursor icon missing: ") + failure.what());
+        host_.dialogs.showMessage(std::string(session_.catalogue.text(MessageKey::msgCursorMissing)) + "\r" +
+                                  failure.what());
+    }
+}
+
+// Opening a photograph
+
+void Form3::pause(double seconds) {
+    // Pending events are handled while the time passes, so the progress dialog paints.
+    QElapsedTimer clock;
+    clock.start();
+    const auto total = static_cast<qint64>(seconds * 1000);
+    while (clock.elapsed() < total) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(total - clock.elapsed()));
+        if (clock.elapsed() < total) {
+            QThread::msleep(1);
+        }
+    }
+}
+
+void Form3::openTrimPicture() {
+    if (busy()) {
+        return;
+    }
+    const Catalogue& c = session_.catalogue;
+    filter_ = qtFileFilter(c.text(MessageKey::openTrimFilter));
+    const QString chosen = dialogs_.openFile(this, qtText(c, MessageKey::openTitle), filter_, lastOpenPath_);
+    session_.trimSource.trimSourcePath = chosen.toStdString();
+    if (chosen.isEmpty()) {
+        host_.dialogs.showMessage(c.text(MessageKey::msgOpenAborted));
+        return;
+    }
+    lastOpenPath_ = chosen;
+    OperationGuard operation(session_.shell);
+    bool loadingShown = false;
+    std::optional<BusyPointer> pointer;
+    try {
+        fileNameText_ = framedFileName(chosen.toStdString());
+        Label10->setText(qtText(fileNameText_));
+        fitFileNameLabel();
+        Picture2->removePicture();
+        Picture2->hide();
+        pointer.emplace();
+
+        progress_.enterLoadingMode();
+        progress_.setValue(25);
+        progress_.showModeless();
+        loadingShown = true;
+        pause(0.02);
+
+        const std::string source = takeTrimSource(session_, host_, chosen.toStdString());
+        progress_.setValue(40);
+        pause(0.02);
+
+        // A large photograph takes a while: the windows keep painting meanwhile.
+        QString problem;
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        QImage picture = loadPicture(QString::fromStdString(source), &problem, [&sincePaint] {
+            if (sincePaint.elapsed() >= 30) {
+                QCoreApplication::processEvents();
+                sincePaint.restart();
+            }
+        });
+        if (picture.isNull()) {
+            throw std::runtime_error(source + " cannot be shown: " + problem.toStdString());
+        }
+        const int pictureWidth = picture.width();
+        const int pictureHeight = picture.height();
+        Picture2->setPicture(std::move(picture));
+
+        // The bar fills towards 100 for at most one second, paced by the clock.
+        QElapsedTimer clock;
+        clock.start();
+        double value = progress_.value();
+        while (value < 100) {
+            progress_.setValue(static_cast<int>(std::floor(value)));
+            if (clock.elapsed() >= 1000) {
+                break;
+            }
+            value += 0.01;
+            QCoreApplication::processEvents();
+        }
+
+        Picture2->show();
+        progress_.leaveLoadingMode();
+        loadingShown = false;
+        pointer.reset();
+
+        applyDirection();
+        computeScrollRanges(true);
+
+        session_.trimSource.trimLastX = checked16(pictureWidth - 1);
+        session_.trimSource.trimLastY = checked16(pictureHeight - 1);
+        AreaSelection(session_, host_).resetForOpen();
+        Picture2->clearDrawing();
+
+        // The header is checked only now: a refused picture stays on the screen.
+        if (!checkTrimSource(session_, host_)) {
+            return;
+        }
+        Label6->setText(QString::number(session_.trimSource.trimSourceHeader.height));
+    } catch (const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        if (loadingShown) {
+            progress_.leaveLoadingMode();
+        }
+        pointer.reset();
+        host_.dialogs.diagnose(std::string("opening a photograph failed: ") + failure.what());
+        host_.dialogs.showMessage(c.text(MessageKey::msgOpenAborted));
+    }
+}
+
+// Trim Execute and saving
+
+void Form3::executeTrim() {
+    if (busy()) {
+        return;
+    }
+    try {
+        Trimming(session_, host_).executeTrim();
+    } catch (const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("Trim Execute failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+    }
+}
+
+void Form3::savePicture() { Trimming(session_, host_).savePicture(); }
+
+std::string Form3::askSavePath(std::string_view title) {
+    return dialogs_.saveFile(this, qtText(title), filter_).toStdString();
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+}  // namespace lumik::gui

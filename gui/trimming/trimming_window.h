@@ -1,0 +1,138 @@
+// Form3: the trimming window. Opens a photograph of the chart, shows it at full size in a scrollable
+// viewport, takes the direction and the wedge type, lets the user mark the wedge with the mouse, and
+// runs Trim Execute.
+#pragma once
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+namespace lumik::gui {
+
+class Dialogs;
+class Form4;
+class PictureSurface;
+
+// A cursor icon file that cannot be read.
+class CursorIconMissing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Form3 : public QWidget {
+    Q_OBJECT
+public:
+    Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QWidget* parent = nullptr);
+
+    // Controls, named as in the window's design.
+    QLabel* Label11;
+    QLabel* Label10;  // the opened file's name
+    QPushButton* Command3;  // Trim Execute
+    QLabel* Label4;
+    QComboBox* Combo2;  // direction
+    QLabel* Label3;
+    QComboBox* Combo1;  // wedge type
+    QLabel* Label5;
+    QLabel* Label6;  // the photograph's height
+    QLabel* Label9;
+    QLabel* Label2;
+    QLabel* Label7;  // selection X
+    QLabel* Label1;
+    QLabel* Label8;  // selection Y
+    QFrame* Picture1;  // the viewport
+    PictureSurface* Picture2;  // the picture, inside the viewport
+    QWidget* Picture3;  // hidden work surface
+    QScrollBar* HScroll1;
+    QScrollBar* VScroll1;
+    // Menus: they take the main window's menu bar while this window is shown.
+    QMenu* ImageFile;
+    QAction* ImageOpen;
+    QAction* pictsave;  // never visible: Trim Execute runs the save flow
+    QMenu* dammy;
+    QMenu* general;
+    QAction* help0;
+    QAction* help1;
+
+    // The trimming window's side of the host.
+    std::string wedgeTypeText() const;
+    std::string directionText() const;
+    std::string fileNameText() const { return fileNameText_; }
+    std::string heightText() const;
+    void setSelectionTexts(std::string_view x, std::string_view y);
+    void clearOutline();
+    void drawOutline(const Segment& segment);
+
+    // File > Open.
+    void openTrimPicture();
+    // The direction change: factor, cursor icon, cleared selection. Throws CursorIconMissing when
+    // an icon file cannot be read (the rest is done all the same).
+    void applyDirection();
+    // Combo2 Click.
+    void directionClicked();
+    // Trim Execute.
+    void executeTrim();
+    // The save flow of the hidden File > Save.
+    void savePicture();
+
+    // The viewport's value range as the scroll bars show it: 0 at the bar's left (top) end, the
+    // maximum at its right (bottom) end; negative when the picture is larger than the viewport.
+    int horizontalMaximum() const { return horizontalMaximum_; }
+    int verticalMaximum() const { return verticalMaximum_; }
+    // The picture's offset inside the viewport.
+    int horizontalValue() const;
+    int verticalValue() const;
+    void setHorizontalValue(int value);
+    void setVerticalValue(int value);
+
+    // The save dialog of this window's file dialog: the filter that the open flow set last.
+    std::string askSavePath(std::string_view title);
+
+signals:
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layoutWindow(bool firstStepOnly);
+    void computeScrollRanges(bool centre);
+    void setScrollRange(QScrollBar* bar, bool& reversed, int maximum, int viewportInner);
+    static int offsetOf(const QScrollBar* bar, bool reversed);
+    void movePicture();
+    QCursor loadCursor(const char* iconName) const;
+    void pause(double seconds);
+    bool busy() const { return session_.shell.operationRunning; }
+    void fitFileNameLabel();
+
+    Session& session_;
+    Host& host_;
+    Dialogs& dialogs_;
+    Form4& progress_;
+    std::string fileNameText_;
+    QString lastOpenPath_;
+    QString filter_;
+    QString previousDirection_;
+    int horizontalMaximum_ = 0;
+    int verticalMaximum_ = 0;
+    // A negative range is kept in the bar as its size, the bar's value counting the other way.
+    bool horizontalReversed_ = false;
+    bool verticalReversed_ = false;
+};
+
+}  // namespace lumik::gui

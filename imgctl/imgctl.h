@@ -1,0 +1,36 @@
+/* imgctl: JPEG decoding into a bitmap held in memory, and the writing of that bitmap as a BMP file.
+ * The program loads the library by name at run time and binds these three routines; every result is
+ * 32-bit. Usable from C and C++. */
+#ifndef LUMIK_IMGCTL_H
+#define LUMIK_IMGCTL_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define IMGCTL_EXPORT __attribute__((visibility("default")))
+#else
+#define IMGCTL_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Decodes the JPEG file at jpegPath into a bitmap in memory. Returns its handle, or 0 when there is no
+ * decoded picture: the file is missing, not a JPEG, damaged or ends early, declares more than 32767
+ * pixels on a side, or would need more memory than the library allows a picture. */
+IMGCTL_EXPORT uint32_t JPGtoDIB(const char* jpegPath);
+
+/* Writes the bitmap of handle as an uncompressed BMP file at bmpPath: 24-bit, or 8-bit with the full
+ * grey palette for a greyscale JPEG. Nonzero when the whole file was written; a file it could not
+ * finish is removed again. The bitmap stays in memory either way. */
+IMGCTL_EXPORT int32_t DIBtoBMP(const char* bmpPath, uint32_t handle);
+
+/* Gives the bitmap's memory back. Nonzero when handle named a bitmap. */
+IMGCTL_EXPORT int32_t DeleteDIB(uint32_t handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,426 @@
+// lumik measure as a process: the JSON fields, the text output, the exit codes, the order of the
+// results with several jobs, and the settings given on the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/bmp_builder.h"
+
+namespace lumik {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::Picture;
+using testing::Pixel;
+using testing::TempFolder;
+
+std::string dataFile(const std::string& name) {
+    const char* folder = std::getenv("LUMIK_TEST_DATA");
+    return std::string(folder != nullptr ? folder : "tests/data") + "/" + name;
+}
+
+// A crisp 5-line wedge, black on white, lines 2 pixels wide. The gap between neighbouring lines
+// narrows by one pixel every rowsPerGap rows from firstGap to 0; at 0 the lines have merged into one
+// black band, which ends mergedRows further down, above white rows.
+struct CrispWedge {
+    int width = 40;
+    int top = 10;
+    int firstGap = 4;
+    int rowsPerGap = 8;
+    int mergedRows = 10;
+    int whiteBelow = 6;
+    bool lineToBottom = false;  // the picture ends while the lines are still apart
+
+    int mergeRow() const { return top + firstGap * rowsPerGap; }
+    int bottomRow() const { return mergeRow() + mergedRows; }
+    int height() const { return lineToBottom ? mergeRow() : bottomRow() + whiteBelow; }
+    // -1 above and below the wedge, else the gap at the row (0: merged).
+    int gapAt(int row) const {
+        if (row < top || row >= bottomRow()) return -1;
+        return std::max(0, firstGap - (row - top) / rowsPerGap);
+    }
+    int leftAt(int row) const { return (width - (10 + 4 * gapAt(row))) / 2; }
+    bool black(int x, int row) const {
+        const int gap = gapAt(row);
+        if (gap < 0) return false;
+        const int offset = x - leftAt(row);
+        if (offset < 0 || offset >= 10 + 4 * gap) return false;
+        return offset % (2 + gap) < 2;
+    }
+    Picture picture() const {
+        Picture p(width, height());
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (black(x, y)) p.at(x, y) = Pixel{0, 0, 0};
+            }
+        }
+        // One slightly darker pixel in the top row gives the white and noise levels fractions.
+        p.at(5, 0) = Pixel{254, 254, 254};
+        return p;
+    }
+    // The line edges the detection records for a row: the last dark column of lines 1 to 4 and the
+    // first dark column of line 5; one slot, the band's first column, where the lines have merged.
+    std::vector<int> slots(int row) const {
+        const int gap = gapAt(row);
+        const int left = leftAt(row);
+        if (gap == 0) return {left};
+        std::vector<int> s;
+        for (int i = 0; i < 4; ++i) s.push_back(left + i * (2 + gap) + 1);
+        s.push_back(left + 4 * (2 + gap));
+        return s;
+    }
+};
+
+// The resolution Lumik gives for a limit row: the line frequency interpolated along the
+// wedge, scaled by the photograph's height and, at 45 degrees, by the square root of 2.
+long expectedResolution(int top, int bottom, int limit, int pictureHeight, bool slant) {
+    const double span = 500;
+    const double divisor = slant ? 20.0 / 3.0 : 10.0 / 3.0;
+    const double factor = slant ? static_cast<double>(static_cast<float>(std::sqrt(2.0))) : 1.0;
+    const double frequency = 100 + span / (bottom - top) * (limit - top);
+    return std::lround(std::nearbyint(frequency / (divisor * (bottom - top)) * pictureHeight * factor));
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+    std::vector<Json> json() const {
+        std::vector<Json> result;
+        for (const std::string& line : lines()) result.push_back(Json::parse(line));
+        return result;
+    }
+};
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class MeasureCli : public ::testing::Test {
+protected:
+    TempFolder folder;
+
+    Outcome lumik(const std::vector<std::string>& arguments) {
+        std::string command = quoted(LUMIK_BINARY);
+        for (const std::string& a : arguments) command += " " + quoted(a);
+        const std::string errPath = folder.file("stderr.txt");
+        command += " 2>" + quoted(errPath);
+        Outcome run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            ADD_FAILURE() << "cannot start " << command;
+            return run;
+        }
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+        const int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errPath);
+        run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    std::string write(const std::string& name, const Picture& picture) {
+        const std::string path = folder.file(name);
+        testing::writeFile(path, testing::bmpBytes(picture, 24));
+        return path;
+    }
+
+    // One picture measured with --json: its single JSON line.
+    Json measureJson(const std::vector<std::string>& arguments, int exitCode) {
+        std::vector<std::string> all{"measure", "--json"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const Outcome run = lumik(all);
+        EXPECT_EQ(run.exitCode, exitCode) << run.err;
+        const std::vector<Json> objects = run.json();
+        if (objects.size() != 1) {
+            ADD_FAILURE() << "expected one JSON line, got: " << run.out;
+            return Json::object();
+        }
+        return objects[0];
+    }
+};
+
+const std::vector<std::string> contractKeys{"file",     "status",     "result",     "message",
+                                            "resolution", "wedgeTop", "wedgeBottom", "limitRow",
+                                            "whiteLevel", "noiseLevel", "rows"};
+
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+Json expectedRows(const CrispWedge& wedge, int firstRow, int lastRow) {
+    Json rows = Json::object();
+    for (int row = firstRow; row <= lastRow; ++row) rows[std::to_string(row)] = wedge.slots(row);
+    return rows;
+}
+
+TEST_F(MeasureCli, AWedgeGivesEveryFieldOfTheContract) {
+    const CrispWedge wedge;
+    const std::string path = write("wedge.bmp", wedge.picture());
+    const Outcome run = lumik({"measure", "--json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 1u);
+    const Json j = Json::parse(run.lines()[0]);
+
+    EXPECT_EQ(keysOf(j), contractKeys);
+    const int limit = wedge.mergeRow() - 1;
+    const long value = expectedResolution(wedge.top, wedge.bottomRow(), limit, 1680, false);
+    EXPECT_EQ(j["file"], path);
+    EXPECT_EQ(j["status"], "Measurement ended");
+    EXPECT_EQ(j["result"], std::to_string(value) + " lines (LW/PH)");
+    EXPECT_TRUE(j["message"].is_null());
+    ASSERT_TRUE(j["resolution"].is_number_integer());
+    EXPECT_EQ(j["resolution"].get<long>(), value);
+    EXPECT_EQ(j["wedgeTop"], wedge.top);
+    EXPECT_EQ(j["wedgeBottom"], wedge.bottomRow());
+    EXPECT_EQ(j["limitRow"], limit);
+    // The analysed rows start three rows into the wedge and end above the white bottom row.
+    EXPECT_EQ(j["rows"], expectedRows(wedge, wedge.top + 3, wedge.bottomRow() - 1));
+    // Row 0: 39 x 255 and one 254. White level 10199 / 40; the three darkest pixels 254, 255, 255.
+    const float white = static_cast<float>(10199.0 / 40.0);
+    const float noise = white - static_cast<float>(764.0 / 3.0);
+    EXPECT_DOUBLE_EQ(j["whiteLevel"].get<double>(), std::round(white * 10000.0) / 10000.0);
+    EXPECT_DOUBLE_EQ(j["noiseLevel"].get<double>(), std::round(noise * 10000.0) / 10000.0);
+    // At most four decimals in the text itself.
+    EXPECT_NE(run.out.find("\"whiteLevel\":254.975,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"noiseLevel\":0.3083,"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(MeasureCli, TheSettingsAreReadAsTheBoxesWouldReadThem) {
+    const CrispWedge wedge;
+    const std::string path = write("wedge.bmp", wedge.picture());
+    const int limit = wedge.mergeRow() - 1;
+
+    const Json slant = measureJson({"--direction", "Slant45d", path}, 0);
+    EXPECT_EQ(slant["resolution"], expectedResolution(wedge.top, wedge.bottomRow(), limit, 1680, true));
+    // At 45 degrees the first analysed row lies four rows into the wedge.
+    EXPECT_EQ(slant["rows"], expectedRows(wedge, wedge.top + 4, wedge.bottomRow() - 1));
+
+    // Only the exact text is the 45-degree direction.
+    const Json lower = measureJson({"--direction", "slant45d", path}, 0);
+    EXPECT_EQ(lower["resolution"], expectedResolution(wedge.top, wedge.bottomRow(), limit, 1680, false));
+
+    const Json high = measureJson({"--height", "1536", path}, 0);
+    EXPECT_EQ(high["resolution"], expectedResolution(wedge.top, wedge.bottomRow(), limit, 1536, false));
+    const Json blanks = measureJson({"--height", "  1536 px", "--wedge", " 5", path}, 0);
+    EXPECT_EQ(blanks["resolution"], high["resolution"]);
+}
+
+TEST_F(MeasureCli, AFiveLineWedgeMeasuredAsNineLinesEndsWithoutValue) {
+    const CrispWedge wedge;
+    const Json j = measureJson({"--wedge", "9", write("wedge.bmp", wedge.picture())}, 1);
+    EXPECT_EQ(j["status"], "Measurement ended");
+    EXPECT_EQ(j["message"], "The resolution is too low, or the type of wedge is different.");
+    EXPECT_EQ(j["result"], "");
+    EXPECT_TRUE(j["resolution"].is_null());
+    EXPECT_EQ(j["wedgeTop"], wedge.top);
+    EXPECT_EQ(j["wedgeBottom"], wedge.top);
+    EXPECT_EQ(j["limitRow"], 0);
+    // The first analysed row keeps the five lines it found.
+    EXPECT_EQ(j["rows"], expectedRows(wedge, wedge.top + 3, wedge.top + 3));
+}
+
+TEST_F(MeasureCli, ResultsHoldingCarriageReturnsAreEscaped) {
+    CrispWedge wedge;
+    wedge.lineToBottom = true;
+    const Outcome run = lumik({"measure", "--json", write("endless.bmp", wedge.picture())});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find(R"("result":"The wedge has no bottom (all are resolved). \rIncapable Measurement")"),
+              std::string::npos)
+        << run.out;
+    const Json j = Json::parse(run.lines().at(0));
+    EXPECT_EQ(j["result"], "The wedge has no bottom (all are resolved). \rIncapable Measurement");
+    EXPECT_TRUE(j["resolution"].is_null());
+    EXPECT_TRUE(j["message"].is_null());
+    EXPECT_EQ(j["limitRow"], wedge.height() - 1);
+}
+
+TEST_F(MeasureCli, ATooNoisyPictureEndsWithItsMessage) {
+    Picture noisy(20, 30);
+    for (int x = 0; x < 20; x += 4) noisy.at(x, 0) = Pixel{0, 0, 0};
+    const Json j = measureJson({write("noisy.bmp", noisy)}, 1);
+    EXPECT_EQ(j["status"], "Measurement ended");
+    EXPECT_EQ(j["message"], "incapable measurement(Too Noisy or No White area upper the wedge)");
+    EXPECT_EQ(j["result"], "");
+    EXPECT_TRUE(j["resolution"].is_null());
+    EXPECT_EQ(j["wedgeTop"], 0);
+    EXPECT_EQ(j["wedgeBottom"], 0);
+    EXPECT_EQ(j["limitRow"], 0);
+    // 15 of 20 pixels white; the three darkest are black.
+    EXPECT_DOUBLE_EQ(j["whiteLevel"].get<double>(), 191.25);
+    EXPECT_DOUBLE_EQ(j["noiseLevel"].get<double>(), 191.25);
+    EXPECT_EQ(j["rows"], Json::object());
+}
+
+TEST_F(MeasureCli, ALevelThatRoundsToZeroIsPrintedAsZero) {
+    // Three columns: the row level is their mean, a hair above the white level in single precision.
+    const Outcome run = lumik({"measure", "--json", dataFile("data-offset-gap.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("\"noiseLevel\":0.0,"), std::string::npos) << run.out;
+}
+
+TEST_F(MeasureCli, InvertTurnsThePictureUpsideDownFirst) {
+    const CrispWedge wedge;
+    const Picture upright = wedge.picture();
+    Picture upsideDown(upright.width, upright.height);
+    for (int y = 0; y < upright.height; ++y) {
+        for (int x = 0; x < upright.width; ++x) upsideDown.at(x, upright.height - 1 - y) = upright.at(x, y);
+    }
+    const std::string path = write("upside-down.bmp", upsideDown);
+    Json inverted = measureJson({"--invert", path}, 0);
+    Json straight = measureJson({write("upright.bmp", upright)}, 0);
+    EXPECT_EQ(inverted["file"], path);
+    inverted.erase("file");
+    straight.erase("file");
+    EXPECT_EQ(inverted, straight);
+    // Measured as it lies, the picture has its wedge at the bottom and no white row at the top.
+    EXPECT_NE(measureJson({path}, 1)["resolution"], straight["resolution"]);
+}
+
+TEST_F(MeasureCli, ARefusedFileExitsWithTwoAndSaysWhatTheFileClaims) {
+    const Outcome run = lumik({"measure", "--json", dataFile("truncated.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    const Json j = Json::parse(run.lines().at(0));
+    EXPECT_EQ(j["status"], "Acquisition is running");
+    EXPECT_EQ(j["message"], "Aborted the file opening");
+    EXPECT_EQ(j["result"], "");
+    EXPECT_TRUE(j["resolution"].is_null());
+    EXPECT_NE(run.err.find("truncated.bmp"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("8 x 8"), std::string::npos) << run.err;
+
+    const Outcome depth = lumik({"measure", "--json", dataFile("16-bit.bmp")});
+    EXPECT_EQ(depth.exitCode, 2);
+    EXPECT_EQ(Json::parse(depth.lines().at(0))["message"],
+              "Files other than full color or 8-bit gray-scale image are inapplicable");
+    EXPECT_NE(depth.err.find("bit count 16"), std::string::npos) << depth.err;
+    EXPECT_NE(depth.err.find("24 or 8"), std::string::npos) << depth.err;
+
+    const Outcome missing = lumik({"measure", "--json", folder.file("nowhere.bmp")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(Json::parse(missing.lines().at(0))["message"], "Aborted the file opening");
+    EXPECT_NE(missing.err.find("nowhere.bmp"), std::string::npos) << missing.err;
+}
+
+TEST_F(MeasureCli, WrongArgumentsExitWithTwoAndAMessage) {
+    const std::string path = write("wedge.bmp", CrispWedge{}.picture());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"measure"}, {"measure", "--bogus", path}, {"measure", "--jobs", "two", path},
+          {"measure", "--wedge"}, {"weigh", path}, {}}) {
+        const Outcome run = lumik(arguments);
+        std::string shown;
+        for (const std::string& a : arguments) shown += a + " ";
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_FALSE(run.err.empty()) << shown;
+        EXPECT_TRUE(run.out.empty()) << shown << run.out;
+    }
+}
+
+TEST_F(MeasureCli, SeveralPicturesComeBackInTheOrderGivenEachInAFreshSession) {
+    const CrispWedge wedge;
+    const std::string good = write("wedge.bmp", wedge.picture());
+    Picture noisyPicture(20, 30);
+    for (int x = 0; x < 20; x += 4) noisyPicture.at(x, 0) = Pixel{0, 0, 0};
+    const std::string noisy = write("noisy.bmp", noisyPicture);
+    const std::string refused = dataFile("huge-width.bmp");
+
+    const std::vector<std::string> files{noisy, good, refused, good, noisy};
+    std::vector<std::string> arguments{"measure", "--json", "--jobs", "2"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const Outcome run = lumik(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    const std::vector<std::string> lines = run.lines();
+    ASSERT_EQ(lines.size(), files.size()) << run.out;
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Json::parse(lines[i])["file"], files[i]);
+
+    // The same picture gives the same line alone, first, or after a wedge was measured.
+    const Outcome noisyAlone = lumik({"measure", "--json", noisy});
+    const Outcome goodAlone = lumik({"measure", "--json", good});
+    EXPECT_EQ(lines[0] + "\n", noisyAlone.out);
+    EXPECT_EQ(lines[4] + "\n", noisyAlone.out);
+    EXPECT_EQ(lines[1] + "\n", goodAlone.out);
+    EXPECT_EQ(lines[3] + "\n", goodAlone.out);
+    // After a refused file a wedge still measures: nothing of the refused file's claim lingers.
+    EXPECT_EQ(Json::parse(lines[3])["status"], "Measurement ended");
+    EXPECT_NE(run.err.find("30000 x 30000"), std::string::npos) << run.err;
+
+    // One job gives the same lines.
+    arguments[3] = "1";
+    EXPECT_EQ(lumik(arguments).out, run.out);
+}
+
+TEST_F(MeasureCli, DiagnosticsComeInTheOrderGivenToo) {
+    // A large picture whose rows cross 40 lines, more than a row's record holds: it ends in "Error"
+    // only after its acquisition, long after the refusal of the small file behind it.
+    Picture crowded(2000, 3000);
+    for (int y = 10; y < crowded.height; ++y) {
+        for (int line = 0; line < 40; ++line) crowded.at(100 + 4 * line, y) = crowded.at(101 + 4 * line, y) = Pixel{};
+    }
+    const std::string slow = write("crowded.bmp", crowded);
+    const Outcome run = lumik({"measure", "--json", "--jobs", "2", slow, dataFile("truncated.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    const std::vector<Json> objects = run.json();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]["status"], "Error");
+    EXPECT_TRUE(objects[0]["message"].is_null());
+    const std::size_t crowdedLine = run.err.find("crowded.bmp");
+    const std::size_t truncatedLine = run.err.find("truncated.bmp");
+    ASSERT_NE(crowdedLine, std::string::npos) << run.err;
+    ASSERT_NE(truncatedLine, std::string::npos) << run.err;
+    EXPECT_LT(crowdedLine, truncatedLine) << run.err;
+}
+
+TEST_F(MeasureCli, TheWorstPictureDecidesTheExitCode) {
+    const std::string good = write("wedge.bmp", CrispWedge{}.picture());
+    Picture noisyPicture(20, 30);
+    noisyPicture.at(0, 0) = noisyPicture.at(1, 0) = noisyPicture.at(2, 0) = Pixel{0, 0, 0};
+    const std::string noisy = write("noisy.bmp", noisyPicture);
+    EXPECT_EQ(lumik({"measure", good, good}).exitCode, 0);
+    EXPECT_EQ(lumik({"measure", good, noisy}).exitCode, 1);
+    EXPECT_EQ(lumik({"measure", noisy, dataFile("bm-lowercase.bmp"), good}).exitCode, 2);
+}
+
+TEST_F(MeasureCli, TextOutputShowsStatusResultAndMessages) {
+    const CrispWedge wedge;
+    const std::string good = write("wedge.bmp", wedge.picture());
+    const Outcome run = lumik({"measure", good, dataFile("truncated.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    const long value = expectedResolution(wedge.top, wedge.bottomRow(), wedge.mergeRow() - 1, 1680, false);
+    const std::size_t first = run.out.find(good);
+    const std::size_t second = run.out.find("truncated.bmp");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_LT(first, second);
+    const std::string goodPart = run.out.substr(first, second - first);
+    const std::string refusedPart = run.out.substr(second);
+    EXPECT_NE(goodPart.find("Measurement ended"), std::string::npos) << run.out;
+    EXPECT_NE(goodPart.find(std::to_string(value) + " lines (LW/PH)"), std::string::npos) << run.out;
+    EXPECT_EQ(goodPart.find("message"), std::string::npos) << run.out;
+    EXPECT_NE(refusedPart.find("Acquisition is running"), std::string::npos) << run.out;
+    EXPECT_NE(refusedPart.find("Aborted the file opening"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('{'), std::string::npos) << "no JSON without --json";
+}
+
+}  // namespace
+}  // namespace lumik

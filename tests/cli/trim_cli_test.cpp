@@ -1,0 +1,297 @@
+// lumik trim and lumik run as processes: the JSON fields, the written picture, the exit codes, the
+// refusals on stderr, and the whole road giving what trim followed by measure gives.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/bmp_builder.h"
+
+namespace lumik {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::Picture;
+using testing::Pixel;
+using testing::TempFolder;
+
+struct Process {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    Json json() const {
+        std::istringstream in(out);
+        std::string line;
+        std::getline(in, line);
+        return Json::parse(line);
+    }
+};
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A photograph with a crisp 5-line wedge standing upright: lines 2 pixels wide whose gaps narrow by
+// one pixel every 8 rows until they merge, on white paper with a few grey marks elsewhere.
+Picture wedgePhotograph() {
+    Picture photo(120, 110);
+    const int top = 20;  // first row of the lines
+    for (int row = top; row < top + 42; ++row) {
+        const int gap = std::max(0, 4 - (row - top) / 8);
+        const int left = 55 - (10 + 4 * gap) / 2;
+        for (int x = left; x < left + 10 + 4 * gap; ++x) {
+            if ((x - left) % (2 + gap) < 2) photo.at(x, row) = Pixel{0, 0, 0};
+        }
+    }
+    for (int x = 80; x < 110; ++x) photo.at(x, 90) = Pixel{90, 90, 90};
+    photo.at(5, 0) = Pixel{254, 254, 254};
+    return photo;
+}
+
+class TrimCli : public ::testing::Test {
+protected:
+    TempFolder folder;
+
+    Process lumik(const std::vector<std::string>& arguments) {
+        Process run;
+        const char* binary = std::getenv("LUMIK_BINARY");
+        if (binary == nullptr) {
+            ADD_FAILURE() << "LUMIK_BINARY does not name the lumik program";
+            return run;
+        }
+        std::string command = quoted(binary);
+        for (const std::string& a : arguments) command += " " + quoted(a);
+        const std::string errPath = folder.file("stderr.txt");
+        command += " 2>" + quoted(errPath);
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            ADD_FAILURE() << "cannot start " << command;
+            return run;
+        }
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+        const int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errPath);
+        run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    std::string write(const std::string& name, const Picture& picture, int bitCount = 24) {
+        const std::string path = folder.file(name);
+        testing::writeFile(path, testing::bmpBytes(picture, bitCount));
+        return path;
+    }
+};
+
+const std::vector<std::string> trimKeys{"direction", "trimLeft",  "trimTop", "trimWidth", "trimHeight",
+                                        "slantOffset", "slantRest", "width",  "height"};
+
+std::vector<std::string> keysOf(const Json& j) {
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+TEST_F(TrimCli, TallSelectionIsWrittenUnturned) {
+    const Picture photo = wedgePhotograph();
+    const std::string path = write("photo.bmp", photo);
+    const std::string out = folder.file("out.bmp");
+    const Process run = lumik({"trim", path, "--select", "70,10.4,40,80", "-o", out, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json j = run.json();
+    EXPECT_EQ(keysOf(j), trimKeys);
+    EXPECT_EQ(j["direction"], "  Horz  ");
+    EXPECT_EQ(j["trimLeft"], 40);
+    EXPECT_EQ(j["trimTop"], 10);
+    EXPECT_EQ(j["trimWidth"], 30);
+    EXPECT_EQ(j["trimHeight"], 70);
+    EXPECT_EQ(j["slantOffset"], 0);
+    EXPECT_EQ(j["slantRest"], 0);
+    EXPECT_EQ(j["width"], 31);
+    EXPECT_EQ(j["height"], 71);
+
+    // The written picture is the area, pixel for pixel.
+    Picture area(31, 71);
+    for (int y = 0; y < 71; ++y) {
+        for (int x = 0; x < 31; ++x) area.at(x, y) = photo.at(40 + x, 10 + y);
+    }
+    EXPECT_EQ(testing::readFile(out), testing::bmpBytes(area, 24));
+}
+
+TEST_F(TrimCli, TextReportNamesTheOutcome) {
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    const std::string out = folder.file("out.bmp");
+    const Process run = lumik({"trim", path, "--select", "10,10,60,20", "--wedge", "  9", "-o", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("direction: \"  Vert  \""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(11 x 51)"), std::string::npos) << run.out;
+}
+
+TEST_F(TrimCli, SlantSelectionIsTurnedByFortyFiveDegrees) {
+    const std::string path = write("grey.bmp", wedgePhotograph(), 8);
+    const std::string out = folder.file("out.bmp");
+    const Process run = lumik({"trim", path, "--select", "50,20,60,60", "--direction", "Slant45d", "-o", out, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json j = run.json();
+    EXPECT_EQ(j["direction"], "Slant45d");
+    // Tall drag: top and bottom corners; the square's side is the drag's height.
+    EXPECT_EQ(j["trimWidth"], 40);
+    EXPECT_EQ(j["trimHeight"], 40);
+    EXPECT_EQ(j["slantOffset"], 15);
+    EXPECT_EQ(j["slantRest"], 25);
+    EXPECT_EQ(j["width"], 2 * 15 + 1);
+    EXPECT_EQ(j["height"], 2 * 25);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+struct NothingWritten {
+    const char* name;
+    std::vector<std::string> options;
+    const char* direction;
+    const char* message;
+};
+void PrintTo(const NothingWritten& c, std::ostream* out) { *out << c.name; }
+
+class TrimCliNothing : public TrimCli, public ::testing::WithParamInterface<NothingWritten> {};
+
+TEST_P(TrimCliNothing, ExitsWithOneAndNoPicture) {
+    const NothingWritten c = GetParam();
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    const std::string out = folder.file("out.bmp");
+    std::vector<std::string> arguments{"trim", path, "-o", out, "--json"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Process run = lumik(arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const Json j = run.json();
+    EXPECT_EQ(j["direction"], c.direction);
+    EXPECT_TRUE(j["width"].is_null());
+    EXPECT_TRUE(j["height"].is_null());
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TrimCliNothing,
+    ::testing::Values(NothingWritten{"click", {"--select", "30,30,30,30"}, "Horz,Vert", "Trim for mesurement"},
+                      NothingWritten{"flatStroke", {"--select", "10,30,90,30"}, "Horz,Vert", "Trim for mesurement"},
+                      NothingWritten{"wedgeSeven", {"--select", "10,10,60,20", "--wedge", "7"}, "  Vert  ",
+                                     "Do you want to save the trimed picture?"},
+                      NothingWritten{"wedgeNoNumber", {"--select", "10,10,60,20", "--wedge", "x"}, "Horz,Vert", "Error"}),
+    [](const ::testing::TestParamInfo<NothingWritten>& param) { return std::string(param.param.name); });
+
+struct Refusal {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // empty: no file at all
+    const char* fileName;
+    std::vector<const char*> messages;
+};
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+class TrimCliRefusal : public TrimCli, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(TrimCliRefusal, ExitsWithTwoAndTheWindowsMessage) {
+    const Refusal c = GetParam();
+    const std::string path = folder.file(c.fileName);
+    if (!c.bytes.empty()) testing::writeFile(path, c.bytes);
+    for (const char* command : {"trim", "run"}) {
+        std::vector<std::string> arguments{command, path, "--select", "1,1,5,9"};
+        if (std::string(command) == "trim") {
+            arguments.insert(arguments.end(), {"-o", folder.file("out.bmp")});
+        }
+        const Process run = lumik(arguments);
+        EXPECT_EQ(run.exitCode, 2) << command << ": " << run.err;
+        for (const char* message : c.messages) {
+            EXPECT_NE(run.err.find(message), std::string::npos) << command << ": " << run.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.bmp")));
+}
+
+std::vector<std::uint8_t> compressedBmp() {
+    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(8, 8), 24);
+    testing::put32(bytes, 30, 1);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photographs, TrimCliRefusal,
+    ::testing::Values(Refusal{"notBmp", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "a.bmp",
+                              {"This file is not a regular BMP file"}},
+                      Refusal{"compressed", compressedBmp(), "c.bmp", {"Compressed files are inapplicable"}},
+                      Refusal{"missing", {}, "gone.bmp", {"Aborted the file opening"}},
+                      Refusal{"badJpeg", {'n', 'o', 'p', 'e'}, "photo.jpg",
+                              {"Aborted by JPEG file opening trouble", "Aborted the file opening"}}),
+    [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+TEST_F(TrimCli, WrongSelectIsRefused) {
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    for (const char* select : {"1,2,3", "1,2,3,4,5", "a,b,c,d", "1;2;3;4"}) {
+        const Process run = lumik({"trim", path, "--select", select, "-o", folder.file("out.bmp")});
+        EXPECT_EQ(run.exitCode, 2) << select;
+    }
+    EXPECT_EQ(lumik({"trim", path, "--select", "1,2,30,40"}).exitCode, 2);  // no -o
+}
+
+TEST_F(TrimCli, JpegPhotographIsConvertedFirst) {
+    const std::string bmp = write("photo.bmp", wedgePhotograph());
+    const std::string jpeg = folder.file("photo.JPG");
+    if (std::system(("cjpeg -quality 95 -outfile " + quoted(jpeg) + " " + quoted(bmp) + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "cjpeg is not available";
+    }
+    const Process run = lumik({"trim", jpeg, "--select", "40,10,70,80", "-o", folder.file("out.bmp"), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.json()["width"], 31);
+    EXPECT_EQ(run.json()["height"], 71);
+}
+
+// The whole road gives what trim followed by measure gives, with the photograph's own height.
+TEST_F(TrimCli, RunMeasuresTheTrimmedWedge) {
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    const std::string out = folder.file("out.bmp");
+    ASSERT_EQ(lumik({"trim", path, "--select", "35,10,75,80", "-o", out}).exitCode, 0);
+    const Process measured = lumik({"measure", "--json", "--height", "110", out});
+    const Process road = lumik({"run", path, "--select", "35,10,75,80", "--json"});
+
+    EXPECT_EQ(road.exitCode, measured.exitCode) << road.err;
+    EXPECT_EQ(road.exitCode, 0) << road.err;
+    Json expected = measured.json();
+    Json actual = road.json();
+    EXPECT_EQ(actual["file"], path);
+    EXPECT_TRUE(actual["message"].is_null()) << actual["message"];
+    ASSERT_TRUE(actual["resolution"].is_number_integer()) << road.out;
+    for (const char* key : {"status", "result", "resolution", "wedgeTop", "wedgeBottom", "limitRow", "rows"}) {
+        EXPECT_EQ(actual[key], expected[key]) << key;
+    }
+
+    // A height given on the command line replaces the photograph's own.
+    const Process taller = lumik({"run", path, "--select", "35,10,75,80", "--height", "220", "--json"});
+    const Process tallerMeasured = lumik({"measure", "--json", "--height", "220", out});
+    EXPECT_EQ(taller.json()["resolution"], tallerMeasured.json()["resolution"]);
+    EXPECT_NE(taller.json()["resolution"], actual["resolution"]);
+}
+
+TEST_F(TrimCli, RunWithoutSelectionMeasuresNothing) {
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    const Process road = lumik({"run", path, "--select", "40,10,40,10", "--json"});
+    EXPECT_EQ(road.exitCode, 1) << road.err;
+    const Json j = road.json();
+    EXPECT_EQ(j["message"], "Trim for mesurement");
+    EXPECT_TRUE(j["resolution"].is_null());
+}
+
+}  // namespace
+}  // namespace lumik

@@ -1,0 +1,473 @@
+// JPEG intake on real JPEG files: variants made by cjpeg at test time, CMYK files made through libjpeg,
+// broken and oversized files, and the order of effects of the three library calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "core/picture/bmp_reader.h"
+#include "core/picture/jpeg_intake.h"
+#include "imgctl/picture_limits.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/fake_host.h"
+
+namespace lumik {
+namespace {
+
+using testing::FakeHost;
+using testing::Picture;
+using testing::Pixel;
+using testing::TempFolder;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Test names from the table rows' own names.
+struct ByName {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
+        return row.param.name;
+    }
+};
+
+// Flat colour blocks on the 16-pixel grid of the JPEG's colour blocks, so the colours survive the
+// compression within a small tolerance away from the block edges.
+constexpr int blockSize = 16;
+constexpr int edgeMargin = 3;
+constexpr int tolerance = 12;
+const Pixel blockColours[] = {{200, 30, 40}, {20, 160, 60}, {40, 60, 210}, {230, 220, 40}, {120, 120, 120}, {250, 250, 250}};
+
+Picture blocks(int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.at(x, y) = blockColours[(x / blockSize + 2 * (y / blockSize)) % 6];
+        }
+    }
+    return picture;
+}
+
+int luma(const Pixel& p) { return static_cast<int>(0.299 * p.red + 0.587 * p.green + 0.114 * p.blue + 0.5); }
+
+// Away from the edges between blocks (the picture's own edges are fine).
+bool awayFromBlockEdges(int v, int size) {
+    const int offset = v % blockSize;
+    return !(offset < edgeMargin && v >= blockSize) && !(offset >= blockSize - edgeMargin && v - offset + blockSize < size);
+}
+
+void run(const char* program, const std::string& options, const std::string& input, const std::string& output) {
+    const std::string command = std::string("'") + program + "' " + options + " -outfile '" + output + "' '" + input + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The pixel rows of a BMP file, from its data offset on.
+Bytes pixelRows(const Bytes& bmp) {
+    const std::size_t offset = bmp.at(10) | bmp.at(11) << 8 | bmp.at(12) << 16 | static_cast<std::size_t>(bmp.at(13)) << 24;
+    return Bytes(bmp.begin() + static_cast<std::ptrdiff_t>(offset), bmp.end());
+}
+
+// A JPEG of the blocks picture made by cjpeg from a 24-bit BMP.
+std::string cjpegFile(const TempFolder& folder, const Picture& picture, const std::string& options,
+                      const std::string& name = "photo.jpg") {
+    const std::string source = folder.file("source.bmp");
+    testing::writeFile(source, testing::bmpBytes(picture));
+    const std::string jpeg = folder.file(name);
+    run(LUMIK_CJPEG, options, source, jpeg);
+    return jpeg;
+}
+
+// A CMYK JPEG written through libjpeg: YCCK or plain CMYK, with or without Adobe's marker (and then
+// with the inks inverted, as Adobe's programs store them).
+void writeCmykJpeg(const std::string& path, const Picture& picture, J_COLOR_SPACE colourSpace, bool adobe) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(picture.width);
+    info.image_height = static_cast<JDIMENSION>(picture.height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, colourSpace);
+    info.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(4 * static_cast<std::size_t>(picture.width));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Pixel& p = picture.at(x, y);
+            const int maximum = std::max({p.red, p.green, p.blue});
+            const int k = 255 - maximum;
+            const auto ink = [&](int channel) { return maximum == 0 ? 0 : (maximum - channel) * 255 / maximum; };
+            const int inks[4] = {ink(p.red), ink(p.green), ink(p.blue), k};
+            for (int i = 0; i < 4; ++i) {
+                row[4 * static_cast<std::size_t>(x) + static_cast<std::size_t>(i)] =
+                    static_cast<JSAMPLE>(adobe ? 255 - inks[i] : inks[i]);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+// Converts jpeg, then acquires the BMP it gave and checks its header and pixels against the picture.
+// Keeps the BMP's bytes in written.
+void expectConvertedPicture(const std::string& jpeg, const Picture& picture, bool grey, Bytes* written = nullptr) {
+    TempFolder out;
+    const std::string bmp = out.file("LumikBuf2.bmp");
+    ASSERT_TRUE(convertJpegToBmp(bmp, jpeg));
+    if (written != nullptr) {
+        *written = testing::readFile(bmp);
+    }
+
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    Host host = fake.host();
+    session.picture.picturePath = bmp;
+    ASSERT_EQ(acquirePicture(session, host), Acquisition::acquired);
+    EXPECT_TRUE(fake.messages.empty());
+    const BmpHeader& header = session.picture.pictureHeader;
+    EXPECT_EQ(header.bitCount, grey ? 8 : 24);
+    EXPECT_EQ(header.width, picture.width);
+    EXPECT_EQ(header.height, picture.height);
+    EXPECT_EQ(std::filesystem::file_size(bmp),
+              static_cast<std::uintmax_t>(header.dataOffset + rowStride(picture.width, header.bitCount) * picture.height));
+
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (!awayFromBlockEdges(x, picture.width) || !awayFromBlockEdges(y, picture.height)) {
+                continue;
+            }
+            const Pixel& want = picture.at(x, y);
+            const int expected[3] = {grey ? luma(want) : want.red, grey ? luma(want) : want.green,
+                                     grey ? luma(want) : want.blue};
+            const int got[3] = {session.picture.planeRed.at(x, y), session.picture.planeGreen.at(x, y),
+                                session.picture.planeBlue.at(x, y)};
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(got[c] - expected[c]) > tolerance) {
+                    if (wrong++ == 0) {
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(c) +
+                                ": " + std::to_string(got[c]) + " instead of " + std::to_string(expected[c]);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << first;
+}
+
+// 35 x 34: rows carry padding both at 24 bits (105 -> 108 bytes) and at 8 bits (35 -> 36), and the
+// last blocks are cut by the picture's edges.
+constexpr int pictureWidth = 35;
+constexpr int pictureHeight = 34;
+
+struct CjpegVariant {
+    const char* name;
+    const char* options;
+    bool grey;
+};
+class CjpegVariants : public ::testing::TestWithParam<CjpegVariant> {};
+
+TEST_P(CjpegVariants, BecomeABmpThatAcquisitionReadsWithTheSamePixels) {
+    TempFolder folder;
+    const Picture picture = blocks(pictureWidth, pictureHeight);
+    const std::string jpeg = cjpegFile(folder, picture, GetParam().options);
+    Bytes written;
+    expectConvertedPicture(jpeg, picture, GetParam().grey, &written);
+
+    // Row for row, padding included, what libjpeg-turbo's own djpeg writes as a BMP.
+    const std::string reference = folder.file("djpeg.bmp");
+    run(LUMIK_DJPEG, "-bmp", jpeg, reference);
+    EXPECT_EQ(pixelRows(written), pixelRows(testing::readFile(reference)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CjpegVariants,
+    ::testing::Values(CjpegVariant{"baseline", "-quality 95", false},
+                      CjpegVariant{"progressive", "-quality 95 -progressive", false},
+                      CjpegVariant{"restartEveryBlock", "-quality 95 -restart 1B", false},
+                      CjpegVariant{"fullChromaOptimized", "-quality 95 -sample 1x1 -optimize", false},
+                      CjpegVariant{"arithmetic", "-quality 95 -arithmetic", false},
+                      CjpegVariant{"rgbComponents", "-quality 95 -rgb", false},
+                      CjpegVariant{"greyscale", "-quality 95 -grayscale", true},
+                      CjpegVariant{"greyscaleProgressive", "-quality 95 -grayscale -progressive", true}),
+    ByName());
+
+struct CmykVariant {
+    const char* name;
+    J_COLOR_SPACE colourSpace;
+    bool adobe;
+};
+class CmykVariants : public ::testing::TestWithParam<CmykVariant> {};
+
+TEST_P(CmykVariants, BecomeTwentyFourBitColour) {
+    TempFolder folder;
+    const Picture picture = blocks(pictureWidth, pictureHeight);
+    const std::string jpeg = folder.file("cmyk.jpg");
+    writeCmykJpeg(jpeg, picture, GetParam().colourSpace, GetParam().adobe);
+    expectConvertedPicture(jpeg, picture, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CmykVariants,
+                         ::testing::Values(CmykVariant{"adobeYcck", JCS_YCCK, true},
+                                           CmykVariant{"adobeCmyk", JCS_CMYK, true},
+                                           CmykVariant{"plainCmyk", JCS_CMYK, false}),
+                         ByName());
+
+// The offsets of the markers 0xFF code in a JPEG file, in file order (the entropy data stuffs every
+// 0xFF data byte with a 0x00, so no data byte looks like a marker).
+std::vector<std::size_t> markers(const Bytes& jpeg, std::uint8_t code) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+// The offset of the baseline frame header's height field; the width follows it.
+std::size_t frameSizeOffset(const Bytes& jpeg) {
+    const auto found = markers(jpeg, 0xC0);
+    if (found.empty()) {
+        ADD_FAILURE() << "no SOF0 marker";
+        return 0;
+    }
+    return found.front() + 5;
+}
+
+void putBigEndian16(Bytes& bytes, std::size_t offset, int value) {
+    bytes.at(offset) = static_cast<std::uint8_t>(value >> 8);
+    bytes.at(offset + 1) = static_cast<std::uint8_t>(value);
+}
+
+// Files that give no picture: false, and nothing at the destination.
+struct BrokenFile {
+    const char* name;
+    Bytes (*make)(const Bytes& baseline, const Bytes& progressive);
+};
+class BrokenFiles : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenFiles, GiveFalseAndWriteNothing) {
+    TempFolder folder;
+    const Picture picture = blocks(pictureWidth, pictureHeight);
+    const Bytes baseline = testing::readFile(cjpegFile(folder, picture, "-quality 95", "baseline.jpg"));
+    const Bytes progressive = testing::readFile(cjpegFile(folder, picture, "-quality 95 -progressive", "progressive.jpg"));
+    const std::string jpeg = folder.file("broken.jpg");
+    testing::writeFile(jpeg, GetParam().make(baseline, progressive));
+    const std::string bmp = folder.file("LumikBuf2.bmp");
+    EXPECT_FALSE(convertJpegToBmp(bmp, jpeg));
+    EXPECT_FALSE(std::filesystem::exists(bmp));
+}
+
+Bytes cut(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
+
+// Halfway through the baseline file's entropy data.
+std::size_t middleOfScan(const Bytes& baseline) {
+    const std::size_t scan = markers(baseline, 0xDA).at(0);
+    return scan + (baseline.size() - scan) / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenFiles,
+    ::testing::Values(
+        BrokenFile{"endsInTheScan", [](const Bytes& b, const Bytes&) { return cut(b, middleOfScan(b)); }},
+        // Ends between two whole scans: libjpeg could show a coarse picture, but the file ends early.
+        BrokenFile{"endsBetweenProgressiveScans",
+                   [](const Bytes&, const Bytes& p) { return cut(p, markers(p, 0xDA).at(3)); }},
+        BrokenFile{"endsBeforeItsEndMarker", [](const Bytes& b, const Bytes&) { return cut(b, b.size() - 2); }},
+        BrokenFile{"endsBeforeTheScan", [](const Bytes& b, const Bytes&) { return cut(b, markers(b, 0xDA).at(0)); }},
+        BrokenFile{"markersInTheScanData",
+                   [](const Bytes& b, const Bytes&) {
+                       Bytes bytes = b;
+                       for (std::size_t i = middleOfScan(b); i + 2 < bytes.size(); i += 7) {
+                           bytes[i] = 0xFF;
+                       }
+                       return bytes;
+                   }},
+        BrokenFile{"aBmpFile", [](const Bytes&, const Bytes&) { return testing::bmpBytes(Picture(8, 8)); }},
+        BrokenFile{"empty", [](const Bytes&, const Bytes&) { return Bytes{}; }}),
+    ByName());
+
+TEST(JpegIntake, AMissingSourceGivesFalseAndWritesNothing) {
+    TempFolder folder;
+    const std::string bmp = folder.file("LumikBuf2.bmp");
+    EXPECT_FALSE(convertJpegToBmp(bmp, folder.file("absent.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(bmp));
+}
+
+// The largest side the program takes is 32767 pixels. The refused files are the accepted ones with the
+// frame header saying one pixel more: their data still decodes in full (the coded picture is rounded
+// up to whole 16-pixel blocks anyway), so only the size rule can refuse them.
+struct SideCase {
+    const char* name;
+    int width, height;
+    int declaredWidth, declaredHeight;
+};
+class SideLimit : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
+    const SideCase c = GetParam();
+    TempFolder folder;
+    const Picture picture = blocks(c.width, c.height);
+    const std::string jpeg = cjpegFile(folder, picture, "-quality 90");
+    const bool accepted = c.declaredWidth == c.width && c.declaredHeight == c.height;
+    if (!accepted) {
+        Bytes bytes = testing::readFile(jpeg);
+        const std::size_t at = frameSizeOffset(bytes);
+        putBigEndian16(bytes, at, c.declaredHeight);
+        putBigEndian16(bytes, at + 2, c.declaredWidth);
+        testing::writeFile(jpeg, bytes);
+    }
+    const std::string bmp = folder.file("LumikBuf2.bmp");
+    EXPECT_EQ(convertJpegToBmp(bmp, jpeg), accepted);
+    EXPECT_EQ(std::filesystem::exists(bmp), accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SideLimit,
+                         ::testing::Values(SideCase{"width32767", 32767, 16, 32767, 16},
+                                           SideCase{"width32768", 32767, 16, 32768, 16},
+                                           SideCase{"height32767", 16, 32767, 16, 32767},
+                                           SideCase{"height32768", 16, 32767, 16, 32768}),
+                         ByName());
+
+// The memory rule, judged from the header: the bitmap, plus the coefficients a progressive file keeps.
+struct SizeCase {
+    std::uint32_t width, height;
+    int bitCount, components;
+    bool progressive;
+    bool decodable;
+};
+class DecodedSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DecodedSize, StaysWithinTheCap) {
+    const SizeCase c = GetParam();
+    EXPECT_EQ(imgctl::decodable(c.width, c.height, c.bitCount, c.components, c.progressive), c.decodable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DecodedSize,
+    ::testing::Values(SizeCase{11648, 8736, 24, 3, true, true},       // 100 megapixels, progressive
+                      SizeCase{20000, 20000, 24, 3, false, true},     // 1.2 GB bitmap
+                      SizeCase{20000, 20000, 24, 3, true, false},     // + 2.4 GB coefficients
+                      SizeCase{24000, 24000, 24, 3, false, false},    // 1.73 GB bitmap
+                      SizeCase{32767, 32767, 8, 1, false, true},      // 1.07 GB grey
+                      SizeCase{32767, 32767, 24, 3, false, false},    // 3.2 GB
+                      SizeCase{0, 10, 24, 3, false, false}));
+
+// The order of effects of the three calls, with stand-in routines that record what they were asked.
+struct Recorder {
+    std::vector<std::string> calls;
+    std::uint32_t handle = 0;
+    std::int32_t written = 0;
+};
+Recorder recorder;
+
+std::uint32_t recordJpgToDib(const char* path) {
+    recorder.calls.push_back(std::string("JPGtoDIB ") + path);
+    return recorder.handle;
+}
+std::int32_t recordDibToBmp(const char* path, std::uint32_t handle) {
+    recorder.calls.push_back(std::string("DIBtoBMP ") + path + " " + std::to_string(handle));
+    return recorder.written;
+}
+std::int32_t recordDeleteDib(std::uint32_t handle) {
+    recorder.calls.push_back("DeleteDIB " + std::to_string(handle));
+    return 1;
+}
+
+struct OrderCase {
+    const char* name;
+    bool hasJpgToDib, hasDibToBmp, hasDeleteDib;
+    std::uint32_t handle;
+    std::int32_t written;
+    bool result;
+    std::vector<std::string> calls;
+};
+class CallOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CallOrder, DecodesWritesThenFreesWhateverTheWriteGave) {
+    const OrderCase c = GetParam();
+    recorder = Recorder{{}, c.handle, c.written};
+    ImgctlRoutines routines;
+    if (c.hasJpgToDib) routines.jpgToDib = recordJpgToDib;
+    if (c.hasDibToBmp) routines.dibToBmp = recordDibToBmp;
+    if (c.hasDeleteDib) routines.deleteDib = recordDeleteDib;
+    EXPECT_EQ(convertJpegToBmp(routines, "out.bmp", "in.jpg"), c.result);
+    EXPECT_EQ(recorder.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallOrder,
+    ::testing::Values(
+        OrderCase{"written", true, true, true, 7, 1, true, {"JPGtoDIB in.jpg", "DIBtoBMP out.bmp 7", "DeleteDIB 7"}},
+        OrderCase{"decodeFailed", true, true, true, 0, 1, false, {"JPGtoDIB in.jpg"}},
+        OrderCase{"writeFailed", true, true, true, 7, 0, false, {"JPGtoDIB in.jpg", "DIBtoBMP out.bmp 7", "DeleteDIB 7"}},
+        OrderCase{"noJpgToDib", false, true, true, 7, 1, false, {}},
+        OrderCase{"noDibToBmp", true, false, true, 7, 1, false, {"JPGtoDIB in.jpg", "DeleteDIB 7"}},
+        OrderCase{"noDeleteDib", true, true, false, 7, 1, true, {"JPGtoDIB in.jpg", "DIBtoBMP out.bmp 7"}}),
+    ByName());
+
+// A library that is not there, or one without the routines, only disables the intake.
+class MissingLibrary : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MissingLibrary, GivesFalseAndWritesNothing) {
+    TempFolder folder;
+    const std::string jpeg = cjpegFile(folder, blocks(pictureWidth, pictureHeight), "-quality 95");
+    const ImgctlRoutines routines = bindImgctl(GetParam());
+    EXPECT_EQ(routines.jpgToDib, nullptr);
+    const std::string bmp = folder.file("LumikBuf2.bmp");
+    EXPECT_FALSE(convertJpegToBmp(routines, bmp, jpeg));
+    EXPECT_FALSE(std::filesystem::exists(bmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MissingLibrary, ::testing::Values("libimgctl-absent.so", "libc.so.6"));
+
+// The library's own handle table: handles name pictures until they are deleted.
+TEST(Imgctl, AHandleNamesItsPictureUntilDeleted) {
+    const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
+    ASSERT_NE(imgctl.jpgToDib, nullptr);
+    ASSERT_NE(imgctl.dibToBmp, nullptr);
+    ASSERT_NE(imgctl.deleteDib, nullptr);
+    TempFolder folder;
+    const std::string jpeg = cjpegFile(folder, blocks(pictureWidth, pictureHeight), "-quality 95");
+
+    const std::uint32_t first = imgctl.jpgToDib(jpeg.c_str());
+    const std::uint32_t second = imgctl.jpgToDib(jpeg.c_str());
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+
+    // A write that fails leaves nothing behind and keeps the picture.
+    const std::string nowhere = folder.file("no-such-folder/out.bmp");
+    EXPECT_EQ(imgctl.dibToBmp(nowhere.c_str(), first), 0);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_NE(imgctl.dibToBmp(folder.file("first.bmp").c_str(), first), 0);
+
+    EXPECT_NE(imgctl.deleteDib(first), 0);
+    EXPECT_EQ(imgctl.deleteDib(first), 0);
+    const std::string late = folder.file("late.bmp");
+    EXPECT_EQ(imgctl.dibToBmp(late.c_str(), first), 0);
+    EXPECT_FALSE(std::filesystem::exists(late));
+    EXPECT_EQ(imgctl.dibToBmp(late.c_str(), 0), 0);
+
+    EXPECT_NE(imgctl.dibToBmp(folder.file("second.bmp").c_str(), second), 0);
+    EXPECT_EQ(testing::readFile(folder.file("first.bmp")), testing::readFile(folder.file("second.bmp")));
+    EXPECT_NE(imgctl.deleteDib(second), 0);
+}
+
+}  // namespace
+}  // namespace lumik

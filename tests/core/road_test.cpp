@@ -1,0 +1,105 @@
+// The road of one measurement: a photograph of the chart is opened for trimming, a wedge is
+// dragged over and trimmed, the measuring window takes it over, and Execute measures the
+// resolution the wedge was rendered with.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/measurement/measurement.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trim_source.h"
+#include "core/trimming/trimming.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/wedge_renderer.h"
+
+namespace lumik {
+namespace {
+
+using testing::ChartPhotograph;
+using testing::ChartWedge;
+using testing::FakeHost;
+
+class RoadTest : public ::testing::TestWithParam<int> {
+protected:
+    // One photograph for all wedges: rendering it is the slow part.
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<testing::TempFolder>();
+        chart_ = std::make_unique<ChartPhotograph>(testing::renderChartPhotograph());
+        photograph_ = folder_->file("chart.bmp");
+        testing::writeFile(photograph_, testing::bmpBytes(chart_->picture, 24));
+    }
+    static void TearDownTestSuite() {
+        chart_.reset();
+        folder_.reset();
+    }
+
+    RoadTest() {
+        session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
+        session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+    }
+
+    // The trimming window's open flow: the photograph taken, its header checked, its height shown.
+    void openPhotograph() {
+        takeTrimSource(session, host, photograph_);
+        ASSERT_TRUE(checkTrimSource(session, host));
+        session.trimSource.trimLastX = static_cast<std::int16_t>(chart_->picture.width - 1);
+        session.trimSource.trimLastY = static_cast<std::int16_t>(chart_->picture.height - 1);
+        fake.trimHeight = std::to_string(session.trimSource.trimSourceHeader.height);
+    }
+
+    static std::unique_ptr<testing::TempFolder> folder_;
+    static std::unique_ptr<ChartPhotograph> chart_;
+    static std::string photograph_;
+
+    testing::TempFolder work;
+    Session session{englishCatalogue()};
+    FakeHost fake{session};
+    Host host = fake.host();
+};
+
+std::unique_ptr<testing::TempFolder> RoadTest::folder_;
+std::unique_ptr<ChartPhotograph> RoadTest::chart_;
+std::string RoadTest::photograph_;
+
+TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
+    const ChartWedge& wedge = chart_->wedges.at(static_cast<std::size_t>(GetParam()));
+    SCOPED_TRACE(wedge.name);
+    openPhotograph();
+    const Catalogue& catalogue = session.catalogue;
+    fake.trimWedge = catalogue.wedgeItems.at(wedge.wedgeType == 5 ? 0 : 1);
+    fake.trimDirection = catalogue.directionItems.at(wedge.slant ? 1 : 0);
+
+    AreaSelection selection(session, host);
+    selection.press(wedge.x1, wedge.y1);
+    selection.move(wedge.x2, wedge.y2);
+    selection.release(wedge.x2, wedge.y2);
+    Trimming(session, host).executeTrim();
+
+    // The hand-over: the trimmed wedge upright in the planes, the settings taken over.
+    ASSERT_EQ(session.picture.lastColumn + 1, wedge.trimmedWidth);
+    ASSERT_EQ(session.picture.lastRow + 1, wedge.trimmedHeight);
+    EXPECT_EQ(fake.measureDirection, catalogue.text(wedge.direction));
+    EXPECT_EQ(fake.measureHeight, std::to_string(chart_->picture.height));
+    EXPECT_EQ(fake.questions.size(), 1u);
+
+    Measurement(session, host).executeMeasurement();
+    EXPECT_TRUE(fake.messages.empty()) << fake.messages.front();
+    ASSERT_TRUE(session.measure.resolutionShown) << fake.result;
+    EXPECT_NEAR(session.measure.resolutionValue, wedge.resolution, testing::resolutionTolerance * wedge.resolution)
+        << "limit row " << session.measure.limitRow << ", expected " << wedge.limitRow;
+    const MeasureState& m = session.measure;
+    if (m.limitRow + 3 < m.wedgeBottom) {
+        EXPECT_EQ(fake.result, catalogue.resultLines(m.resolutionValue));
+    } else {
+        // A wedge resolved to its bottom: the value is the resolution at its last rows.
+        EXPECT_EQ(fake.result, catalogue.resultAllResolved(m.resolutionValue));
+    }
+}
+
+// The six wedges of the photograph: 5 and 9 lines, vertical, horizontal and at 45 degrees.
+INSTANTIATE_TEST_SUITE_P(ChartWedges, RoadTest, ::testing::Range(0, 6));
+
+}  // namespace
+}  // namespace lumik

@@ -1,0 +1,121 @@
+// What the window tests share: scripted dialogs, a main window in a private work folder whose
+// process exit is caught, and mouse and menu helpers.
+#pragma once
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointF>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/shell/session.h"
+#include "core/shell/work_folder.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/gui_host.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/picture_surface.h"
+#include "tests/support/bmp_builder.h"
+
+namespace lumik::testing {
+
+// Dialogs answered from a script; everything shown is recorded.
+class ScriptedDialogs : public gui::Dialogs {
+public:
+    QStringList messages;
+    QStringList questions;
+    bool answerYes = false;
+    std::deque<QString> openAnswers;  // an empty queue answers as a cancelled dialog
+    QString saveAnswer;
+    QStringList openFilters;
+    QStringList openTitles;
+    QStringList saveFilters;
+    QStringList saveTitles;
+    std::function<void()> whileMessageShown;  // runs inside each message box, as the user would act
+
+    void message(QWidget*, const QString& text) override {
+        messages << text;
+        if (whileMessageShown) {
+            whileMessageShown();
+        }
+    }
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        return answerYes;
+    }
+    QString openFile(QWidget*, const QString& title, const QString& filter, const QString&) override {
+        openTitles << title;
+        openFilters << filter;
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString& title, const QString& filter) override {
+        saveTitles << title;
+        saveFilters << filter;
+        return saveAnswer;
+    }
+};
+
+// One run of the program: a session, a private work folder, the main window with its exit caught.
+struct ProgramRun {
+    TempFolder folder;
+    Session session;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<gui::MDIForm1> main;
+    int exits = 0;
+
+    explicit ProgramRun(const std::string& startDirectory = LUMIK_TEST_START_DIRECTORY)
+        : session(englishCatalogue()) {
+        session.shell.startDirectory = startDirectory;
+        setBufferPaths(session.shell, folder.path().string());
+        main = std::make_unique<gui::MDIForm1>(session, dialogs);
+        main->setProcessExit([this] { ++exits; });
+        main->resize(1200, 900);
+        main->show();
+    }
+
+    gui::GuiHost& host() { return main->guiHost(); }
+    std::string file(const std::string& name) const { return folder.file(name); }
+};
+
+// Mouse events on a picture surface at picture pixels, with the left button held between press and
+// release, as a drag sends them.
+inline QPointF widgetPoint(const gui::PictureSurface* surface, QPointF picture) {
+    return picture / surface->devicePixelRatioF() + QPointF(surface->border(), surface->border());
+}
+
+inline void sendMouse(gui::PictureSurface* surface, QEvent::Type type, QPointF picture, Qt::MouseButtons held) {
+    const QPointF local = widgetPoint(surface, picture);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, surface->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+inline void drag(gui::PictureSurface* surface, QPointF from, QPointF to, int steps = 8) {
+    sendMouse(surface, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        sendMouse(surface, QEvent::MouseMove, from + (to - from) * (static_cast<double>(i) / steps), Qt::LeftButton);
+    }
+    sendMouse(surface, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The user picks an item of a combo box's list: its text changes and its Click runs.
+inline void chooseItem(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+inline void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+}  // namespace lumik::testing

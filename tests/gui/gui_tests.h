@@ -1,0 +1,7 @@
+// The window test suites, run one after another by one program.
+#pragma once
+
+int runShellTests(int argc, char** argv);
+int runPictureSurfaceTests(int argc, char** argv);
+int runTrimmingTests(int argc, char** argv);
+int runMeasuringTests(int argc, char** argv);

@@ -1,0 +1,225 @@
+// The measuring window: File > Open, Execute with its markers, DetRcrd, Regenerate, the direction
+// box and the size rule.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+
+#include "core/measurement/measurement.h"
+#include "core/measurement/measuring_window.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/texts.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/gui_tests.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/wedge_renderer.h"
+
+namespace lumik::testing {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The core's result for a wedge picture opened directly, with the window's initial settings.
+std::string coreResult(const std::string& path) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    Host host = fake.host();
+    openMeasuringPicture(session, host, path);
+    Measurement(session, host).executeMeasurement();
+    return fake.result;
+}
+
+}  // namespace
+
+class MeasuringTest : public QObject {
+    Q_OBJECT
+
+    TempFolder shared_;
+    std::string wedgePath_;
+    RenderedWedge wedge_;
+
+    static gui::Form1& openIn(ProgramRun& run, const std::string& path) {
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        run.dialogs.openAnswers.push_back(qt(path));
+        form.openAction->trigger();
+        return form;
+    }
+
+private slots:
+    void initTestCase() {
+        WedgeSpec spec;
+        spec.blurSigma = 1.2;
+        spec.noiseSigma = 0.5;
+        wedge_ = renderWedge(spec);
+        wedgePath_ = shared_.file("wedge.bmp");
+        writeFile(wedgePath_, bmpBytes(wedge_.picture));
+    }
+
+    void startsFromItsDesign() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Resolution Measureing Window"));
+        QCOMPARE(form.Label7->text(), QStringLiteral("No Data"));
+        QCOMPARE(form.Label11->text(), QStringLiteral("Waiting"));
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("  5"));
+        QCOMPARE(form.Combo2->currentText(), QStringLiteral("Horz,Vert"));
+        QCOMPARE(form.Combo3->currentText(), QStringLiteral(" 1680 "));
+        QCOMPARE(form.Combo3->count(), 14);
+        QCOMPARE(form.Check1->text(), QStringLiteral("Vrt Invrt"));
+        QVERIFY(form.Command2->isHidden());
+        QCOMPARE(form.pos(), QPoint(0, 0));
+        QCOMPARE(form.Command3->geometry(), QRect(gui::twipsX(&form, 180), gui::twipsY(&form, 3360),
+                                                   gui::twipsX(&form, 2175), gui::twipsY(&form, 555)));
+    }
+
+    void openAndExecuteShowTheCoresResultWithMarkers() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join("; ")));
+        QCOMPARE(run.dialogs.openFilters.last(), QStringLiteral("ImageFile(*.bmp) (*.bmp)"));
+        QCOMPARE(form.Label7->text(), QStringLiteral(" wedge.bmp "));
+        QCOMPARE(form.Label11->text(), QStringLiteral("Acquisition ended"));
+        QCOMPARE(form.Picture1->innerSize(), QSize(wedge_.picture.width, wedge_.picture.height));
+        click(form.Command3);
+        QCOMPARE(form.Label11->text(), QStringLiteral("Measurement ended"));
+        QCOMPARE(qt(form.resultText()), qt(coreResult(wedgePath_)));
+        QVERIFY(form.resultText().ends_with(" lines (LW/PH)"));
+        QCOMPARE(form.Label10->font().pointSize(), 24);
+        QCOMPARE(form.Picture1->drawingCount(), std::size_t(3));
+        // The markers are over the picture: the red line at the limit row, the picture untouched.
+        const int limit = run.session.measure.limitRow;
+        const QImage shown = form.Picture1->grab().toImage();
+        const int b = form.Picture1->border();
+        QCOMPARE(shown.pixelColor(b + 3, b + limit), QColor(255, 0, 0));
+        QVERIFY(form.Picture1->picture().pixelColor(3, limit) != QColor(255, 0, 0));
+
+        const std::size_t markers = form.Picture1->drawingCount();
+        click(form.Command5);
+        QVERIFY(form.Picture1->drawingCount() > markers);
+        // An orange point where the scan recorded the first line's right edge, a row below the top.
+        const int row = run.session.measure.wedgeTop + 4;
+        const int edge = run.session.measure.lineEdges.at(1, row);
+        QVERIFY(edge > 0);
+        QCOMPARE(form.Picture1->grab().toImage().pixelColor(b + edge, b + row), QColor(255, 128, 0));
+
+        click(form.Command1);
+        QCOMPARE(form.Picture1->drawingCount(), std::size_t(0));
+        QCOMPARE(qt(form.resultText()), qt(coreResult(wedgePath_)));
+    }
+
+    void regenerateWithVrtInvrtTurnsThePictureUpsideDown() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        const QImage before = form.Picture1->picture().convertToFormat(QImage::Format_RGB888);
+        form.Check1->setChecked(true);
+        click(form.Command1);
+        QVERIFY(!form.Check1->isChecked());
+        QCOMPARE(form.Label7->text(), QStringLiteral(" wedge.bmp "));
+        QCOMPARE(run.session.picture.picturePath, run.session.shell.trimmedPicturePath);
+        const QImage after = form.Picture1->picture().convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(after, before.mirrored(false, true));
+        QVERIFY(run.dialogs.messages.isEmpty());
+        // The user's own file is untouched.
+        QCOMPARE(readFile(wedgePath_), bmpBytes(wedge_.picture));
+    }
+
+    void regenerateThatCannotShowThePictureSaysSoAndStaysUsable() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        run.session.picture.picturePath = run.file("gone.bmp");
+        click(form.Command1);
+        QCOMPARE(run.dialogs.messages, QStringList{"Aborted the file opening"});
+        QVERIFY(!run.session.shell.operationRunning);
+        run.dialogs.openAnswers.push_back(qt(wedgePath_));
+        form.openAction->trigger();
+        QCOMPARE(form.Label11->text(), QStringLiteral("Acquisition ended"));
+    }
+
+    void cancelledOpenChangesNothing() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        form.openAction->trigger();
+        QCOMPARE(run.dialogs.messages, QStringList{"Aborted the file opening"});
+        QCOMPARE(form.Label7->text(), QStringLiteral("No Data"));
+        QCOMPARE(form.Label11->text(), QStringLiteral("Waiting"));
+    }
+
+    void handOverLocksTheSettingsAndOpenFreesThem() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        writeFile(run.session.shell.trimmedPicturePath, bmpBytes(wedge_.picture));
+        receiveTrimmedPicture(run.session, run.host().host(), " photo.jpg ", "  9", "1536");
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.Combo1->isEnabled() && !form.Combo2->isEnabled() && !form.Combo3->isEnabled());
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("  9"));
+        QCOMPARE(form.Combo3->currentText(), QStringLiteral("1536"));
+        QCOMPARE(form.Label7->text(), QStringLiteral(" photo.jpg "));
+        run.dialogs.openAnswers.push_back(qt(wedgePath_));
+        form.openAction->trigger();
+        QVERIFY(form.Combo1->isEnabled() && form.Combo2->isEnabled() && form.Combo3->isEnabled());
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("  9"));
+    }
+
+    void directionBoxSetsTheFactor() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        chooseItem(form.Combo2, "Slant45d");
+        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        chooseItem(form.Combo2, "Horz,Vert");
+        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        // Typing does not run the Click.
+        form.Combo2->setCurrentText("Slant45d");
+        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+    }
+
+    void normalWindowShrunkBelow1000TwipsGrowsBack() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        auto* frame = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+        QVERIFY(frame != nullptr);
+        frame->showNormal();
+        frame->resize(frame->width(), gui::twipsY(&form, 900));
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->size(), QSize(gui::twipsX(&form, 6800), gui::twipsY(&form, 6200)));
+        frame->resize(frame->width(), gui::twipsY(&form, 2000));
+        QCOMPARE(frame->height(), gui::twipsY(&form, 2000));
+    }
+
+    void menusOfTheMeasuringWindow() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        QCOMPARE(form.fileMenu->title(), QStringLiteral("File"));
+        QCOMPARE(form.spacerMenu->title(), QString(28, QLatin1Char(' ')));
+        QVERIFY(!form.spacerMenu->isEnabled());
+        QCOMPARE(form.infoMenu->title(), QStringLiteral("(Infomation)"));
+        // The File menu lists the open child windows.
+        emit form.fileMenu->aboutToShow();
+        QStringList items;
+        for (QAction* action : form.fileMenu->actions()) {
+            if (!action->isSeparator()) {
+                items << action->text();
+            }
+        }
+        QCOMPARE(items, (QStringList{"Open", "Picture Triming Window", "Resolution Measureing Window"}));
+    }
+};
+
+}  // namespace lumik::testing
+
+int runMeasuringTests(int argc, char** argv) {
+    lumik::testing::MeasuringTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "measuring_test.moc"

@@ -1,0 +1,68 @@
+// lumik_render FOLDER: writes the sample pictures into FOLDER (created when missing) and tells what
+// they should measure: sample_wedge.bmp, a trimmed 5-line wedge for a photograph 1680 pixels high
+// (the measuring window's initial height), and chart.bmp, a photograph of the chart with six wedges
+// and the drags that select them. Exit codes: 0 written, 1 a file could not be written, 2 usage.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/bmp_builder.h"
+#include "tests/support/wedge_renderer.h"
+#include "text/catalogue.h"
+
+namespace {
+
+// The bundled sample: a camera whose limit lies at about nine tenths of the wedge.
+lumik::testing::RenderedWedge sampleWedge() {
+    lumik::testing::WedgeSpec spec;
+    spec.wedgeLength = 504;  // a chart 1680 pixels high
+    spec.blurSigma = 2.5;
+    spec.noiseSigma = 1.0;
+    spec.seed = 1;
+    return lumik::testing::renderWedge(spec);
+}
+
+long rounded(double value) { return std::lround(value); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumik_render FOLDER\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        const lumik::Catalogue& catalogue = lumik::englishCatalogue();
+
+        const lumik::testing::RenderedWedge wedge = sampleWedge();
+        const int height = wedge.fittingPictureHeight();
+        const std::filesystem::path wedgePath = folder / "sample_wedge.bmp";
+        lumik::testing::writeFile(wedgePath, lumik::testing::bmpBytes(wedge.picture, 24));
+        std::printf("%s: a trimmed 5-line wedge, %d x %d; measured with the height %d it should give "
+                    "about %ld lines (LW/PH)\n",
+                    wedgePath.string().c_str(), wedge.picture.width, wedge.picture.height, height,
+                    rounded(wedge.expectedResolution(height)));
+
+        const lumik::testing::ChartPhotograph chart = lumik::testing::renderChartPhotograph();
+        const std::filesystem::path chartPath = folder / "chart.bmp";
+        lumik::testing::writeFile(chartPath, lumik::testing::bmpBytes(chart.picture, 24));
+        std::printf("%s: a photograph of the chart, %d x %d; trim with these settings and drags:\n",
+                    chartPath.string().c_str(), chart.picture.width, chart.picture.height);
+        for (const lumik::testing::ChartWedge& w : chart.wedges) {
+            const std::string_view type = catalogue.wedgeItems.at(w.wedgeType == 5 ? 0 : 1);
+            const std::string_view direction = catalogue.directionItems.at(w.slant ? 1 : 0);
+            std::printf("  %-26s wedge \"%.*s\", direction \"%.*s\", drag from (%d, %d) to (%d, %d): about %ld "
+                        "lines (LW/PH)\n",
+                        w.name.c_str(), static_cast<int>(type.size()), type.data(), static_cast<int>(direction.size()),
+                        direction.data(), w.x1, w.y1, w.x2, w.y2, rounded(w.resolution));
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "lumik_render: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}

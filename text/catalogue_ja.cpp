@@ -1,0 +1,155 @@
+// The Japanese build's texts and fonts. Texts that both builds show in English are repeated here, so
+// that each build links one table only.
+#include "text/catalogue.h"
+
+namespace lumik {
+namespace {
+
+Catalogue makeJapanese() {
+    Catalogue c;
+    c.language = Language::japanese;
+    auto set = [&c](MessageKey key, std::string_view value) { c.texts[static_cast<std::size_t>(key)] = value; };
+    using K = MessageKey;
+    set(K::mainCaption, "Lumik Main Window");
+    set(K::mainTrimButton, "Trim");
+    set(K::mainMeasureButton, "Measure");
+    set(K::mainFileMenu, "  File  ");
+    set(K::mainTrimmingMode, "Trimming mode");
+    set(K::mainMeasuringMode, "Measuring mode");
+    set(K::mainEnd, "End");
+    set(K::infoMenu, "（情報）");
+    set(K::infoVersion, "Lumik Ver.3.1");
+    set(K::infoCredit, "Developed by the Lumik developers");
+    set(K::titleName, "Lumik");
+    set(K::titleTool, "resolution mesuring tool");
+    set(K::titleChart, "with ISO12233 chart");
+    set(K::titleStandard, "for CIPA standard");
+    set(K::titleCredit, "developed by\rthe Lumik developers");
+    set(K::measureCaption, "Resolution Measureing Window");
+    set(K::fileNameTitle, "画像ファイル名");
+    set(K::measureNoData, "未入力 ");
+    set(K::measureWedgeTitle, "くさびタイプ   （黒線数）");
+    set(K::measureDirectionTitle, "測定方向");
+    set(K::measureHeightTitle, "元画像の高さ\u3000（画素数）");
+    set(K::measureResultTitle, "測定結果（限界解像度）");
+    set(K::measureExecute, "処理実行");
+    set(K::measureHistory, "検出履歴");
+    set(K::measureRegenerate, "再表示");
+    set(K::measureInvert, "上下反転");
+    set(K::measureMonitoring, "動作モニター");
+    set(K::fileMenu, "ファイル");
+    set(K::openMenu, "画像の読込");
+    set(K::spacerMenu,  // 14 ideographic spaces
+        "\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
+        "\u3000\u3000\u3000\u3000\u3000\u3000\u3000");
+    set(K::trimCaption, "Picture Triming Window");
+    set(K::trimExecute, "処理実行");
+    set(K::trimNoData, " 未入力 ");
+    set(K::trimAreaTitle, "切出範囲");
+    set(K::trimWedgeTitle, "  くさびタイプ  （黒線数）");
+    set(K::trimHeightTitle, "入力画像の高さ\u3000（垂直画素数）");
+    set(K::labelX, "X");
+    set(K::labelY, "Ｙ");
+    set(K::progressCaption, "Now prosessing.");
+    set(K::progressCancel, "Cancel");
+    set(K::progressLoading, "読み込み中     Now loading");
+    set(K::progressZero, "0 %");
+    set(K::progressFull, "100 %");
+    set(K::openMeasureFilter, "画像(*.bmp)|*.bmp");
+    set(K::openTrimFilter, "画像(*.bmp, *.jpg)|*.bmp;*.jpg");
+    set(K::openTitle, "画像ファイルを開く");
+    set(K::saveTitle, "画像ファイルを保存");
+    set(K::msgNotBmp, "正常なBMPファイルではありません。");
+    set(K::msgCompressed, "圧縮ファイルは対象外です。");
+    set(K::msgDepth, "フルカラーまたは８ビットグレースケール画像以外は対象外です");
+    set(K::msgOpenAborted, "画像入力中止");
+    set(K::msgJpegAborted, "JPEG画像がうまく読み込めず入力中止");
+    set(K::msgNotSaved, "保存されませんでした");
+    set(K::msgNoSelection, "領域が選択されていません。");
+    // The Japanese question above the English one, in one message box.
+    set(K::msgSaveQuestion, "切出した画像を保存しますか？\rDo you want to save the trimed picture?");
+    set(K::aborted, "中断終了");
+    set(K::error, "エラー発生");
+    set(K::msgIncapable, "測定不能（ノイズ過大か、またはくさび上部の白部が有りません。）");
+    set(K::msgTooLow, "解像不足か、くさびのタイプが違っています。");
+    set(K::msgWorkFolder, "作業フォルダーを安全に使用できません");
+    set(K::msgCursorMissing, "カーソルのアイコンファイルを読み込めません");
+    set(K::statusWaiting, "待機中");
+    set(K::statusAcquiring, "画像データの取得中");
+    set(K::statusAcquired, "画像データ取得終了");
+    set(K::statusAnalyzing, "解像度判定処理中");
+    set(K::statusMeasured, "処理終了");
+    set(K::resultLinesUnit, " 本");
+    // The number comes first: nothing stands before it.
+    set(K::resultAllResolvedBefore, "");
+    set(K::resultAllResolvedAfter, "本まで全て解像のため、撮影倍率を下げるかチャート変更必要｡ ");
+    set(K::resultNoBottom, "くさびの下端が無く（全て解像）");
+    set(K::resultBottomMissing, "\u3000くさびの下端が検出できず、\u3000");
+    set(K::resultIncapable, "解像本数が測定できません。");
+    set(K::dirSlant, "斜め45度");
+    set(K::dirHorz, "  水平  ");
+    set(K::dirVert, "  垂直  ");
+    set(K::outcomeNone, "黒線無し");
+    set(K::outcomeOne, "黒線は1本のみ");
+    set(K::outcomeDone, "黒線検出完了");
+    set(K::outcomeIncapable, "くさび検出不能");
+    c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
+    c.wedgeInitial = "  5";
+    c.directionItems = {"水平・垂直", "斜め45度"};
+    c.directionInitial = "水平・垂直";
+    c.heightItems = {" 1820", " 1680 ", " 1536", " 1440", " 1368", " 1312", " 1200",
+                     " 1024", "  960", "  864", "  800", "  768", "  600", "  480"};
+    c.heightInitial = " 1680 ";
+
+    // Japanese faces where the English windows name Arial or Arial Narrow; the controls on Arial 9
+    // take the system's default font. A Gothic face stands in for a missing Gothic, a Mincho for a Mincho.
+    using F = FontRole;
+    auto font = [&c](FontRole role, std::string_view family, double points, bool bold, bool italic = false) {
+        const bool mincho = family.ends_with("明朝");
+        const std::string_view substitute = family.empty() ? "" : mincho ? "Noto Serif CJK JP" : "Noto Sans CJK JP";
+        c.fonts[static_cast<std::size_t>(role)] = FontChoice{family, points, bold, italic, substitute};
+    };
+    constexpr std::string_view pGothic = "ＭＳ Ｐゴシック";
+    constexpr std::string_view gothic = "ＭＳ ゴシック";
+    constexpr std::string_view pMincho = "ＭＳ Ｐ明朝";
+    constexpr std::string_view mincho = "ＭＳ 明朝";
+    constexpr std::string_view systemDefault = "";
+    font(F::mainTitleUpper, pGothic, 36, true);
+    font(F::mainTitleLower, pGothic, 20.25, true, true);
+    font(F::mainWindow, systemDefault, 9, false);
+    font(F::measureWedgeList, pGothic, 15.75, true);
+    font(F::measureDirectionList, pMincho, 9.75, true);
+    font(F::measureHeightList, mincho, 9.75, true);
+    font(F::measureExecute, mincho, 14.25, true);
+    font(F::measureWedgeTitle, pGothic, 11.25, true);
+    font(F::measureTitles, pGothic, 11.25, true);
+    font(F::measureHeightTitle, pGothic, 9.75, true);
+    font(F::measureSmallTitles, pGothic, 8.25, false);
+    font(F::measureWindow, systemDefault, 9, false);
+    font(F::measureSmallControls, systemDefault, 9, false);
+    font(F::measureRegenerate, systemDefault, 9, false);
+    font(F::trimWedgeList, pGothic, 12, true);
+    font(F::trimDirectionList, pMincho, 11.25, true);
+    font(F::trimExecute, mincho, 14.25, true);
+    font(F::trimHeight, pGothic, 12, true);
+    font(F::trimWedgeTitle, pGothic, 9.75, false);
+    font(F::trimTitles, pGothic, 9.75, false);
+    font(F::trimSelectionSize, pGothic, 9.75, false);
+    font(F::trimFileNameTitle, pGothic, 8.25, false);
+    font(F::trimWindow, systemDefault, 9, false);
+    font(F::trimSmallLabels, systemDefault, 9, false);
+    font(F::trimHeightTitle, systemDefault, 9, false);
+    font(F::progressWindow, gothic, 9.75, false);
+    font(F::progressLoading, gothic, 9.75, true, true);
+    font(F::progressSmall, pGothic, 9, true);
+    return c;
+}
+
+}  // namespace
+
+const Catalogue& japaneseCatalogue() {
+    static const Catalogue catalogue = makeJapanese();
+    return catalogue;
+}
+
+}  // namespace lumik

@@ -1,0 +1,147 @@
+// lumik_tour: walks through one measurement in the real windows and saves screenshots of the whole
+// screen: the trimming window with a wedge marked, and the measuring window with its result. Run it
+// on an X display with a window manager (scripts/screenshots.sh does).
+//
+//   lumik_tour START_FOLDER OUTPUT_FOLDER
+//
+// START_FOLDER holds tools/ with the cursor icons (the distribution's MainBody). The photograph is
+// the rendered chart of the tests' wedge renderer; the dialogs are answered from a script.
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QThread>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+
+#include "core/shell/session.h"
+#include "core/shell/work_folder.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/gui_host.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/trimming/trimming_window.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/wedge_renderer.h"
+
+namespace {
+
+class TourDialogs : public lumik::gui::Dialogs {
+public:
+    std::deque<QString> openAnswers;
+    void message(QWidget*, const QString& text) override { std::fprintf(stderr, "lumik_tour: message: %s\n", qPrintable(text)); }
+    bool question(QWidget*, const QString&) override { return false; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// Lets the windows settle and paint for a while.
+void settle(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool screenshot(const std::filesystem::path& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const bool saved = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(path.string()));
+    std::printf("%s\n", path.string().c_str());
+    return saved;
+}
+
+void mouse(lumik::gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
+    const QPointF local = picture / surface->devicePixelRatioF() + QPointF(surface->border(), surface->border());
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lumik_tour START_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path output = argv[2];
+    std::filesystem::create_directories(output);
+    lumik::testing::TempFolder work;
+
+    lumik::Session session(lumik::englishCatalogue());
+    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
+    lumik::setBufferPaths(session.shell, work.path().string());
+
+    const lumik::testing::ChartPhotograph chart = lumik::testing::renderChartPhotograph();
+    const std::string photograph = work.file("chart.bmp");
+    lumik::testing::writeFile(photograph, lumik::testing::bmpBytes(chart.picture));
+
+    TourDialogs dialogs;
+    lumik::gui::MDIForm1 main(session, dialogs);
+    main.setProcessExit([] {});
+    main.showMaximized();
+    settle(1500);
+    bool saved = screenshot(output / "main-window.png");
+
+    // Trimming: open the photograph, show the 5-line wedge with vertical lines and drag over it.
+    const lumik::testing::ChartWedge& wedge = chart.wedges.front();
+    main.showTrimming();
+    lumik::gui::Form3& trimming = main.trimmingWindow();
+    dialogs.openAnswers.push_back(QString::fromStdString(photograph));
+    trimming.ImageOpen->trigger();
+    settle(300);
+    const QSize viewport = trimming.Picture1->contentsRect().size();
+    trimming.setHorizontalValue(std::clamp(viewport.width() / 2 - (wedge.x1 + wedge.x2) / 2, std::min(0, trimming.horizontalMaximum()),
+                                           std::max(0, trimming.horizontalMaximum())));
+    trimming.setVerticalValue(std::clamp(viewport.height() / 2 - (wedge.y1 + wedge.y2) / 2, std::min(0, trimming.verticalMaximum()),
+                                         std::max(0, trimming.verticalMaximum())));
+    mouse(trimming.Picture2, QEvent::MouseButtonPress, QPointF(wedge.x1, wedge.y1));
+    for (int i = 1; i <= 20; ++i) {
+        const double t = i / 20.0;
+        mouse(trimming.Picture2, QEvent::MouseMove,
+              QPointF(wedge.x1 + (wedge.x2 - wedge.x1) * t, wedge.y1 + (wedge.y2 - wedge.y1) * t));
+        settle(10);
+    }
+    mouse(trimming.Picture2, QEvent::MouseButtonRelease, QPointF(wedge.x2, wedge.y2));
+    settle(800);
+    saved = screenshot(output / "trimming-window.png") && saved;
+
+    // Trim Execute (the save question answered No), then Execute in the measuring window.
+    // The progress dialog, caught halfway through the trim.
+    int passes = 0;
+    main.guiHost().setPumpHook([&] {
+        if (++passes == 60) {
+            settle(300);
+            screenshot(output / "progress-dialog.png");
+        }
+    });
+    trimming.Command3->click();
+    main.guiHost().setPumpHook({});
+    settle(300);
+    lumik::gui::Form1& measuring = main.measuringWindow();
+    measuring.Command3->click();
+    settle(800);
+    saved = screenshot(output / "measuring-window.png") && saved;
+    std::fprintf(stderr, "lumik_tour: result \"%s\"\n", measuring.resultText().c_str());
+    return saved ? 0 : 1;
+}
