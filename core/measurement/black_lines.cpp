@@ -31,12 +31,16 @@ void Measurement::detectBlackLines() {
     if (static_cast<int>(s.columnState.size()) < lastColumn + 1) {
         s.columnState.assign(static_cast<std::size_t>(lastColumn) + 1, 0);
     }
-    auto stateAt = [&s](int x) -> std::int16_t& {
-        if (x < 0 || x >= static_cast<int>(s.columnState.size())) {
-            throw IndexError("column " + std::to_string(x) + " has no state");
-        }
-        return s.columnState[static_cast<std::size_t>(x)];
-    };
+    // Every column the passes touch lies inside the window, so one check here covers the loops.
+    if (s.windowLeft < 0 || s.windowRight > lastColumn || s.windowLeft >= s.windowRight ||
+        !s.luminance.contains(lastColumn, row) || !s.luminance.contains(0, row)) {
+        throw IndexError("column window " + std::to_string(s.windowLeft) + ".." + std::to_string(s.windowRight) +
+                         " or row " + std::to_string(row) + " outside the picture");
+    }
+    const float* luminance = s.luminance.rowData(row);
+    std::int16_t* state = s.columnState.data();
+    auto stateAt = [state](int x) -> std::int16_t& { return state[x]; };
+    auto level = [luminance](int x) { return luminance[x]; };
     auto classify = [&](int x, int neighbour, std::int16_t rise, std::int16_t fall) {
         return classifyColumn(level(x), stateAt(neighbour), rise, fall, s.runMax, s.runMin, stateAt(x));
     };

@@ -18,15 +18,11 @@ double roundHalfEven(double value) {
     return std::nearbyint(value);
 }
 
-std::int16_t nearest16(double value) {
+void throwNotSixteenBits(double value) {
     if (!std::isfinite(value)) {
         throw ArithmeticError("a value that is not a number cannot be rounded");
     }
-    const double rounded = roundHalfEven(value);
-    if (rounded < -32768.0 || rounded > 32767.0) {
-        throw ArithmeticError("value " + std::to_string(rounded) + " does not fit 16 bits");
-    }
-    return static_cast<std::int16_t>(rounded);
+    throw ArithmeticError("value " + std::to_string(roundHalfEven(value)) + " does not fit 16 bits");
 }
 
 std::int32_t nearest32(double value) {

@@ -1,6 +1,7 @@
 // The one place for 16-bit checked arithmetic, rounding and reading numbers from texts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,8 +27,17 @@ std::int16_t checked16(std::int64_t value);
 // Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -50.5 -> -50).
 double roundHalfEven(double value);
 
+// Throws the ArithmeticError of a value that does not round into 16 bits.
+[[noreturn]] void throwNotSixteenBits(double value);
+
 // roundHalfEven into a 16-bit integer; throws ArithmeticError when it does not fit.
-std::int16_t nearest16(double value);
+inline std::int16_t nearest16(double value) {
+    const double rounded = std::nearbyint(value);
+    if (rounded >= -32768.0 && rounded <= 32767.0) {  // false for a value that is not a number
+        return static_cast<std::int16_t>(rounded);
+    }
+    throwNotSixteenBits(value);
+}
 
 // roundHalfEven into a 32-bit integer; throws ArithmeticError when it does not fit.
 std::int32_t nearest32(double value);

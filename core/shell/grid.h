@@ -10,6 +10,25 @@
 
 namespace lumik {
 
+// Storage for large planes: big blocks are aligned to 2 MB and asked for huge pages, which makes a
+// fresh 100-megapixel plane many times faster to fill than one made of 4 KB pages.
+void* allocatePlaneStorage(std::size_t bytes);
+void freePlaneStorage(void* block) noexcept;
+
+template <typename T>
+struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template <typename U>
+    PlaneAllocator(const PlaneAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(allocatePlaneStorage(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t) noexcept { freePlaneStorage(block); }
+    template <typename U>
+    friend bool operator==(const PlaneAllocator&, const PlaneAllocator<U>&) noexcept {
+        return true;
+    }
+};
+
 template <typename T>
 class Grid {
 public:
@@ -57,7 +76,7 @@ private:
 
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<T> cells_;
+    std::vector<T, PlaneAllocator<T>> cells_;
 };
 
 using BytePlane = Grid<std::uint8_t>;
