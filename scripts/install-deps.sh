@@ -8,7 +8,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   nlohmann-json3-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth fonts-liberation fonts-noto-cjk openbox
+  xvfb xauth fonts-liberation fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho openbox
 )
 
 missing=()

@@ -52,10 +52,24 @@ struct FontChoice {
     double points = 9;
     bool bold = false;
     bool italic = false;
-    // An installed face of the same kind, for systems that lack the family ("Noto Serif CJK JP" for a
-    // Mincho face).
+    // An installed face of the same kind, for systems that lack the family ("IPAPMincho" for a
+    // proportional Mincho face).
     std::string_view substitute;
 };
+
+// A control that this build places differently from the English windows, so that its caption fits:
+// the window's and the control's names and what is added to the control's left, top, width and
+// height, in twips.
+struct ControlShift {
+    std::string_view window;
+    std::string_view control;
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+};
+// The most that a build moves or resizes a control, in twips.
+inline constexpr std::int16_t controlShiftLimit = 300;
 
 struct Catalogue {
     Language language = Language::english;
@@ -67,6 +81,7 @@ struct Catalogue {
     std::vector<std::string_view> heightItems;
     std::string_view heightInitial;
     std::array<FontChoice, fontRoleCount> fonts{};
+    std::vector<ControlShift> shifts;  // none in the English build
 
     std::string_view text(MessageKey key) const { return texts[static_cast<std::size_t>(key)]; }
     const FontChoice& font(FontRole role) const { return fonts[static_cast<std::size_t>(role)]; }

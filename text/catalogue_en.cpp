@@ -23,7 +23,7 @@ Catalogue makeEnglish() {
     set(K::titleTool, "resolution mesuring tool");
     set(K::titleChart, "with ISO12233 chart");
     set(K::titleStandard, "for CIPA standard");
-    set(K::titleCredit, "developed by\rthe Lumik developers");
+    set(K::titleCredit, "developed by\rthe Lumik team");
     set(K::measureCaption, "Resolution Measureing Window");
     set(K::fileNameTitle, "FileName");
     set(K::measureNoData, "No Data");

@@ -24,7 +24,7 @@ Catalogue makeJapanese() {
     set(K::titleTool, "resolution mesuring tool");
     set(K::titleChart, "with ISO12233 chart");
     set(K::titleStandard, "for CIPA standard");
-    set(K::titleCredit, "developed by\rthe Lumik developers");
+    set(K::titleCredit, "developed by\rthe Lumik team");
     set(K::measureCaption, "Resolution Measureing Window");
     set(K::fileNameTitle, "画像ファイル名");
     set(K::measureNoData, "未入力 ");
@@ -102,11 +102,22 @@ Catalogue makeJapanese() {
     c.heightInitial = " 1680 ";
 
     // Japanese faces where the English windows name Arial or Arial Narrow; the controls on Arial 9
-    // take the system's default font. A Gothic face stands in for a missing Gothic, a Mincho for a Mincho.
+    // take the system's default font. Where a face is missing, the IPA face of the same kind stands
+    // in: Gothic for Gothic, Mincho for Mincho, proportional for proportional. They keep the named
+    // faces' line height of about one em, which the windows' label heights and the six-line title
+    // panel are made for (a face with a taller line, such as Noto Sans CJK, cuts the title's last line).
     using F = FontRole;
     auto font = [&c](FontRole role, std::string_view family, double points, bool bold, bool italic = false) {
-        const bool mincho = family.ends_with("明朝");
-        const std::string_view substitute = family.empty() ? "" : mincho ? "Noto Serif CJK JP" : "Noto Sans CJK JP";
+        std::string_view substitute;
+        if (family == "ＭＳ Ｐゴシック") {
+            substitute = "IPAPGothic";
+        } else if (family == "ＭＳ ゴシック") {
+            substitute = "IPAGothic";
+        } else if (family == "ＭＳ Ｐ明朝") {
+            substitute = "IPAPMincho";
+        } else if (family == "ＭＳ 明朝") {
+            substitute = "IPAMincho";
+        }
         c.fonts[static_cast<std::size_t>(role)] = FontChoice{family, points, bold, italic, substitute};
     };
     constexpr std::string_view pGothic = "ＭＳ Ｐゴシック";
@@ -142,6 +153,20 @@ Catalogue makeJapanese() {
     font(F::progressWindow, gothic, 9.75, false);
     font(F::progressLoading, gothic, 9.75, true, true);
     font(F::progressSmall, pGothic, 9, true);
+
+    // Controls placed apart from the English windows so that the Japanese captions fit (twips: left,
+    // top, width, height added). The two-part titles wrap at their blanks into two lines.
+    c.shifts = {
+        {"Form1", "Label3", 0, -45, 0, 90},    // くさびタイプ / （黒線数）
+        {"Form1", "Label4", 0, -15, 0, 30},    // the ideographs stand taller than Arial's capitals
+        {"Form1", "Label5", 0, -30, 0, 60},    // 元画像の高さ / （画素数）
+        {"Form1", "Label9", 0, -15, 0, 30},
+        {"Form1", "Label8", 0, -15, 0, 30},
+        {"Form1", "Combo1", 0, 0, 150, 0},     // "　9": the ideographic space is a full em wide
+        {"Form1", "Label10", 0, 0, 0, 120},    // the 24-point result with the Japanese face's taller line
+        {"Form3", "Label3", -120, -90, 120, 120},  // くさびタイプ / （黒線数）, clear of Combo1
+        {"Form4", "Label3", 0, -30, 0, 60},    // 読み込み中 / Now loading
+    };
     return c;
 }
 

@@ -1,6 +1,8 @@
 // lumik_tour: walks through one measurement in the real windows and saves screenshots of the whole
 // screen: the trimming window with a wedge marked, and the measuring window with its result. Run it
-// on an X display with a window manager (scripts/screenshots.sh does).
+// on an X display with a window manager (scripts/screenshots.sh does). Built once for each language
+// build, with that build's catalogue: lumik_tour (LumikE) and lumik_tour_ja (LumikJ, whose pictures
+// are named with "-ja": trimming-window-ja.png).
 //
 //   lumik_tour START_FOLDER OUTPUT_FOLDER
 //
@@ -22,6 +24,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "app/build_catalogue.h"
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
 #include "gui/measurement/measuring_window.h"
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(output);
     lumik::testing::TempFolder work;
 
-    lumik::Session session(lumik::englishCatalogue());
+    lumik::Session session(lumik::buildCatalogue());
+    const std::string suffix = session.catalogue.language == lumik::Language::japanese ? "-ja" : "";
+    const auto picture = [&output, &suffix](const char* name) { return output / (name + suffix + ".png"); };
     session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
     lumik::setBufferPaths(session.shell, work.path().string());
 
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
     main.setProcessExit([] {});
     main.showMaximized();
     settle(1500);
-    bool saved = screenshot(output / "main-window.png");
+    bool saved = screenshot(picture("main-window"));
 
     // Trimming: open the photograph, show the 5-line wedge with vertical lines and drag over it.
     const lumik::testing::ChartWedge& wedge = chart.wedges.front();
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
     }
     mouse(trimming.Picture2, QEvent::MouseButtonRelease, QPointF(wedge.x2, wedge.y2));
     settle(800);
-    saved = screenshot(output / "trimming-window.png") && saved;
+    saved = screenshot(picture("trimming-window")) && saved;
 
     // Trim Execute (the save question answered No), then Execute in the measuring window.
     // The progress dialog, caught halfway through the trim.
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
     main.guiHost().setPumpHook([&] {
         if (++passes == 60) {
             settle(300);
-            screenshot(output / "progress-dialog.png");
+            screenshot(picture("progress-dialog"));
         }
     });
     trimming.Command3->click();
@@ -141,7 +146,7 @@ int main(int argc, char** argv) {
     lumik::gui::Form1& measuring = main.measuringWindow();
     measuring.Command3->click();
     settle(800);
-    saved = screenshot(output / "measuring-window.png") && saved;
+    saved = screenshot(picture("measuring-window")) && saved;
     std::fprintf(stderr, "lumik_tour: result \"%s\"\n", measuring.resultText().c_str());
     return saved ? 0 : 1;
 }

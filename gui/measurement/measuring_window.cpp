@@ -76,6 +76,7 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     setFileNameText(c.text(MessageKey::measureNoData));
 
     Label3 = makeLabel(this, "Label3", qtText(c, MessageKey::measureWedgeTitle), roleFont(c, FontRole::measureWedgeTitle));
+    Label3->setWordWrap(true);  // a title too long for one line breaks at its blanks
     place(Label3, 240, 600, 1335, 435);
     Combo1 = makeList(this, "Combo1", c.wedgeItems, c.wedgeInitial, roleFont(c, FontRole::measureWedgeList));
     place(Combo1, 2040, 600, 855, 480);
@@ -88,6 +89,7 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     connect(Combo2, &QComboBox::activated, this, [this] { directionClicked(); });
 
     Label5 = makeLabel(this, "Label5", qtText(c, MessageKey::measureHeightTitle), roleFont(c, FontRole::measureHeightTitle));
+    Label5->setWordWrap(true);
     place(Label5, 240, 1710, 1335, 375);
     Combo3 = makeList(this, "Combo3", c.heightItems, c.heightInitial, roleFont(c, FontRole::measureHeightList));
     place(Combo3, 1560, 1710, 1335, 360);
@@ -159,6 +161,9 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     infoMenu->setObjectName(QStringLiteral("infoMenu"));
     infoMenu->addAction(qtText(c, MessageKey::infoVersion));
     infoMenu->addAction(qtText(c, MessageKey::infoCredit));
+
+    // The build's own places for the controls whose captions need them.
+    applyControlShifts(this, c);
 }
 
 void Form1::setStatus(MessageKey key) { Label11->setText(qtText(session_.catalogue, key)); }

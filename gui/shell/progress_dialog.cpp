@@ -51,11 +51,15 @@ Form4::Form4(ShellState& shell, const Catalogue& catalogue, QWidget* parent)
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(roleFont(catalogue, FontRole::progressLoading));
     Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);  // a caption in two languages takes a line for each
     QPalette black = Label3->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     Label3->setPalette(black);
     place(Label3, 960, 600, 1455, 375);
     Label3->hide();
+
+    // The build's own places for the controls whose captions need them.
+    applyControlShifts(this, catalogue);
 }
 
 void Form4::setMaximum(int maximum) {

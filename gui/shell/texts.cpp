@@ -64,4 +64,19 @@ void place(QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(twipsX(control, left), twipsY(control, top), twipsX(control, width), twipsY(control, height));
 }
 
+void applyControlShifts(QWidget* window, const Catalogue& catalogue) {
+    for (const ControlShift& shift : catalogue.shifts) {
+        if (window->objectName() != qtText(shift.window)) {
+            continue;
+        }
+        auto* control = window->findChild<QWidget*>(qtText(shift.control));
+        if (control == nullptr) {
+            continue;
+        }
+        const QRect at = control->geometry();
+        control->setGeometry(at.x() + twipsX(control, shift.left), at.y() + twipsY(control, shift.top),
+                             at.width() + twipsX(control, shift.width), at.height() + twipsY(control, shift.height));
+    }
+}
+
 }  // namespace lumik::gui

@@ -35,6 +35,9 @@ double pixelsToTwips(double pixels, double dotsPerInch);
 
 // Puts a control at its place given in twips, converted with the control's logical resolution.
 void place(QWidget* control, int left, int top, int width, int height);
+// Moves and resizes the controls of a window (found by name, below the window) by the build's shifts
+// for that window (its object name). Called once the window has placed its controls.
+void applyControlShifts(QWidget* window, const Catalogue& catalogue);
 int twipsX(const QWidget* reference, double twips);
 int twipsY(const QWidget* reference, double twips);
 double widthInTwips(const QWidget* reference, int pixels);

@@ -149,6 +149,7 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     connect(Combo2, &QComboBox::activated, this, [this] { directionClicked(); });
 
     Label3 = makeLabel(this, "Label3", qtText(c, MessageKey::trimWedgeTitle), roleFont(c, FontRole::trimWedgeTitle), true);
+    Label3->setWordWrap(true);  // a title too long for one line breaks at its blanks
     place(Label3, 2580, 720, 1155, 315);
     Combo1 = makeList(this, "Combo1", c.wedgeItems, c.wedgeInitial, roleFont(c, FontRole::trimWedgeList));
     place(Combo1, 3660, 690, 855, 405);
@@ -237,6 +238,9 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     help0->setObjectName(QStringLiteral("help0"));
     help1 = general->addAction(qtText(c, MessageKey::infoCredit));
     help1->setObjectName(QStringLiteral("help1"));
+
+    // The build's own places for the controls whose captions need them.
+    applyControlShifts(this, c);
 
     // Load: the first step of the layout only.
     layoutWindow(true);

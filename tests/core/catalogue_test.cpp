@@ -92,8 +92,10 @@ TEST(Catalogues, FontsDifferOnlyInTypefaceAndBoldness) {
         }
     }
     EXPECT_EQ(ja.font(FontRole::measureDirectionList).family, "ＭＳ Ｐ明朝");
-    EXPECT_EQ(ja.font(FontRole::measureDirectionList).substitute, "Noto Serif CJK JP");
-    EXPECT_EQ(ja.font(FontRole::progressWindow).substitute, "Noto Sans CJK JP");
+    EXPECT_EQ(ja.font(FontRole::measureDirectionList).substitute, "IPAPMincho");
+    EXPECT_EQ(ja.font(FontRole::measureHeightList).substitute, "IPAMincho");
+    EXPECT_EQ(ja.font(FontRole::progressWindow).substitute, "IPAGothic");
+    EXPECT_EQ(ja.font(FontRole::progressSmall).substitute, "IPAPGothic");
     EXPECT_TRUE(ja.font(FontRole::measureWindow).family.empty());
 }
 

@@ -75,7 +75,11 @@ struct ProgramRun {
     int exits = 0;
 
     explicit ProgramRun(const std::string& startDirectory = LUMIK_TEST_START_DIRECTORY)
-        : session(englishCatalogue()) {
+        : ProgramRun(englishCatalogue(), startDirectory) {}
+
+    // A run of the build whose catalogue is given.
+    explicit ProgramRun(const Catalogue& catalogue, const std::string& startDirectory = LUMIK_TEST_START_DIRECTORY)
+        : session(catalogue) {
         session.shell.startDirectory = startDirectory;
         setBufferPaths(session.shell, folder.path().string());
         main = std::make_unique<gui::MDIForm1>(session, dialogs);

@@ -1,11 +1,14 @@
 // lumik_render FOLDER: writes the sample pictures into FOLDER (created when missing) and tells what
 // they should measure: sample_wedge.bmp, a trimmed 5-line wedge for a photograph 1680 pixels high
 // (the measuring window's initial height), and chart.bmp, a photograph of the chart with six wedges
-// and the drags that select them. Exit codes: 0 written, 1 a file could not be written, 2 usage.
+// and the drags that select them (also as chart_selections.tsv: name, wedge type, direction, the drag
+// X1,Y1,X2,Y2 and the expected value, tab-separated, one wedge a line). Exit codes: 0 written, 1 a file could not be written, 2 usage.
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/bmp_builder.h"
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
         const lumik::testing::ChartPhotograph chart = lumik::testing::renderChartPhotograph();
         const std::filesystem::path chartPath = folder / "chart.bmp";
         lumik::testing::writeFile(chartPath, lumik::testing::bmpBytes(chart.picture, 24));
+        std::ofstream selections(folder / "chart_selections.tsv");
         std::printf("%s: a photograph of the chart, %d x %d; trim with these settings and drags:\n",
                     chartPath.string().c_str(), chart.picture.width, chart.picture.height);
         for (const lumik::testing::ChartWedge& w : chart.wedges) {
@@ -59,6 +63,11 @@ int main(int argc, char** argv) {
                         "lines (LW/PH)\n",
                         w.name.c_str(), static_cast<int>(type.size()), type.data(), static_cast<int>(direction.size()),
                         direction.data(), w.x1, w.y1, w.x2, w.y2, rounded(w.resolution));
+            selections << w.name << '\t' << type << '\t' << direction << '\t' << w.x1 << ',' << w.y1 << ',' << w.x2
+                       << ',' << w.y2 << '\t' << rounded(w.resolution) << '\n';
+        }
+        if (!selections) {
+            throw std::runtime_error("cannot write chart_selections.tsv");
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "lumik_render: %s\n", failure.what());
