@@ -25,16 +25,6 @@
 namespace lumik::gui {
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool centred = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
-    if (centred) {
-        label->setAlignment(Qt::AlignCenter);
-    }
-    return label;
-}
-
 // A label in the system's window colours with a single border.
 void frameInWindowColours(QLabel* label) {
     label->setFrameShape(QFrame::Box);
@@ -44,19 +34,6 @@ void frameInWindowColours(QLabel* label) {
     label->setForegroundRole(QPalette::Text);
 }
 
-QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
-                    std::string_view initial, const QFont& font) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setFont(font);
-    for (std::string_view item : items) {
-        combo->addItem(qtText(item));
-    }
-    combo->setCurrentText(qtText(initial));
-    return combo;
-}
 
 }  // namespace
 

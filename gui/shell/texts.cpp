@@ -1,6 +1,8 @@
 #include "gui/shell/texts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
@@ -77,6 +79,30 @@ void applyControlShifts(QWidget* window, const Catalogue& catalogue) {
         control->setGeometry(at.x() + twipsX(control, shift.left), at.y() + twipsY(control, shift.top),
                              at.width() + twipsX(control, shift.width), at.height() + twipsY(control, shift.height));
     }
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool centred) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    if (centred) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    return label;
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
+                    std::string_view initial, const QFont& font) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFont(font);
+    for (std::string_view item : items) {
+        combo->addItem(qtText(item));
+    }
+    combo->setCurrentText(qtText(initial));
+    return combo;
 }
 
 }  // namespace lumik::gui

@@ -8,8 +8,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/catalogue.h"
+
+class QComboBox;
+class QLabel;
 
 class QWidget;
 
@@ -38,6 +42,13 @@ void place(QWidget* control, int left, int top, int width, int height);
 // Moves and resizes the controls of a window (found by name, below the window) by the build's shifts
 // for that window (its object name). Called once the window has placed its controls.
 void applyControlShifts(QWidget* window, const Catalogue& catalogue);
+
+// A label named after its control, in the given font, centred when asked.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                  bool centred = false);
+// An editable list named after its control, with its items and initial text.
+QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
+                    std::string_view initial, const QFont& font);
 int twipsX(const QWidget* reference, double twips);
 int twipsY(const QWidget* reference, double twips);
 double widthInTwips(const QWidget* reference, int pixels);

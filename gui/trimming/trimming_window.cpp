@@ -38,35 +38,11 @@
 namespace lumik::gui {
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool centred) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
-    if (centred) {
-        label->setAlignment(Qt::AlignCenter);
-    }
-    return label;
-}
-
 void whiteBackground(QLabel* label) {
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, Qt::white);
     label->setPalette(palette);
-}
-
-QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
-                    std::string_view initial, const QFont& font) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setFont(font);
-    for (std::string_view item : items) {
-        combo->addItem(qtText(item));
-    }
-    combo->setCurrentText(qtText(initial));
-    return combo;
 }
 
 // The busy pointer for as long as it is in scope, unless given back earlier.

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/bmp_builder.h"
+#include "tests/support/process.h"
 
 namespace lumik {
 namespace {
@@ -91,10 +92,7 @@ long expectedResolution(int top, int bottom, int limit, int pictureHeight, bool 
     return std::lround(std::nearbyint(frequency / (divisor * (bottom - top)) * pictureHeight * factor));
 }
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
+struct Outcome : testing::ProgramRun {
     std::vector<std::string> lines() const {
         std::vector<std::string> result;
         std::istringstream in(out);
@@ -108,33 +106,13 @@ struct Outcome {
     }
 };
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class MeasureCli : public ::testing::Test {
 protected:
     TempFolder folder;
 
     Outcome lumik(const std::vector<std::string>& arguments) {
-        std::string command = quoted(LUMIK_BINARY);
-        for (const std::string& a : arguments) command += " " + quoted(a);
-        const std::string errPath = folder.file("stderr.txt");
-        command += " 2>" + quoted(errPath);
         Outcome run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return run;
-        }
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errPath);
-        run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        static_cast<testing::ProgramRun&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
         return run;
     }
 

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/bmp_builder.h"
+#include "tests/support/process.h"
 
 namespace lumik {
 namespace {
@@ -26,10 +27,7 @@ using testing::Picture;
 using testing::Pixel;
 using testing::TempFolder;
 
-struct Process {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
+struct Process : testing::ProgramRun {
     Json json() const {
         std::istringstream in(out);
         std::string line;
@@ -37,12 +35,6 @@ struct Process {
         return Json::parse(line);
     }
 };
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // A photograph with a crisp 5-line wedge standing upright: lines 2 pixels wide whose gaps narrow by
 // one pixel every 8 rows until they merge, on white paper with a few grey marks elsewhere.
@@ -72,21 +64,7 @@ protected:
             ADD_FAILURE() << "LUMIK_BINARY does not name the lumik program";
             return run;
         }
-        std::string command = quoted(binary);
-        for (const std::string& a : arguments) command += " " + quoted(a);
-        const std::string errPath = folder.file("stderr.txt");
-        command += " 2>" + quoted(errPath);
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return run;
-        }
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errPath);
-        run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        static_cast<testing::ProgramRun&>(run) = testing::runProgram(binary, arguments, folder.file("stderr.txt"));
         return run;
     }
 
@@ -249,7 +227,7 @@ TEST_F(TrimCli, WrongSelectIsRefused) {
 TEST_F(TrimCli, JpegPhotographIsConvertedFirst) {
     const std::string bmp = write("photo.bmp", wedgePhotograph());
     const std::string jpeg = folder.file("photo.JPG");
-    if (std::system(("cjpeg -quality 95 -outfile " + quoted(jpeg) + " " + quoted(bmp) + " 2>/dev/null").c_str()) != 0) {
+    if (std::system(("cjpeg -quality 95 -outfile " + testing::shellQuoted(jpeg) + " " + testing::shellQuoted(bmp) + " 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "cjpeg is not available";
     }
     const Process run = lumik({"trim", jpeg, "--select", "40,10,70,80", "-o", folder.file("out.bmp"), "--json"});
