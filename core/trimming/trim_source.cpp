@@ -1,6 +1,8 @@
 #include "core/trimming/trim_source.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
@@ -17,6 +19,19 @@ bool namesJpeg(const std::string& path) {
     return ending == ".jpg" || ending == ".JPG";
 }
 
+// The conversion is one long library call: it runs beside the window's thread, which lets the event
+// loop run meanwhile so that the progress dialog paints and the windows do not freeze. The
+// conversion touches no session state; the caller holds the operation guard.
+bool convertWhilePumping(ProgressPort& progress, const std::string& destination, const std::string& source) {
+    auto conversion = std::async(std::launch::async, [&destination, &source] {
+        return convertJpegToBmp(destination, source);
+    });
+    while (conversion.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+        progress.pumpEvents();
+    }
+    return conversion.get();
+}
+
 }  // namespace
 
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath) {
@@ -28,7 +43,7 @@ std::string takeTrimSource(Session& session, Host& host, const std::string& chos
         if (std::filesystem::exists(converted)) {
             std::filesystem::remove(converted);
         }
-        if (!convertJpegToBmp(converted, chosenPath)) {
+        if (!convertWhilePumping(host.progress, converted, chosenPath)) {
             host.dialogs.showMessage(session.catalogue.text(MessageKey::msgJpegAborted));
         }
         // Taken whether the conversion worked or not: the picture loader then reports the failure.
