@@ -13,16 +13,16 @@ namespace {
 
 const lumik::testing::RenderedWedge& wedge() {
     static const lumik::testing::RenderedWedge rendered = [] {
-        lumik::testing::WedgeSpec spec;
-        spec.wedgeType = 9;
-        spec.width = 400;
-        spec.height = 4000;
-        spec.wedgeTop = 40;
-        spec.wedgeLength = 3000;
-        spec.blurSigma = 2.5;
-        spec.noiseSigma = 1.0;
-        spec.supersampling = 4;
-        return lumik::testing::renderWedge(spec);
+        lumik::testing::WedgeLook look;
+        look.wedgeType = 9;
+        look.width = 400;
+        look.height = 4000;
+        look.wedgeTop = 40;
+        look.wedgeLength = 3000;
+        look.blurSigma = 2.5;
+        look.noiseSigma = 1.0;
+        look.supersampling = 4;
+        return lumik::testing::renderWedge(look);
     }();
     return rendered;
 }

@@ -157,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A small 5-line wedge with a camera's blur, whose lines blur into grey before the wedge ends.
 Picture fiveLineWedge() {
-    testing::WedgeSpec spec;
-    spec.wedgeType = 5;
-    spec.wedgeLength = 120;
-    spec.blurSigma = 1.5;
-    return testing::renderWedge(spec).picture;
+    testing::WedgeLook look;
+    look.wedgeType = 5;
+    look.wedgeLength = 120;
+    look.blurSigma = 1.5;
+    return testing::renderWedge(look).picture;
 }
 
 struct Measured {

@@ -394,9 +394,9 @@ TEST_F(MeasurementTest, DetectionRecordDrawsSlotsOneToTenFromTheWedgeTopDown) {
 }
 
 TEST_F(MeasurementTest, DetectionRecordOfAScannedWedgeShowsFivePointsPerResolvedRow) {
-    testing::WedgeSpec spec;
-    spec.blurSigma = 1.6;
-    const testing::RenderedWedge wedge = testing::renderWedge(spec);
+    testing::WedgeLook look;
+    look.blurSigma = 1.6;
+    const testing::RenderedWedge wedge = testing::renderWedge(look);
     testing::loadPlanes(session, wedge.picture);
     measurement.executeMeasurement();
     ASSERT_TRUE(m.resolutionShown) << fake.result;

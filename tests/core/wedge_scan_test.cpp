@@ -21,7 +21,7 @@ using testing::FakeHost;
 using testing::Picture;
 using testing::Pixel;
 using testing::RenderedWedge;
-using testing::WedgeSpec;
+using testing::WedgeLook;
 
 constexpr const char* previousResult = "previous result";
 
@@ -65,10 +65,10 @@ protected:
 
 // A 5-line wedge whose lines can be told apart down to about two thirds of it.
 RenderedWedge blurredWedge(int height = 0) {
-    WedgeSpec spec;
-    spec.blurSigma = 1.6;
-    spec.height = height;
-    return testing::renderWedge(spec);
+    WedgeLook look;
+    look.blurSigma = 1.6;
+    look.height = height;
+    return testing::renderWedge(look);
 }
 
 // White paper (240) with five vertical lines (30) from row `top` down to the last row.
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "The wedge has no bottom (all are resolved). \rIncapable Measurement", true}},
         EndingCase{"WedgeTypeSevenShowsNoValue",
                    [] {
-                       WedgeSpec spec;
-                       spec.wedgeType = 7;
-                       spec.blurSigma = 1.6;
-                       return testing::renderWedge(spec).picture;
+                       WedgeLook look;
+                       look.wedgeType = 7;
+                       look.blurSigma = 1.6;
+                       return testing::renderWedge(look).picture;
                    },
                    "7", false,
                    Ending{std::nullopt, MessageKey::statusMeasured, std::string(previousResult) + "\rIncapable Measurement",
@@ -183,10 +183,10 @@ TEST_F(WedgeScanTest, OneColumnComputesNothing) {
 
 TEST_F(WedgeScanTest, WedgeTypeSevenKeepsNoStaleValue) {
     m.resolutionValue = 588;  // from an earlier picture
-    WedgeSpec spec;
-    spec.wedgeType = 7;
-    spec.blurSigma = 1.6;
-    measure(testing::renderWedge(spec).picture, "7");
+    WedgeLook look;
+    look.wedgeType = 7;
+    look.blurSigma = 1.6;
+    measure(testing::renderWedge(look).picture, "7");
     EXPECT_EQ(fake.result.find("588"), std::string::npos) << fake.result;
     EXPECT_FALSE(m.resolutionShown);
 }
@@ -200,11 +200,11 @@ struct NoiseCase {
 };
 class NoiseLimit : public WedgeScanTest, public ::testing::WithParamInterface<NoiseCase> {};
 TEST_P(NoiseLimit, TwentyFiveGoesOnAboveEnds) {
-    WedgeSpec spec;
-    spec.width = 78;
-    spec.wedgeLength = 150;
-    spec.blurSigma = 1.0;
-    Picture picture = testing::renderWedge(spec).picture;
+    WedgeLook look;
+    look.width = 78;
+    look.wedgeLength = 150;
+    look.blurSigma = 1.0;
+    Picture picture = testing::renderWedge(look).picture;
     for (int x = 0; x < 78; ++x) picture.at(x, 0) = Pixel{240, 240, 240};
     picture.at(10, 0) = Pixel{214, 214, 214};
     picture.at(40, 0) = Pixel{214, 214, 214};
@@ -261,10 +261,10 @@ struct FirstRowCase {
 };
 class FirstAnalysedRow : public WedgeScanTest, public ::testing::WithParamInterface<FirstRowCase> {};
 TEST_P(FirstAnalysedRow, LiesThreeOrFourRowsIntoTheWedge) {
-    WedgeSpec spec;
-    spec.wedgeTop = 40;
-    spec.wedgeLength = 150;
-    measure(testing::renderWedge(spec).picture, "  5", GetParam().slant);
+    WedgeLook look;
+    look.wedgeTop = 40;
+    look.wedgeLength = 150;
+    measure(testing::renderWedge(look).picture, "  5", GetParam().slant);
     EXPECT_EQ(m.wedgeTop, 40);
     EXPECT_EQ(m.firstScanRow, GetParam().firstScanRow);
     // The scan's first detection is of that row: nothing is recorded above it.
@@ -316,13 +316,13 @@ class KnownAnswer : public KnownAnswerCheck, public ::testing::WithParamInterfac
 
 TEST_P(KnownAnswer, MeasuresTheRenderedResolution) {
     const KnownCase& c = GetParam();
-    WedgeSpec spec;
-    spec.wedgeType = c.wedgeType;
-    spec.slant = c.slant;
-    spec.wedgeLength = c.length;
-    spec.blurSigma = c.blur;
-    spec.noiseSigma = c.noise;
-    const RenderedWedge wedge = testing::renderWedge(spec);
+    WedgeLook look;
+    look.wedgeType = c.wedgeType;
+    look.slant = c.slant;
+    look.wedgeLength = c.length;
+    look.blurSigma = c.blur;
+    look.noiseSigma = c.noise;
+    const RenderedWedge wedge = testing::renderWedge(look);
     fake.measureHeight = std::to_string(wedge.fittingPictureHeight());
     measure(wedge.picture, c.wedgeType == 5 ? "  5" : "  9", c.slant);
     expectKnownAnswer(wedge, c.blur);
@@ -337,17 +337,17 @@ INSTANTIATE_TEST_SUITE_P(Wedges, KnownAnswer,
                                            KnownCase{9, true, 200, 1.0, 1}));
 
 TEST_F(KnownAnswerCheck, MeasuresAnEightBitFileOpenedFromDisk) {
-    WedgeSpec spec;
-    spec.blurSigma = 1.6;
-    spec.noiseSigma = 1;
-    const RenderedWedge wedge = testing::renderWedge(spec);
+    WedgeLook look;
+    look.blurSigma = 1.6;
+    look.noiseSigma = 1;
+    const RenderedWedge wedge = testing::renderWedge(look);
     testing::TempFolder folder;
     const std::string path = folder.file("wedge8.bmp");
     testing::writeFile(path, testing::bmpBytes(wedge.picture, 8));
     ASSERT_TRUE(openMeasuringPicture(session, host, path));
     fake.measureHeight = std::to_string(wedge.fittingPictureHeight());
     measurement.executeMeasurement();
-    expectKnownAnswer(wedge, spec.blurSigma);
+    expectKnownAnswer(wedge, look.blurSigma);
 }
 
 }  // namespace

@@ -314,7 +314,7 @@ class JapaneseBuildTest : public QObject {
 
 private slots:
     void initTestCase() {
-        chart_ = renderChartPhotograph(ChartSpec{});
+        chart_ = renderChartPhotograph(ChartLook{});
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }

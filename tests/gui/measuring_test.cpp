@@ -53,10 +53,10 @@ class MeasuringTest : public QObject {
 
 private slots:
     void initTestCase() {
-        WedgeSpec spec;
-        spec.blurSigma = 1.2;
-        spec.noiseSigma = 0.5;
-        wedge_ = renderWedge(spec);
+        WedgeLook look;
+        look.blurSigma = 1.2;
+        look.noiseSigma = 0.5;
+        wedge_ = renderWedge(look);
         wedgePath_ = shared_.file("wedge.bmp");
         writeFile(wedgePath_, bmpBytes(wedge_.picture));
     }

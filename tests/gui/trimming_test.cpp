@@ -119,8 +119,8 @@ class TrimmingTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ChartSpec spec;
-        chart_ = renderChartPhotograph(spec);
+        ChartLook look;
+        chart_ = renderChartPhotograph(look);
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }

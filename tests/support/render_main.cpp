@@ -19,12 +19,12 @@ namespace {
 
 // The bundled sample: a camera whose limit lies at about nine tenths of the wedge.
 lumik::testing::RenderedWedge sampleWedge() {
-    lumik::testing::WedgeSpec spec;
-    spec.wedgeLength = 504;  // a chart 1680 pixels high
-    spec.blurSigma = 2.5;
-    spec.noiseSigma = 1.0;
-    spec.seed = 1;
-    return lumik::testing::renderWedge(spec);
+    lumik::testing::WedgeLook look;
+    look.wedgeLength = 504;  // a chart 1680 pixels high
+    look.blurSigma = 2.5;
+    look.noiseSigma = 1.0;
+    look.seed = 1;
+    return lumik::testing::renderWedge(look);
 }
 
 long rounded(double value) { return std::lround(value); }

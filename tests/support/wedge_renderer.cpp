@@ -297,35 +297,35 @@ int RenderedWedge::fittingPictureHeight() const {
         std::lround(scale.divisor * (geometry.wedgeBottom - geometry.wedgeTop) / geometry.directionFactor()));
 }
 
-RenderedWedge renderWedge(const WedgeSpec& spec) {
-    if (spec.wedgeType < 1 || spec.wedgeLength < 1 || spec.wedgeTop < 0) {
+RenderedWedge renderWedge(const WedgeLook& look) {
+    if (look.wedgeType < 1 || look.wedgeLength < 1 || look.wedgeTop < 0) {
         throw std::invalid_argument("a wedge needs lines, a length and a top inside the picture");
     }
     RenderedWedge rendered;
     WedgeGeometry& g = rendered.geometry;
-    g.wedgeType = spec.wedgeType;
-    g.slant = spec.slant;
-    g.wedgeTop = spec.wedgeTop;
-    g.wedgeBottom = spec.wedgeTop + spec.wedgeLength;
+    g.wedgeType = look.wedgeType;
+    g.slant = look.slant;
+    g.wedgeTop = look.wedgeTop;
+    g.wedgeBottom = look.wedgeTop + look.wedgeLength;
     const int width =
-        spec.width > 0 ? spec.width : 2 * (static_cast<int>(std::ceil(g.halfWidthAt(g.wedgeTop))) + sideMargin);
-    const int height = spec.height > 0 ? spec.height : g.wedgeBottom + whiteBelow;
+        look.width > 0 ? look.width : 2 * (static_cast<int>(std::ceil(g.halfWidthAt(g.wedgeTop))) + sideMargin);
+    const int height = look.height > 0 ? look.height : g.wedgeBottom + whiteBelow;
     g.centre = width / 2.0;
 
-    FloatPicture grey(width, height, spec.white);
+    FloatPicture grey(width, height, look.white);
     const auto same = [](double x, double y, double& xt, double& yt) {
         xt = x;
         yt = y;
     };
-    drawWedge(grey, 0, spec.wedgeTop, width, std::min(height, g.wedgeBottom), g, width, height, same,
-              spec.supersampling, spec.white, spec.black);
-    blurRegion(grey, 0, 0, width, height, spec.blurSigma);
-    rendered.picture = finish(grey, spec.noiseSigma, spec.seed);
+    drawWedge(grey, 0, look.wedgeTop, width, std::min(height, g.wedgeBottom), g, width, height, same,
+              look.supersampling, look.white, look.black);
+    blurRegion(grey, 0, 0, width, height, look.blurSigma);
+    rendered.picture = finish(grey, look.noiseSigma, look.seed);
 
     LimitModel model;
-    model.contrast = spec.white - spec.black;
-    model.blurSigma = spec.blurSigma;
-    model.noiseSigma = spec.noiseSigma;
+    model.contrast = look.white - look.black;
+    model.blurSigma = look.blurSigma;
+    model.noiseSigma = look.noiseSigma;
     rendered.limitRow = std::min(expectedLimitRow(g, width, model), height - 1);
     return rendered;
 }
@@ -412,7 +412,7 @@ PlannedWedge planWedge(const char* name, int wedgeType, Turn turn, double blur, 
 
 // Draws a planned wedge with its region's top-left corner at (x0, y0), blurs it, and fills in the
 // drag and the known answer.
-ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int y0, const ChartSpec& spec,
+ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int y0, const ChartLook& look,
                       double white, double black) {
     ChartWedge w = plan.wedge;
     const WedgeGeometry& g = w.trimmed;
@@ -420,11 +420,11 @@ ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int 
     const int th = w.trimmedHeight;
     const int right = x0 + plan.regionWidth;
     const int bottom = y0 + plan.regionHeight;
-    if (right > spec.width || bottom > spec.height) {
+    if (right > look.width || bottom > look.height) {
         throw std::invalid_argument("the chart photograph is too small for the " + w.name + " wedge");
     }
     auto draw = [&](auto toTrimmed) {
-        drawWedge(grey, x0, y0, right, bottom, g, tw, th, toTrimmed, spec.supersampling, white, black);
+        drawWedge(grey, x0, y0, right, bottom, g, tw, th, toTrimmed, look.supersampling, white, black);
         blurRegion(grey, x0, y0, right, bottom, plan.blur);
     };
     // An upright selection's drag runs from the area's top-left to its bottom-right corner; a
@@ -484,44 +484,44 @@ ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int 
     LimitModel model;
     model.contrast = white - black;
     model.blurSigma = plan.blur * (w.slant ? std::numbers::sqrt2 : 1.0);
-    model.noiseSigma = spec.noiseSigma;
+    model.noiseSigma = look.noiseSigma;
     model.triangleAperture = w.slant;
     w.limitRow = expectedLimitRow(g, tw, model);
-    w.resolution = g.resolutionAt(w.limitRow, spec.height);
+    w.resolution = g.resolutionAt(w.limitRow, look.height);
     return w;
 }
 
 }  // namespace
 
-ChartPhotograph renderChartPhotograph(const ChartSpec& spec) {
+ChartPhotograph renderChartPhotograph(const ChartLook& look) {
     const double white = 240;
     const double black = 30;
     const int margin = 60;
     const int gap = 40;
     ChartPhotograph chart;
-    FloatPicture grey(spec.width, spec.height, white);
+    FloatPicture grey(look.width, look.height, white);
     // Two rows of wedges, each wedge in a region of its own: its blur stays inside the region's
     // white margin, so the regions are blurred one by one.
     const std::vector<std::vector<PlannedWedge>> rows = {
-        {planWedge("5-line, vertical lines", 5, Turn::none, spec.blur5, spec.height),
-         planWedge("9-line, vertical lines", 9, Turn::none, spec.blur9, spec.height),
-         planWedge("5-line, 45 degrees", 5, Turn::slantClockwise, spec.slantBlur5, spec.height),
-         planWedge("9-line, 45 degrees", 9, Turn::slantCounterclockwise, spec.slantBlur9, spec.height)},
-        {planWedge("5-line, horizontal lines", 5, Turn::clockwise, spec.blur5, spec.height),
-         planWedge("9-line, horizontal lines", 9, Turn::counterclockwise, spec.blur9, spec.height)},
+        {planWedge("5-line, vertical lines", 5, Turn::none, look.blur5, look.height),
+         planWedge("9-line, vertical lines", 9, Turn::none, look.blur9, look.height),
+         planWedge("5-line, 45 degrees", 5, Turn::slantClockwise, look.slantBlur5, look.height),
+         planWedge("9-line, 45 degrees", 9, Turn::slantCounterclockwise, look.slantBlur9, look.height)},
+        {planWedge("5-line, horizontal lines", 5, Turn::clockwise, look.blur5, look.height),
+         planWedge("9-line, horizontal lines", 9, Turn::counterclockwise, look.blur9, look.height)},
     };
     int top = margin;
     for (const std::vector<PlannedWedge>& row : rows) {
         int left = margin;
         int rowHeight = 0;
         for (const PlannedWedge& plan : row) {
-            chart.wedges.push_back(placeWedge(grey, plan, left, top, spec, white, black));
+            chart.wedges.push_back(placeWedge(grey, plan, left, top, look, white, black));
             left += plan.regionWidth + gap;
             rowHeight = std::max(rowHeight, plan.regionHeight);
         }
         top += rowHeight + gap;
     }
-    chart.picture = finish(grey, spec.noiseSigma, spec.seed);
+    chart.picture = finish(grey, look.noiseSigma, look.seed);
     return chart;
 }
 

@@ -92,7 +92,7 @@ bool linesParted(const WedgeGeometry& wedge, int row, int width, const LimitMode
 // (the last line row when they are parted everywhere).
 int expectedLimitRow(const WedgeGeometry& wedge, int width, const LimitModel& model);
 
-struct WedgeSpec {
+struct WedgeLook {
     int wedgeType = 5;
     bool slant = false;     // the scale of a wedge at 45 degrees (measured with "Slant45d")
     int width = 0;          // 0: the widest extent of the lines plus a white margin on each side
@@ -118,7 +118,7 @@ struct RenderedWedge {
     int fittingPictureHeight() const;
 };
 
-RenderedWedge renderWedge(const WedgeSpec& spec);
+RenderedWedge renderWedge(const WedgeLook& look);
 
 // Puts a picture into the session's colour planes, as acquisition would.
 void loadPlanes(Session& session, const Picture& picture);
@@ -128,7 +128,7 @@ void loadPlanes(Session& session, const Picture& picture);
 // 5-line and a 9-line wedge with horizontal lines (trimmed turned clockwise and counter-clockwise),
 // and a 5-line and a 9-line wedge at 45 degrees (slant-trimmed clockwise and counter-clockwise).
 // Each wedge is as long as a chart that fills the photograph's height makes it.
-struct ChartSpec {
+struct ChartLook {
     int width = 2000;
     int height = 1600;
     // The camera's blur at each wedge, in pixels of the photograph (a lens is seldom equally sharp
@@ -168,6 +168,6 @@ struct ChartPhotograph {
     std::vector<ChartWedge> wedges;
 };
 
-ChartPhotograph renderChartPhotograph(const ChartSpec& spec = {});
+ChartPhotograph renderChartPhotograph(const ChartLook& look = {});
 
 }  // namespace lumik::testing
