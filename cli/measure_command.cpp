@@ -12,6 +12,7 @@
 #include "cli/work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/measuring_window.h"
+#include "core/shell/work_folder.h"
 
 namespace lumik::cli {
 namespace {
@@ -45,8 +46,7 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file)
     Host host = cli.host();
     TemporaryWorkFolder work;
     session.shell.startDirectory = work.path();
-    session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
-    session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+    setBufferPaths(session.shell, work.path());
     cli.measureWedge = options.wedge;
     cli.measureDirection = options.direction;
     cli.measureHeight = options.height;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <system_error>
@@ -20,7 +21,9 @@
 #include "core/measurement/measurement.h"
 #include "core/measurement/measuring_window.h"
 #include "core/numeric/numeric.h"
+#include "core/picture/bmp_reader.h"
 #include "core/shell/row_loop.h"
+#include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_source.h"
 #include "core/trimming/trimming.h"
@@ -55,12 +58,21 @@ bool parseSelect(const std::string& text, std::array<double, 4>& points) {
     return at == end;
 }
 
+// The four numbers of --select, or a message on stderr when they are not four numbers.
+std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
+    std::array<double, 4> points{};
+    if (!parseSelect(options.select, points)) {
+        std::cerr << "error: --select takes four numbers X1,Y1,X2,Y2\n";
+        return std::nullopt;
+    }
+    return points;
+}
+
 // One run: a fresh session, the windows as plain texts, and buffer files in a private folder.
 struct TrimRun {
     explicit TrimRun(const TrimOptions& options) : session(englishCatalogue()), cli(englishCatalogue()) {
         session.shell.startDirectory = work.path();
-        session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
-        session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+        setBufferPaths(session.shell, work.path());
         cli.trimDirection = options.direction;
         cli.trimWedge = options.wedge;
         cli.showBar = isatty(fileno(stderr)) != 0;
@@ -90,10 +102,7 @@ bool openPhotograph(TrimRun& run, const std::string& photo) {
         }
         // The displayed picture has the file's size.
         const BmpHeader& header = session.trimSource.trimSourceHeader;
-        if (header.width < 1 || header.height < 1 || header.width > 32768 || header.height > 32768) {
-            throw FileError("header claims a " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                            " picture, which cannot be shown");
-        }
+        checkPictureSize(header);
         session.trimSource.trimLastX = checked16(header.width - 1);
         session.trimSource.trimLastY = checked16(header.height - 1);
         cli.trimHeight = std::to_string(header.height);
@@ -160,9 +169,8 @@ std::string trimText(const TrimOptions& options, const TrimRun& run, const TrimO
 // Trim Execute with the save question answered No and without the hand-over; the picture is copied
 // to the output file.
 int runTrim(const TrimOptions& options) {
-    std::array<double, 4> points{};
-    if (!parseSelect(options.select, points)) {
-        std::cerr << "error: --select takes four numbers X1,Y1,X2,Y2\n";
+    const std::optional<std::array<double, 4>> points = selectPoints(options);
+    if (!points) {
         return exitRefused;
     }
     TrimRun run(options);
@@ -170,7 +178,7 @@ int runTrim(const TrimOptions& options) {
         printRefusal(run.cli);
         return exitRefused;
     }
-    select(run, points);
+    select(run, *points);
     Trimming trimming(run.session, run.host);
     {
         OperationGuard operation(run.session.shell);
@@ -204,9 +212,8 @@ int runTrim(const TrimOptions& options) {
 
 // The whole road: the trim with its hand-over, then Execute in the measuring window.
 int runRoad(const TrimOptions& options, bool heightGiven) {
-    std::array<double, 4> points{};
-    if (!parseSelect(options.select, points)) {
-        std::cerr << "error: --select takes four numbers X1,Y1,X2,Y2\n";
+    const std::optional<std::array<double, 4>> points = selectPoints(options);
+    if (!points) {
         return exitRefused;
     }
     TrimRun run(options);
@@ -219,7 +226,7 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
     if (heightGiven) {
         run.cli.trimHeight = options.height;
     }
-    select(run, points);
+    select(run, *points);
     Trimming(run.session, run.host).executeTrim();
     // The save question is answered, not reported: the report holds the message boxes only.
     const std::string question = run.session.catalogue.saveQuestion();

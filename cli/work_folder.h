@@ -13,7 +13,6 @@ public:
     TemporaryWorkFolder& operator=(const TemporaryWorkFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;

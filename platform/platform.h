@@ -29,9 +29,6 @@ std::string englishCountryName();
 // build time. Empty when it cannot be determined (a relative path in either place).
 std::string systemFolder();
 
-// The folder of the running program's file; empty when the system does not tell.
-std::string executableFolder();
-
 // The names of everything in a folder (files, folders, links), hidden ones included, sorted; "." and
 // ".." are left out. Empty when the folder cannot be read.
 std::vector<std::string> listNames(const std::string& folder);

@@ -50,7 +50,6 @@ void Measurement::detectBlackLines() {
         }
         s.lineEdges.at(slot, row) = checked16(value);
     };
-    s.detectionRan = true;
 
     // Pass 1, from the right: the rightmost line. The window's edge column counts as light.
     s.lineCount = 0;

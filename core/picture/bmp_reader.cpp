@@ -173,7 +173,7 @@ bool readBmpHeader(Session& session, DialogPort& dialogs, const std::string& pat
     return true;
 }
 
-void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
+void checkPictureSize(const BmpHeader& header) {
     const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
     if (header.width <= 0 || header.height <= 0) {
         throw FileError("header claims a " + size + " picture; width and height must be at least 1 (rows stored "
@@ -182,6 +182,11 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     if (header.width > largestSide || header.height > largestSide) {
         throw FileError("header claims a " + size + " picture; at most 32768 pixels on a side are allowed");
     }
+}
+
+void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
+    checkPictureSize(header);
+    const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
     // An offset at the very end is left to the size check below, which tells more.
     if (header.dataOffset < 0 || header.dataOffset > fileSize) {
         throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) + " of a " +

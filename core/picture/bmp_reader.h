@@ -25,9 +25,13 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header);
 // (a missing file, a header cut short) are not caught here.
 bool readBmpHeader(Session& session, DialogPort& dialogs, const std::string& path, BmpHeader& header);
 
+// Throws FileError when the picture's size is not one the planes can hold: width or height 0,
+// negative (rows stored top-down), or above 32768.
+void checkPictureSize(const BmpHeader& header);
+
 // Throws FileError when the pixel data that header describes does not fit a file of fileSize bytes
-// (a missing padding after the very last row is tolerated), or when its size is not one the planes
-// can hold (width or height 0, negative, or above 32768). Nothing is allocated before this passes.
+// (a missing padding after the very last row is tolerated), or when checkPictureSize fails. Nothing
+// is allocated before this passes.
 void checkPixelData(const BmpHeader& header, std::int64_t fileSize);
 
 // Reads session.picture.picturePath into the colour planes, under the progress dialog.

@@ -1,7 +1,6 @@
 #include "core/picture/bmp_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/picture/bmp_header.h"
 
@@ -45,11 +44,6 @@ Bmp24Writer::Bmp24Writer(FileSlot& slot, const std::string& path, std::int32_t w
     file_.write(header.data(), header.size());
     file_.resize(54 + static_cast<std::int64_t>(row_.size()) * height);
     file_.seek(54);
-}
-
-void Bmp24Writer::writeRow(const std::uint8_t* bgr) {
-    std::memcpy(row_.data(), bgr, pixelBytes_);
-    writeRowBuffer();
 }
 
 void Bmp24Writer::writeRowBuffer() {

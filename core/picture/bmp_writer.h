@@ -19,12 +19,9 @@ class Bmp24Writer {
 public:
     Bmp24Writer(FileSlot& slot, const std::string& path, std::int32_t width, std::int32_t height);
 
-    // The next stored row, blue-green-red bytes for each pixel; rows go bottom-up.
-    // The padding is added here.
-    void writeRow(const std::uint8_t* bgr);
-
-    // The row buffer callers fill (3 x width bytes followed by zero padding).
+    // The row buffer callers fill with blue-green-red bytes for each pixel (3 x width bytes).
     std::vector<std::uint8_t>& rowBuffer() { return row_; }
+    // Writes the buffer as the next stored row, padding zeroed; rows go bottom-up.
     void writeRowBuffer();
 
 private:

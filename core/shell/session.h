@@ -82,7 +82,6 @@ struct MeasureState {
     Grid<std::int16_t> lineEdges;  // indexed (slot, row)
     std::int16_t innerEnd = 0;
     MessageKey detectionResult = MessageKey::outcomeNone;
-    bool detectionRan = false;
     bool resolutionShown = false;  // the last scan showed a value in the result label
     // Wedge scan.
     std::int16_t wedgeType = 0;

@@ -88,10 +88,7 @@ public:
         if (header.bitCount != 24 && header.bitCount != 8) {
             throw FileError("header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 can be trimmed");
         }
-        if (header.width <= 0 || header.height <= 0 || header.width > 32768 || header.height > 32768) {
-            throw FileError("header claims a " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                            " picture; 1 to 32768 pixels on a side (rows stored bottom-up) can be trimmed");
-        }
+        checkPictureSize(header);
         if (header.dataOffset < 0) {
             throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset));
         }

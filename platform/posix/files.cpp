@@ -22,15 +22,6 @@ std::string systemFolder() {
     return configured.is_absolute() ? configured.string() : std::string();
 }
 
-std::string executableFolder() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error || !self.is_absolute()) {
-        return {};
-    }
-    return self.parent_path().string();
-}
-
 std::vector<std::string> listNames(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;

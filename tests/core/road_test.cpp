@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/measurement/measurement.h"
+#include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_source.h"
 #include "core/trimming/trimming.h"
@@ -36,8 +37,7 @@ protected:
     }
 
     RoadTest() {
-        session.shell.trimmedPicturePath = work.file("LumikBuf1.bmp");
-        session.shell.convertedPicturePath = work.file("LumikBuf2.bmp");
+        setBufferPaths(session.shell, work.path().string());
     }
 
     // The trimming window's open flow: the photograph taken, its header checked, its height shown.

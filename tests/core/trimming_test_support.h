@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shell/session.h"
+#include "core/shell/work_folder.h"
 #include "core/trimming/trim_source.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/bmp_builder.h"
@@ -72,8 +73,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 class TrimmingFixture : public ::testing::Test {
 protected:
     TrimmingFixture() : session(englishCatalogue()), fake(session), host(fake.host()) {
-        session.shell.trimmedPicturePath = folder.file("LumikBuf1.bmp");
-        session.shell.convertedPicturePath = folder.file("LumikBuf2.bmp");
+        setBufferPaths(session.shell, folder.path().string());
     }
 
     // Writes the photograph, opens it as the trimming window would, and returns its path.

@@ -170,12 +170,6 @@ TEST_F(SystemFolder, ARelativePathCannotBeTheSystemFolder) {
     EXPECT_EQ(systemFolder(), "");
 }
 
-TEST(ExecutableFolder, IsTheFolderOfThisTestProgram) {
-    const fs::path folder = executableFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(fs::exists(folder / "lumik_platform_tests"));
-}
-
 // Listing and names
 
 TEST(ListNames, GivesEveryNameHiddenOnesIncluded) {
