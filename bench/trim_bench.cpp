@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/picture/bmp_writer.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/fake_host.h"
 

@@ -11,7 +11,7 @@
 
 #include "cli/work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/shell/work_folder.h"
 
 namespace lumik::cli {

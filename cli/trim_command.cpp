@@ -19,13 +19,13 @@
 #include "cli/measure_command.h"
 #include "cli/work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 
 namespace lumik::cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/picture/bmp_reader.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"

@@ -23,11 +23,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"

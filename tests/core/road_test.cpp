@@ -9,7 +9,7 @@
 #include "core/measurement/measurement.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"

@@ -11,7 +11,7 @@
 
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"

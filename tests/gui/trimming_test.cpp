@@ -15,7 +15,7 @@
 #include "core/measurement/measurement.h"
 #include "core/picture/bmp_reader.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"

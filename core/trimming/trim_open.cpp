@@ -1,4 +1,4 @@
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 
 #include <chrono>
 #include <filesystem>
