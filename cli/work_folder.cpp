@@ -1,6 +1,8 @@
 #include "cli/work_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -13,7 +15,8 @@ TemporaryWorkFolder::TemporaryWorkFolder() {
     buffer.push_back('\0');
     // mkdtemp makes the folder with mode 0700 under a name nobody can predict.
     if (mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("cannot create a private temporary folder");
+        throw std::runtime_error("cannot create a private temporary folder in " +
+                                 std::filesystem::path(pattern).parent_path().string() + ": " + std::strerror(errno));
     }
     path_ = buffer.data();
 }

@@ -1,8 +1,8 @@
-// The luminance plane, the row level of scanRow and the white level of row 0.
+// The luminance plane from the colour planes; the row level of scanRow and the white level of row 0.
 #include <array>
-#include <cmath>
 
 #include "core/measurement/measurement.h"
+#include "core/measurement/scan_kernel.h"
 
 namespace lumik {
 namespace {
@@ -31,8 +31,6 @@ void requireRows(const BytePlane& plane, int columns, int rows) {
 
 }  // namespace
 
-float slantFactor() { return static_cast<float>(std::pow(2.0, 0.5)); }
-
 void Measurement::computeLuminance() {
     static const Weights weights;
     const PictureState& picture = session_.picture;
@@ -53,62 +51,10 @@ void Measurement::computeLuminance() {
     }
 }
 
-float Measurement::level(int column) const { return state_.luminance.at(column, state_.scanRow); }
-
-void Measurement::computeRowLevel() {
-    const int left = state_.windowLeft;
-    const int right = state_.windowRight;
-    const int row = state_.scanRow;
-    if (row < 0 || row >= static_cast<int>(state_.rowLevel.size())) {
-        throw IndexError("row " + std::to_string(row) + " has no row level");
-    }
-    double levelSum = 0;
-    if (right < left + 3) {
-        // Windows of fewer than four columns take this short form as it stands.
-        levelSum = static_cast<double>(level(left)) + level(left + 1) + level(right);
-    } else {
-        if (!state_.luminance.contains(left, row) || !state_.luminance.contains(right, row)) {
-            throw IndexError("column window " + std::to_string(left) + ".." + std::to_string(right) +
-                             " outside the picture");
-        }
-        const float* y = state_.luminance.rowData(row);
-        // The three smallest values, held in ascending order; an equal value does not displace one held.
-        float a = y[left];
-        float b = y[left + 1];
-        float c = y[left + 2];
-        if (b < a) std::swap(a, b);
-        if (c < b) {
-            std::swap(b, c);
-            if (b < a) std::swap(a, b);
-        }
-        for (int x = left + 3; x <= right; ++x) {
-            const float v = y[x];
-            if (v < c) {
-                if (v < b) {
-                    c = b;
-                    if (v < a) {
-                        b = a;
-                        a = v;
-                    } else {
-                        b = v;
-                    }
-                } else {
-                    c = v;
-                }
-            }
-        }
-        levelSum = static_cast<double>(a) + b + c;
-    }
-    state_.rowLevel[static_cast<std::size_t>(row)] = static_cast<float>(levelSum / 3.0);
-}
+void Measurement::computeRowLevel() { lumik::computeRowLevel(state_.luminance, state_); }
 
 void Measurement::computeWhiteLevel() {
-    const int columns = session_.picture.lastColumn + 1;
-    float sum = 0;
-    for (int x = 0; x < columns; ++x) {
-        sum += state_.luminance.at(x, 0);
-    }
-    state_.whiteLevel = static_cast<float>(static_cast<double>(sum) / columns);
+    lumik::computeWhiteLevel(state_.luminance, session_.picture.lastColumn + 1, state_);
 }
 
 }  // namespace lumik

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,6 +10,7 @@
 #endif
 
 #include "core/numeric/numeric.h"
+#include "core/picture/bmp_layout.h"
 #include "core/shell/row_loop.h"
 
 namespace lumik {
@@ -118,18 +120,18 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header) {
     if (header.signature != "BM") {
         return reject(MessageKey::msgNotBmp, "the file starts with \"" + header.signature + "\", not \"BM\"");
     }
-    requireField(file, 30, 4, "compression");
-    header.compression = file.readI32At(30);
+    requireField(file, bmp::compressionAt, 4, "compression");
+    header.compression = file.readI32At(bmp::compressionAt);
     if (header.compression != 0) {
         return reject(MessageKey::msgCompressed,
                       "header compression " + std::to_string(header.compression) + "; only 0 (none) is allowed");
     }
-    requireField(file, 28, 2, "bit count");
-    header.bitCount = file.readI16At(28);
+    requireField(file, bmp::bitCountAt, 2, "bit count");
+    header.bitCount = file.readI16At(bmp::bitCountAt);
     if (header.bitCount == 8) {
-        requireField(file, 14, 4, "info header size");
-        header.infoSize = file.readI32At(14);
-        const std::int64_t palette = 14 + static_cast<std::int64_t>(header.infoSize);
+        requireField(file, bmp::infoSizeAt, 4, "info header size");
+        header.infoSize = file.readI32At(bmp::infoSizeAt);
+        const std::int64_t palette = bmp::fileHeaderSize + static_cast<std::int64_t>(header.infoSize);
         requireField(file, palette, 1024, "palette (info header size " + std::to_string(header.infoSize) + ")");
         header.paletteEntry0 = file.readI32At(palette);
         header.paletteEntry128 = file.readI32At(palette + 512);
@@ -145,11 +147,11 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header) {
         return reject(MessageKey::msgDepth,
                       "header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 are allowed");
     }
-    requireField(file, 10, 4, "data offset");
-    requireField(file, 18, 8, "width and height");
-    header.dataOffset = file.readI32At(10);
-    header.width = file.readI32At(18);
-    header.height = file.readI32At(22);
+    requireField(file, bmp::dataOffsetAt, 4, "data offset");
+    requireField(file, bmp::widthAt, 8, "width and height");
+    header.dataOffset = file.readI32At(bmp::dataOffsetAt);
+    header.width = file.readI32At(bmp::widthAt);
+    header.height = file.readI32At(bmp::heightAt);
     return {true, MessageKey::msgNotBmp, {}};
 }
 
@@ -187,6 +189,15 @@ void checkPictureSize(const BmpHeader& header) {
 void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     checkPictureSize(header);
     const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
+    // The pixels come after the two headers, and an 8-bit picture's after its palette too; never
+    // inside them.
+    const std::int64_t headersEnd =
+        header.bitCount == 8 ? static_cast<std::int64_t>(bmp::fileHeaderSize) + header.infoSize + bmp::greyPaletteSize
+                             : static_cast<std::int64_t>(bmp::headerSize);
+    if (header.dataOffset >= 0 && header.dataOffset < headersEnd) {
+        throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) +
+                        ", inside the headers, which end at byte " + std::to_string(headersEnd));
+    }
     // An offset at the very end is left to the size check below, which tells more.
     if (header.dataOffset < 0 || header.dataOffset > fileSize) {
         throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) + " of a " +
@@ -202,6 +213,52 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
                         std::to_string(header.dataOffset) + ", but the file holds " + std::to_string(fileSize) +
                         " bytes");
     }
+}
+
+void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, BytePlane& green, BytePlane& blue,
+                   const std::function<bool(int)>& rowRead) {
+    const int width = header.width;
+    const int height = header.height;
+    red.reset(width, height);
+    green.reset(width, height);
+    blue.reset(width, height);
+    file.seek(header.dataOffset);
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
+    const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
+    // Whole rows are read a block at a time and split into the planes one by one.
+    const auto rowsPerBlock =
+        static_cast<int>(std::clamp<std::size_t>(readBlockBytes / stride, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
+    // Rows are stored bottom-up: the first stored row is the bottom row of the picture.
+    int y = height - 1;
+    while (y >= 0) {
+        const int rows = std::min(rowsPerBlock, y + 1);
+        // The last stored row may lack its padding.
+        const std::size_t bytes = static_cast<std::size_t>(rows) * stride - (rows == y + 1 ? stride - pixelBytes : 0);
+        file.read(block.data(), bytes);
+        for (int i = 0; i < rows; ++i, --y) {
+            const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
+            splitRow(source, width, header.bitCount, red.rowData(y), green.rowData(y), blue.rowData(y));
+            if (rowRead && rowRead(y)) {
+                return;
+            }
+        }
+    }
+}
+
+PictureReading readBmpPicture(const std::string& path) {
+    PictureReading reading;
+    BinaryFile file(path, BinaryFile::Mode::read);
+    const HeaderVerdict verdict = checkBmpHeader(file, reading.header);
+    if (!verdict.accepted) {
+        reading.refusal = verdict.message;
+        reading.detail = verdict.detail;
+        return reading;
+    }
+    checkPixelData(reading.header, file.size());
+    readPixelRows(file, reading.header, reading.red, reading.green, reading.blue, {});
+    reading.accepted = true;
+    return reading;
 }
 
 Acquisition acquirePicture(Session& session, Host& host) {
@@ -220,45 +277,20 @@ Acquisition acquirePicture(Session& session, Host& host) {
     BinaryFile& file = *session.shell.fileSlot.file;
     checkPixelData(header, file.size());
 
-    const int width = header.width;
-    const int height = header.height;
     picture.pictureHeader = header;
-    picture.planeRed.reset(width, height);
-    picture.planeGreen.reset(width, height);
-    picture.planeBlue.reset(width, height);
-    picture.lastColumn = checked16(width - 1);
-    picture.lastRow = checked16(height - 1);
-
-    file.seek(header.dataOffset);
-    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
-    const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
-    // Whole rows are read a block at a time and split into the planes one by one.
-    const auto rowsPerBlock =
-        static_cast<int>(std::clamp<std::size_t>(readBlockBytes / stride, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
-
+    picture.lastColumn = checked16(header.width - 1);
+    picture.lastRow = checked16(header.height - 1);
     host.progress.setProgressMaximum(picture.lastRow);
     host.progress.showProgress();
     MessageKey finish = MessageKey::statusAcquired;
     try {
-        // Rows are stored bottom-up: the first stored row is the bottom row of the picture.
-        int y = picture.lastRow;
-        while (y >= 0 && finish != MessageKey::aborted) {
-            const int rows = std::min(rowsPerBlock, y + 1);
-            // The last stored row may lack its padding.
-            const std::size_t bytes =
-                static_cast<std::size_t>(rows) * stride - (rows == y + 1 ? stride - pixelBytes : 0);
-            file.read(block.data(), bytes);
-            for (int i = 0; i < rows; ++i, --y) {
-                const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
-                splitRow(source, width, header.bitCount, picture.planeRed.rowData(y), picture.planeGreen.rowData(y),
-                         picture.planeBlue.rowData(y));
-                if (rowDone(session, host.progress, picture.lastRow - y)) {
-                    finish = MessageKey::aborted;
-                    break;
-                }
+        readPixelRows(file, header, picture.planeRed, picture.planeGreen, picture.planeBlue, [&](int y) {
+            if (rowDone(session, host.progress, picture.lastRow - y)) {
+                finish = MessageKey::aborted;
+                return true;
             }
-        }
+            return false;
+        });
     } catch (...) {
         session.shell.fileSlot.close();
         host.progress.hideProgress();

@@ -31,6 +31,9 @@ public:
     virtual void hideProgress() = 0;
     // Lets the event loop run once: repainting and a click on Cancel happen here.
     virtual void pumpEvents() = 0;
+    // The loading box of an open: the bar at a quarter, "Now loading" and no Cancel, until it is left.
+    virtual void enterLoadingMode() {}
+    virtual void leaveLoadingMode() {}
 };
 
 // Message boxes, file dialogs and developer diagnostics.
@@ -93,6 +96,12 @@ public:
     virtual std::string trimFileNameText() const = 0;   // Label10
     virtual std::string trimHeightText() const = 0;     // Label6
     virtual void setSelectionTexts(std::string_view x, std::string_view y) = 0;  // Label7, Label8
+    virtual void setTrimFileNameText(std::string_view text) = 0;                  // Label10
+    virtual void setTrimHeightText(std::string_view text) = 0;                    // Label6
+    // Takes the shown photograph away while another one is opened.
+    virtual void removePhotograph() = 0;
+    // Shows the file in Picture2; throws when it cannot be shown as a picture.
+    virtual void showPhotograph(const std::string& path) = 0;
     virtual void clearOutline() = 0;
     virtual void drawOutline(const Segment& segment) = 0;  // red, one pixel wide
 };

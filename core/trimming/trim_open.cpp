@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <future>
 
+#include "core/measurement/measure_open.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
+#include "core/shell/row_loop.h"
+#include "core/trimming/selection.h"
 
 namespace lumik {
 namespace {
@@ -56,6 +61,56 @@ bool checkTrimSource(Session& session, Host& host) {
     TrimSource& source = session.trimSource;
     SlotGuard guard(session.shell.fileSlot);
     return readBmpHeader(session, host.dialogs, source.trimSourcePath, source.trimSourceHeader);
+}
+
+bool openTrimSource(Session& session, Host& host, const std::string& path) {
+    const Catalogue& catalogue = session.catalogue;
+    TrimSource& source = session.trimSource;
+    if (path.empty()) {
+        source.trimSourcePath.clear();
+        host.dialogs.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
+    OperationGuard operation(session.shell);
+    bool loading = false;
+    try {
+        host.trimming.setTrimFileNameText(framedFileName(path));
+        host.trimming.removePhotograph();
+        host.progress.enterLoadingMode();
+        loading = true;
+        const std::string shown = takeTrimSource(session, host, path);
+        host.progress.setProgressValue(40);
+        host.progress.pumpEvents();
+        host.trimming.showPhotograph(shown);
+        loading = false;
+        host.progress.leaveLoadingMode();
+
+        session.measure.directionFactor =
+            directionFactor(directionFromText(catalogue, host.trimming.trimDirectionText()));
+        // No selection can be made until the photograph's size is known from its header.
+        source.trimLastX = 0;
+        source.trimLastY = 0;
+        AreaSelection(session, host).resetForOpen();
+
+        // The header is checked only now: a refused photograph stays on the screen.
+        if (!checkTrimSource(session, host)) {
+            return false;
+        }
+        const BmpHeader& header = source.trimSourceHeader;
+        checkPictureSize(header);
+        source.trimLastX = checked16(header.width - 1);
+        source.trimLastY = checked16(header.height - 1);
+        host.trimming.setTrimHeightText(std::to_string(header.height));
+        return true;
+    } catch (const std::exception& failure) {
+        session.shell.fileSlot.close();
+        if (loading) {
+            host.progress.leaveLoadingMode();
+        }
+        host.dialogs.diagnose(path + ": " + failure.what());
+        host.dialogs.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
 }
 
 }  // namespace lumik

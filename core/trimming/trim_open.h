@@ -1,4 +1,5 @@
-// The photograph side of the trimming window's open flow, without the window.
+// The trimming window's open flow without the window: the photograph taken in (a JPEG converted into
+// the buffer file first), shown, and its header checked into the trimming source.
 #pragma once
 
 #include <string>
@@ -7,6 +8,14 @@
 #include "core/shell/session.h"
 
 namespace lumik {
+
+// File > Open of the trimming window after the dialog returned path (an empty path: the dialog was
+// cancelled, "Aborted the file opening"). In the order the window's user sees it: the file name, the
+// loading box, the JPEG conversion, the photograph shown, the direction and an empty selection, then
+// the header check (a refused photograph stays on the screen with the check's message), the size check,
+// and the photograph's height. Any other failure ends with "Aborted the file opening". True when the
+// photograph can be trimmed: trimSourceHeader, trimLastX and trimLastY then describe it.
+bool openTrimSource(Session& session, Host& host, const std::string& path);
 
 // For a path ending exactly in ".jpg" or ".JPG": deletes convertedPicturePath, converts the JPEG into
 // it, shows "Aborted by JPEG file opening trouble" when that fails, and takes convertedPicturePath as
