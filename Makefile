@@ -1,6 +1,6 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
-# make bench: the benchmarks.
-.PHONY: all deps configure build run test test-asan bench clean
+# make bench: the benchmarks.   make ci: everything built with warnings as errors (preset ci), then its tests.
+.PHONY: all deps configure build run test test-asan bench ci clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -17,7 +17,7 @@ build: configure
 	@cmake --build --preset $(PRESET)
 
 run: build
-	@bash scripts/run.sh
+	@PRESET=$(PRESET) bash scripts/run.sh
 
 test-asan: deps
 	@cmake --preset asan >/dev/null
@@ -26,6 +26,11 @@ test-asan: deps
 
 test: deps test-asan build
 	@ctest --preset $(PRESET)
+
+ci: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci
+	@ctest --preset ci
 
 bench: build
 	@bash bench/run.sh $(BUILD)
