@@ -1,6 +1,8 @@
 #include "core/picture/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -215,13 +217,13 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     }
 }
 
-void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, BytePlane& green, BytePlane& blue,
-                   const std::function<bool(int)>& rowRead) {
+void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& redPlane, BytePlane& greenPlane,
+                   BytePlane& bluePlane, const std::function<bool(int)>& rowRead) {
     const int width = header.width;
     const int height = header.height;
-    red.reset(width, height);
-    green.reset(width, height);
-    blue.reset(width, height);
+    redPlane.reset(width, height);
+    greenPlane.reset(width, height);
+    bluePlane.reset(width, height);
     file.seek(header.dataOffset);
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
     const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
@@ -238,12 +240,25 @@ void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, By
         file.read(block.data(), bytes);
         for (int i = 0; i < rows; ++i, --y) {
             const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
-            splitRow(source, width, header.bitCount, red.rowData(y), green.rowData(y), blue.rowData(y));
+            splitRow(source, width, header.bitCount, redPlane.rowData(y), greenPlane.rowData(y), bluePlane.rowData(y));
             if (rowRead && rowRead(y)) {
                 return;
             }
         }
     }
+}
+
+PictureSize laidOutSize(const std::string& path) {
+    BinaryFile file(path, BinaryFile::Mode::read);
+    std::array<std::uint8_t, bmp::headerSize> head{};
+    if (file.readSome(head.data(), head.size()) != head.size()) {
+        return {};
+    }
+    const bmp::LayoutReading reading = bmp::readLayout(head);
+    if (!reading.laidOut || reading.layout.height > std::numeric_limits<int>::max()) {
+        return {};
+    }
+    return {reading.layout.width, static_cast<int>(reading.layout.height)};
 }
 
 PictureReading readBmpPicture(const std::string& path) {

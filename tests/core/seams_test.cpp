@@ -12,6 +12,7 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_layout.h"
 #include "core/picture/bmp_reader.h"
+#include "core/picture/bmp_writer.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/shell/work_folder.h"
@@ -94,11 +95,11 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
     ASSERT_FALSE(recorder.rows.empty());
     EXPECT_EQ(recorder.rows.front().row, session.measure.firstScanRow);
     EXPECT_EQ(recorder.rows.back().row, result.wedgeBottom);
-    int expectedRows = 0;
+    std::vector<int> resolvedRows;
     for (std::size_t i = 0; i < recorder.rows.size(); ++i) {
         const RowObservation& o = recorder.rows[i];
         EXPECT_EQ(o.expectedCount, o.lineCount == c.lines);
-        expectedRows += o.expectedCount ? 1 : 0;
+        if (o.expectedCount && o.row <= result.limitRow) resolvedRows.push_back(o.row);
         for (int slot = 1; slot < lineEdgeSlots; ++slot) {
             // The last observation of a row holds what the record keeps of it.
             if (i + 1 == recorder.rows.size() || recorder.rows[i + 1].row != o.row) {
@@ -107,8 +108,11 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
             }
         }
     }
-    // Every row from the first analysed one to the limit row showed the wedge's lines.
-    EXPECT_EQ(expectedRows, result.limitRow - session.measure.firstScanRow + 1);
+    // Every row from the first analysed one to the limit row showed the wedge's lines, once each.
+    ASSERT_EQ(static_cast<int>(resolvedRows.size()), result.limitRow - session.measure.firstScanRow + 1);
+    for (std::size_t i = 0; i < resolvedRows.size(); ++i) {
+        EXPECT_EQ(resolvedRows[i], session.measure.firstScanRow + static_cast<int>(i));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Wedges, ScanKernel,
@@ -194,22 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"data offset inside the headers", bmp::dataOffsetAt, 53, 4, false},
                       LayoutCase{"data offset after a gap", bmp::dataOffsetAt, 80, 4, true}));
 
-TEST(BmpLayoutWriting, TheCoreWriterAndTheLayoutAgree) {
+TEST(BmpLayoutWriting, WrittenHeadersReadBackAsTheirLayout) {
     for (int bitCount : {24, 8}) {
-        const Picture picture(5, 3, {10, 10, 10});
-        const std::vector<std::uint8_t> file = testing::bmpBytes(picture, bitCount);
-        const bmp::WrittenHeader header = bmp::writeHeader(5, 3, bitCount);
-        ASSERT_LE(header.size, file.size());
-        // The test builder writes the same headers as the program's writers.
-        EXPECT_TRUE(std::equal(header.bytes.begin(), header.bytes.begin() + static_cast<std::ptrdiff_t>(header.size),
-                               file.begin()))
-            << bitCount;
-        std::array<std::uint8_t, bmp::headerSize> head{};
-        std::copy_n(file.begin(), head.size(), head.begin());
-        const bmp::LayoutReading reading = bmp::readLayout(head);
-        ASSERT_TRUE(reading.laidOut) << reading.refusal;
-        EXPECT_EQ(reading.layout.pixelEnd(), static_cast<std::int64_t>(file.size()));
+        for (int width : {1, 2, 3, 4, 5, 13}) {
+            const bmp::WrittenHeader header = bmp::writeHeader(width, 7, bitCount);
+            std::array<std::uint8_t, bmp::headerSize> head{};
+            std::copy_n(header.bytes.begin(), head.size(), head.begin());
+            const bmp::LayoutReading reading = bmp::readLayout(head);
+            ASSERT_TRUE(reading.laidOut) << reading.refusal;
+            EXPECT_EQ(reading.layout.width, width);
+            EXPECT_EQ(reading.layout.height, 7);
+            EXPECT_EQ(reading.layout.bitCount, bitCount);
+            EXPECT_EQ(reading.layout.dataOffset, header.size);
+            // The file size field counts every row padded.
+            EXPECT_EQ(bmp::get32(&header.bytes[bmp::fileSizeAt]), header.size + 7 * bmp::rowStride(width, bitCount));
+            EXPECT_EQ(reading.layout.stride % 4, 0);
+        }
     }
+    // The trimmed-picture writer's header is the layout's.
+    const auto trimmed = bmp24Header(9, 4);
+    const bmp::WrittenHeader header = bmp::writeHeader(9, 4, 24);
+    EXPECT_TRUE(std::equal(trimmed.begin(), trimmed.end(), header.bytes.begin()));
 }
 
 // A data offset inside the headers would read header bytes as pixels: refused before any plane is made.
@@ -330,7 +339,8 @@ TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {
     EXPECT_FALSE(session.shell.operationRunning);
 }
 
-// A refused header leaves the photograph on the screen with the check's message, and nothing to select.
+// A refused header leaves the photograph on the screen with the check's message; drags on it stay
+// limited to it (Trim Execute checks the header again).
 TEST_F(TrimOpenFlow, ARefusedHeaderStaysShownWithItsMessage) {
     const std::string path = folder.file("deep.bmp");
     std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(10, 10), 24);
@@ -341,8 +351,9 @@ TEST_F(TrimOpenFlow, ARefusedHeaderStaysShownWithItsMessage) {
     EXPECT_EQ(fake.shownPhotograph, path);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0], englishCatalogue().text(MessageKey::msgDepth));
-    EXPECT_EQ(session.trimSource.trimLastX, 0);
-    EXPECT_EQ(session.trimSource.trimLastY, 0);
+    EXPECT_EQ(session.trimSource.trimLastX, 9);
+    EXPECT_EQ(session.trimSource.trimLastY, 9);
+    EXPECT_EQ(fake.trimHeight, "1234");
 }
 
 TEST_F(TrimOpenFlow, WhatCannotBeShownOrSizedEndsAsAbortedOpening) {
