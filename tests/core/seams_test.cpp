@@ -342,9 +342,10 @@ TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {
 // A refused header leaves the photograph on the screen with the check's message; drags on it stay
 // limited to it (Trim Execute checks the header again).
 TEST_F(TrimOpenFlow, ARefusedHeaderStaysShownWithItsMessage) {
-    const std::string path = folder.file("deep.bmp");
-    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(10, 10), 24);
-    testing::put16(bytes, bmp::bitCountAt, 32);
+    // An 8-bit picture whose palette is not grey: shown as it is, refused by the header check.
+    const std::string path = folder.file("coloured.bmp");
+    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(10, 10), 8);
+    testing::put32(bytes, bmp::headerSize + 4 * 128, 0x00FF0000);
     testing::writeFile(path, bytes);
     fake.trimHeight = "1234";
     EXPECT_FALSE(openTrimSource(session, host, path));
