@@ -70,14 +70,13 @@ __attribute__((target("ssse3"))) std::size_t splitWithShuffles(const std::uint8_
 }
 #endif
 
-// One stored row into the three plane rows: blue, green, red bytes (24-bit) or one grey byte (8-bit).
+// One stored row into the three plane rows: blue, green, red bytes (24-bit), or one grey byte (8-bit)
+// into the one plane that serves all three colours.
 void splitRow(const std::uint8_t* source, int width, int bitCount, std::uint8_t* red, std::uint8_t* green,
               std::uint8_t* blue) {
     const auto count = static_cast<std::size_t>(width);
     if (bitCount == 8) {
         std::memcpy(red, source, count);
-        std::memcpy(green, source, count);
-        std::memcpy(blue, source, count);
         return;
     }
     std::size_t x = 0;
@@ -222,8 +221,14 @@ void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& redPlan
     const int width = header.width;
     const int height = header.height;
     redPlane.reset(width, height);
-    greenPlane.reset(width, height);
-    bluePlane.reset(width, height);
+    if (header.bitCount == 8) {
+        // A grey picture's colours are equal: one plane serves all three.
+        greenPlane.shareCells(redPlane);
+        bluePlane.shareCells(redPlane);
+    } else {
+        greenPlane.reset(width, height);
+        bluePlane.reset(width, height);
+    }
     file.seek(header.dataOffset);
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
     const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
