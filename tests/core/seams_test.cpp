@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/wedge_geometry.h"
@@ -275,6 +276,63 @@ TEST(PictureWithoutSession, ReadsWhatAcquisitionReads) {
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.refusal, MessageKey::msgDepth);
     EXPECT_TRUE(refused.red.empty());
+}
+
+// A grey picture is held once for its three colours, and measures as its 24-bit twin does.
+TEST(PictureWithoutSession, AGreyPictureHoldsOnePlaneAndMeasuresAsItsColourTwin) {
+    TempFolder folder;
+    const testing::RenderedWedge rendered = wedge(9, false);
+    std::vector<std::string> results;
+    std::vector<std::vector<int>> rows;
+    for (int bitCount : {8, 24}) {
+        const std::string path = folder.file("wedge" + std::to_string(bitCount) + ".bmp");
+        testing::writeFile(path, testing::bmpBytes(rendered.picture, bitCount));
+        Session session(englishCatalogue());
+        FakeHost fake(session);
+        Host host = fake.host();
+        session.picture.picturePath = path;
+        ASSERT_EQ(acquirePicture(session, host), Acquisition::acquired);
+        EXPECT_EQ(session.picture.planeGreen.sharesCellsWith(session.picture.planeRed), bitCount == 8);
+        EXPECT_EQ(session.picture.planeBlue.sharesCellsWith(session.picture.planeRed), bitCount == 8);
+        fake.measureWedge = "  9";
+        Measurement(session, host).executeMeasurement();
+        results.push_back(fake.result);
+        const MeasureState& m = session.measure;
+        rows.push_back({m.wedgeTop, m.limitRow, m.wedgeBottom, m.resolutionValue});
+        // Execute never needs a whole plane of luminance.
+        EXPECT_TRUE(m.luminance.empty());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_NE(rows[0][3], 0);
+}
+
+// Rows computed as they are asked for equal the whole plane's, in any order and after being dropped.
+TEST(LuminanceByRow, EqualsTheWholePlaneInAnyOrder) {
+    Picture picture(37, 11);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.at(x, y) = {static_cast<std::uint8_t>(7 * x + y), static_cast<std::uint8_t>(255 - 3 * x),
+                                static_cast<std::uint8_t>(11 * y)};
+        }
+    }
+    Session session(englishCatalogue());
+    testing::loadPlanes(session, picture);
+    FakeHost fake(session);
+    Host host = fake.host();
+    Measurement(session, host).computeLuminance();
+    const PictureState& p = session.picture;
+    const LuminanceRows rows(p.planeRed, p.planeGreen, p.planeBlue, picture.width, picture.height);
+    for (int row : {0, 5, 1, 2, 3, 4, 0, 10, 5, 9, 0}) {
+        const float* values = rows.rowData(row);
+        for (int x = 0; x < picture.width; ++x) {
+            ASSERT_EQ(values[x], session.measure.luminance.at(x, row)) << x << ", " << row;
+        }
+        EXPECT_EQ(rows.at(36, row), session.measure.luminance.at(36, row));
+    }
+    EXPECT_THROW(rows.at(37, 0), IndexError);
+    EXPECT_THROW(rows.at(0, 11), IndexError);
+    EXPECT_THROW(rows.at(-1, 3), IndexError);
 }
 
 // A selection given as data cuts what the same drag by mouse cuts, in both directions.
