@@ -103,4 +103,16 @@ void Form4::leaveLoadingMode() {
     Command1->show();
 }
 
+void Form4::reject() {
+    if (!shell_.operationRunning) {
+        QDialog::reject();
+        return;
+    }
+    if (Command1->isVisible()) {
+        Command1->click();
+    } else if (Label3->isVisible()) {
+        emit loadingCancelRequested();
+    }
+}
+
 }  // namespace lumik::gui

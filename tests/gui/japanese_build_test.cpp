@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRawFont>
@@ -21,6 +22,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextLayout>
+#include <QTranslator>
 
 #include <cmath>
 #include <string>
@@ -30,8 +32,10 @@
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
+#include "gui/shell/fitting_label.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
+#include "gui/shell/qt_translations.h"
 #include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
 #include "synth/wedge_renderer.h"
@@ -287,6 +291,84 @@ private slots:
         chart_ = renderChartPhotograph(ChartLook{});
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
+    }
+
+    // LumikJ's Qt dialogs speak Japanese: Qt's own translations are loaded for it, not for LumikE.
+    void qtsOwnTextsFollowTheBuild() {
+        QCOMPARE(gui::installQtTranslations(Language::english), static_cast<QTranslator*>(nullptr));
+        QTranslator* translator = gui::installQtTranslations(Language::japanese);
+        QVERIFY2(translator != nullptr, "Qt's Japanese translations are missing (qt6-translations-l10n)");
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Lumik"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        const QString yes = box.button(QMessageBox::Yes)->text();
+        const QString no = box.button(QMessageBox::No)->text();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QVERIFY2(lookIn != QStringLiteral("Look in:"), qPrintable(lookIn));
+        QVERIFY2(!yes.contains(QStringLiteral("Yes")), qPrintable(yes));
+        QVERIFY2(!no.contains(QStringLiteral("No")), qPrintable(no));
+        // Gone again, the English texts are back.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    }
+
+    // The result label shows its whole text in both builds, for the longest results a scan gives
+    // (a five-digit value, the all-resolved sentence, "incapable" under a value) and at the sizes the
+    // measurement asks for; a text that fits keeps the size asked for.
+    void resultLabelNeverClips_data() {
+        QTest::addColumn<bool>("japaneseBuild");
+        QTest::addColumn<int>("kind");  // 0 value, 1 all resolved, 2 incapable under a value, 3 short value
+        QTest::addColumn<double>("points");
+        for (const bool build : {false, true}) {
+            const char* name = build ? "LumikJ" : "LumikE";
+            QTest::addRow("%s value", name) << build << 0 << 24.0;
+            QTest::addRow("%s all resolved", name) << build << 1 << 9.0;
+            QTest::addRow("%s all resolved at 24", name) << build << 1 << 24.0;
+            QTest::addRow("%s incapable", name) << build << 2 << 24.0;
+            QTest::addRow("%s short value", name) << build << 3 << 24.0;
+        }
+    }
+    void resultLabelNeverClips() {
+        QFETCH(bool, japaneseBuild);
+        QFETCH(int, kind);
+        QFETCH(double, points);
+        const Catalogue& catalogue = japaneseBuild ? japanese() : englishCatalogue();
+        ProgramRun run(catalogue);
+        run.main->showMeasuring();
+        gui::Form1& measuring = run.main->measuringWindow();
+        const std::string text = kind == 0   ? catalogue.resultLines(17930)
+                                 : kind == 1 ? catalogue.resultAllResolved(17930)
+                                 : kind == 2 ? catalogue.resultIncapable(catalogue.resultLines(17930))
+                                             : catalogue.resultLines(5);
+        measuring.setResultFontSize(points);
+        measuring.setResultText(text);
+        QCOMPARE(measuring.Label10->font().pointSizeF(), points);
+        const QFont shown = measuring.Label10->shownFont();
+        // A plain label of the same place, frame and alignment, in the font drawn: nothing cut off.
+        QLabel twin(measuring.Label10->text(), &measuring);
+        twin.setFrameShape(measuring.Label10->frameShape());
+        twin.setLineWidth(measuring.Label10->lineWidth());
+        twin.setAlignment(measuring.Label10->alignment());
+        twin.setWordWrap(measuring.Label10->wordWrap());
+        twin.setFont(shown);
+        twin.setGeometry(measuring.Label10->geometry());
+        QVERIFY2(cutOff(&twin, twin.text()).isEmpty(), qPrintable(cutOff(&twin, twin.text())));
+        // A text that fits at the size asked for is drawn at that size.
+        QFont asked = measuring.Label10->font();
+        twin.setFont(asked);
+        if (gui::FittingLabel::fits(twin.text(), asked, measuring.Label10->textArea(), true)) {
+            QCOMPARE(shown.pointSizeF(), points);
+        } else {
+            QVERIFY(shown.pointSizeF() < points);
+        }
+        // The label paints: some ink in the text colour lies inside it.
+        const QImage painted = measuring.Label10->grab().toImage();
+        bool ink = false;
+        for (int y = 2; y < painted.height() - 2 && !ink; ++y) {
+            for (int x = 2; x < painted.width() - 2 && !ink; ++x) {
+                ink = qGray(painted.pixel(x, y)) < 100;
+            }
+        }
+        QVERIFY(ink);
     }
 
     // "斜め45度" is the 45-degree direction of this build; the English keyword typed in is not.
