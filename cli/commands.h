@@ -3,9 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/work_folder.h"
+
 namespace lumik::cli {
 
 // lumik trim and lumik run.
-void addTrimCommands(CLI::App& app, int& exitCode);
+void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
 }  // namespace lumik::cli

@@ -22,6 +22,8 @@
 #include "core/measurement/measuring_window.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
+#include "core/picture/jpeg_intake.h"
+#include "core/shell/binary_file.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
@@ -70,7 +72,8 @@ std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
 
 // One run: a fresh session, the windows as plain texts, and buffer files in a private folder.
 struct TrimRun {
-    explicit TrimRun(const TrimOptions& options) : session(englishCatalogue()), cli(englishCatalogue()) {
+    TrimRun(const TrimOptions& options, WorkFolders& workFolders)
+        : work(workFolders), session(englishCatalogue()), cli(englishCatalogue()) {
         session.shell.startDirectory = work.path();
         setBufferPaths(session.shell, work.path());
         cli.trimDirection = options.direction;
@@ -84,15 +87,38 @@ struct TrimRun {
     Host host = cli.host();
 };
 
+// A JPEG that gave no BMP: the window's message, and on stderr what the file claims and why it was
+// refused instead of the missing buffer file. The reason comes from decoding the file once more; a
+// refused file costs little, as a header that asks too much is refused before its data is read.
+void explainJpegRefusal(TrimRun& run, const std::string& photo) {
+    std::string reason;
+    if (convertJpegToBmp(run.session.shell.convertedPicturePath, photo, &reason)) {
+        reason = "the JPEG could not be converted";  // refused once, taken the second time
+    }
+    run.cli.diagnose(photo + ": " + reason);
+    run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
+}
+
 // File > Open of the trimming window. False when the photograph is refused: it cannot be opened, or
 // its header check failed (the window's message is then in cli.messages).
 bool openPhotograph(TrimRun& run, const std::string& photo) {
     Session& session = run.session;
     CliHost& cli = run.cli;
     const Catalogue& catalogue = session.catalogue;
+    // A folder, FIFO or device is refused before anything opens it: opening a FIFO would wait for ever.
+    const std::string irregular = irregularFileReason(photo);
+    if (!irregular.empty()) {
+        cli.diagnose(photo + ": " + irregular);
+        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
     try {
         cli.trimFileName = framedFileName(photo);
         const std::string shown = takeTrimSource(session, run.host, photo);
+        if (namesJpegFile(photo) && !std::filesystem::exists(shown)) {
+            explainJpegRefusal(run, photo);
+            return false;
+        }
         // The picture loader: a file that is not there cannot be shown.
         cli.showPicture(shown);
         session.measure.directionFactor = catalogue.isSlant(cli.trimDirection) ? slantFactor() : 1.0f;
@@ -168,12 +194,18 @@ std::string trimText(const TrimOptions& options, const TrimRun& run, const TrimO
 
 // Trim Execute with the save question answered No and without the hand-over; the picture is copied
 // to the output file.
-int runTrim(const TrimOptions& options) {
+int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
     const std::optional<std::array<double, 4>> points = selectPoints(options);
     if (!points) {
         return exitRefused;
     }
-    TrimRun run(options);
+    // Through whatever path or link: the trim must never overwrite its own photograph.
+    std::error_code notThere;
+    if (std::filesystem::equivalent(options.photo, options.output, notThere)) {
+        std::cerr << "error: " << options.output << ": is the photograph itself; the trimmed picture needs another file\n";
+        return exitRefused;
+    }
+    TrimRun run(options, workFolders);
     if (!openPhotograph(run, options.photo)) {
         printRefusal(run.cli);
         return exitRefused;
@@ -202,7 +234,7 @@ int runTrim(const TrimOptions& options) {
         for (const std::string& message : run.cli.messages) {
             std::cerr << "message: " << message << "\n";
         }
-        std::cout << trimJson(run, outcome).dump() << "\n";
+        std::cout << jsonLine(trimJson(run, outcome)) << "\n";
     } else {
         std::cout << trimText(options, run, outcome);
     }
@@ -211,12 +243,12 @@ int runTrim(const TrimOptions& options) {
 }
 
 // The whole road: the trim with its hand-over, then Execute in the measuring window.
-int runRoad(const TrimOptions& options, bool heightGiven) {
+int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
     const std::optional<std::array<double, 4>> points = selectPoints(options);
     if (!points) {
         return exitRefused;
     }
-    TrimRun run(options);
+    TrimRun run(options, workFolders);
     if (!openPhotograph(run, options.photo)) {
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
@@ -250,7 +282,7 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 
 }  // namespace
 
-void addTrimCommands(CLI::App& app, int& exitCode) {
+void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
 
     auto trim = std::make_shared<TrimOptions>();
@@ -260,7 +292,7 @@ void addTrimCommands(CLI::App& app, int& exitCode) {
     addCommonOptions(trimCommand, *trim);
     trimCommand->add_option("-o,--output", trim->output, "where the trimmed BMP is written")->required();
     trimCommand->add_flag("--json", trim->json, "the direction text, the selection and the written size as JSON");
-    trimCommand->callback([trim, &exitCode]() { exitCode = runTrim(*trim); });
+    trimCommand->callback([trim, &exitCode, &workFolders]() { exitCode = runTrim(*trim, workFolders); });
 
     auto road = std::make_shared<TrimOptions>();
     road->direction = catalogue.directionInitial;
@@ -270,7 +302,8 @@ void addTrimCommands(CLI::App& app, int& exitCode) {
     CLI::Option* height =
         runCommand->add_option("--height", road->height, "height in pixels of the whole photograph (default: its own)");
     runCommand->add_flag("--json", road->json, "one JSON object, as lumik measure prints it");
-    runCommand->callback([road, height, &exitCode]() { exitCode = runRoad(*road, height->count() > 0); });
+    runCommand->callback(
+        [road, height, &exitCode, &workFolders]() { exitCode = runRoad(*road, height->count() > 0, workFolders); });
 }
 
 }  // namespace lumik::cli
