@@ -1,6 +1,7 @@
 // lumik trim and lumik run: the trimming window played from the command line.
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -54,7 +55,7 @@ bool parseSelect(const std::string& text, std::array<double, 4>& points) {
         }
         if (at != end && *at == '+') ++at;
         const auto parsed = std::from_chars(at, end, points[i]);
-        if (parsed.ec != std::errc()) return false;
+        if (parsed.ec != std::errc() || !std::isfinite(points[i])) return false;
         at = parsed.ptr;
     }
     return at == end;
