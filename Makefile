@@ -1,6 +1,6 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
-# make bench: the benchmarks.
-.PHONY: all deps configure build run test test-asan bench clean
+# make bench: the benchmarks.   make fuzz: every fuzz harness for FUZZ_SECONDS (default 60) each.
+.PHONY: all deps configure build run test test-asan bench fuzz clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -29,6 +29,12 @@ test: deps test-asan build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh build/fuzz
 
 clean:
 	rm -rf build

@@ -32,19 +32,7 @@
 #include "core/trimming/trimming.h"
 
 namespace lumik::cli {
-namespace {
 
-struct TrimOptions {
-    std::string photo;
-    std::string select;
-    std::string direction;
-    std::string wedge;
-    std::string height;
-    std::string output;
-    bool json = false;
-};
-
-// X1,Y1,X2,Y2 in picture pixels; reals allowed.
 bool parseSelect(const std::string& text, std::array<double, 4>& points) {
     const char* at = text.data();
     const char* end = text.data() + text.size();
@@ -60,6 +48,18 @@ bool parseSelect(const std::string& text, std::array<double, 4>& points) {
     }
     return at == end;
 }
+
+namespace {
+
+struct TrimOptions {
+    std::string photo;
+    std::string select;
+    std::string direction;
+    std::string wedge;
+    std::string height;
+    std::string output;
+    bool json = false;
+};
 
 // The four numbers of --select, or a message on stderr when they are not four numbers.
 std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
