@@ -45,18 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              static_cast<std::uint64_t>(width) * (bitCount / 8) <=
                          bytes.size(),
                      "an accepted file holds its pixels");
-    const PictureState& picture = session.picture;
-    LUMIK_FUZZ_CHECK(picture.planeRed.columns() == width && picture.planeRed.rows() == height, "plane size");
+    const PictureState& acquired = session.picture;
+    LUMIK_FUZZ_CHECK(acquired.planeRed.columns() == width && acquired.planeRed.rows() == height, "plane size");
     for (std::int32_t y = 0; y < height; ++y) {
         // Rows are stored bottom-up.
         const std::uint8_t* row = bytes.data() + offset + stride * static_cast<std::uint64_t>(height - 1 - y);
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (bitCount / 8);
-            const std::uint8_t blue = p[0];
-            const std::uint8_t green = bitCount == 24 ? p[1] : p[0];
-            const std::uint8_t red = bitCount == 24 ? p[2] : p[0];
-            LUMIK_FUZZ_CHECK(picture.planeRed.at(x, y) == red && picture.planeGreen.at(x, y) == green &&
-                                 picture.planeBlue.at(x, y) == blue,
+            const std::uint8_t b = p[0];
+            const std::uint8_t g = bitCount == 24 ? p[1] : p[0];
+            const std::uint8_t r = bitCount == 24 ? p[2] : p[0];
+            LUMIK_FUZZ_CHECK(acquired.planeRed.at(x, y) == r && acquired.planeGreen.at(x, y) == g &&
+                                 acquired.planeBlue.at(x, y) == b,
                              "the planes hold the file's pixels");
         }
     }

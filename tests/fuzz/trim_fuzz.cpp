@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         picture.pixels[static_cast<std::size_t>(i)] = testing::Pixel{value(0), value(1), value(2)};
     }
     std::vector<std::uint8_t> bytes = testing::bmpBytes(picture, bitCount);
-    for (const auto& [at, value] : headerEdits) bytes[at] = value;
+    for (const auto& [at, value] : headerEdits) {
+        if (at < bytes.size()) bytes[at] = value;
+    }
     if (keep != 0 && keep < bytes.size()) bytes.resize(keep);
     // Declared sizes above a megapixel are left out: the trim takes its planes before it reads a row.
     const auto declaredWidth = static_cast<std::int32_t>(le32(bytes, 18));
