@@ -20,7 +20,8 @@
 #include "cli/measure_command.h"
 #include "cli/work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
@@ -28,7 +29,7 @@
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 
 namespace lumik::cli {
@@ -88,65 +89,43 @@ struct TrimRun {
     Host host = cli.host();
 };
 
-// A JPEG that gave no BMP: the window's message, and on stderr what the file claims and why it was
-// refused instead of the missing buffer file. The reason comes from decoding the file once more; a
-// refused file costs little, as a header that asks too much is refused before its data is read.
+// A JPEG that gave no BMP: on stderr what the file claims and why it was refused, instead of the
+// missing buffer file. The reason comes from decoding the file once more; a refused file costs little,
+// as a header that asks too much is refused before its data is read.
 void explainJpegRefusal(TrimRun& run, const std::string& photo) {
     std::string reason;
-    if (convertJpegToBmp(run.session.shell.convertedPicturePath, photo, &reason)) {
+    const std::string& converted = run.session.shell.convertedPicturePath;
+    if (convertJpegToBmp(converted, photo, &reason)) {
         reason = "the JPEG could not be converted";  // refused once, taken the second time
+        std::error_code ignored;
+        std::filesystem::remove(converted, ignored);
     }
-    run.cli.diagnose(photo + ": " + reason);
-    run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
+    run.cli.diagnostics.assign(1, photo + ": " + reason);
 }
 
-// File > Open of the trimming window. False when the photograph is refused: it cannot be opened, or
-// its header check failed (the window's message is then in cli.messages).
+// File > Open of the trimming window, and what only the command line does around it: a folder, FIFO
+// or device is refused before anything opens it (opening a FIFO would wait for ever), and a JPEG that
+// gave no BMP says why.
 bool openPhotograph(TrimRun& run, const std::string& photo) {
-    Session& session = run.session;
-    CliHost& cli = run.cli;
-    const Catalogue& catalogue = session.catalogue;
-    // A folder, FIFO or device is refused before anything opens it: opening a FIFO would wait for ever.
     const std::string irregular = irregularFileReason(photo);
     if (!irregular.empty()) {
-        cli.diagnose(photo + ": " + irregular);
-        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        run.cli.diagnose(photo + ": " + irregular);
+        run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
         return false;
     }
-    try {
-        cli.trimFileName = framedFileName(photo);
-        const std::string shown = takeTrimSource(session, run.host, photo);
-        if (namesJpegFile(photo) && !std::filesystem::exists(shown)) {
-            explainJpegRefusal(run, photo);
-            return false;
-        }
-        // The picture loader: a file that is not there cannot be shown.
-        cli.showPicture(shown);
-        session.measure.directionFactor = catalogue.isSlant(cli.trimDirection) ? slantFactor() : 1.0f;
-        AreaSelection(session, run.host).resetForOpen();
-        if (!checkTrimSource(session, run.host)) {
-            return false;
-        }
-        // The displayed picture has the file's size.
-        const BmpHeader& header = session.trimSource.trimSourceHeader;
-        checkPictureSize(header);
-        session.trimSource.trimLastX = checked16(header.width - 1);
-        session.trimSource.trimLastY = checked16(header.height - 1);
-        cli.trimHeight = std::to_string(header.height);
+    if (openTrimSource(run.session, run.host, photo)) {
         return true;
-    } catch (const std::exception& failure) {
-        session.shell.fileSlot.close();
-        cli.diagnose(photo + ": " + failure.what());
-        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
-        return false;
     }
+    if (namesJpegFile(photo) && !std::filesystem::exists(run.session.shell.convertedPicturePath)) {
+        explainJpegRefusal(run, photo);
+    }
+    return false;
 }
 
+// The drag of --select, in the direction of --direction.
 void select(TrimRun& run, const std::array<double, 4>& points) {
-    AreaSelection selection(run.session, run.host);
-    selection.press(points[0], points[1]);
-    selection.move(points[2], points[3]);
-    selection.release(points[2], points[3]);
+    const Direction direction = directionFromText(run.session.catalogue, run.cli.trimDirection);
+    AreaSelection(run.session, run.host).select({points[0], points[1], points[2], points[3], direction});
 }
 
 void printDiagnostics(const CliHost& cli) {

@@ -1,7 +1,9 @@
 #include "cli/work_folder.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pthread.h>
 #include <stdexcept>
@@ -82,14 +84,21 @@ void WorkFolders::watch() {
 }
 
 std::string WorkFolders::make() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumik-cli-XXXXXX").string();
+    std::error_code noFolder;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(noFolder);
+    if (noFolder) {
+        throw std::runtime_error("cannot create a private temporary folder: the temporary folder (TMPDIR) is unusable: " +
+                                 noFolder.message());
+    }
+    std::string pattern = (base / "lumik-cli-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // Made and registered under the lock, so that an interrupt never misses a folder.
     std::lock_guard lock(mutex_);
     // mkdtemp makes the folder with mode 0700 under a name nobody can predict.
     if (mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("cannot create a private temporary folder");
+        throw std::runtime_error("cannot create a private temporary folder in " +
+                                 std::filesystem::path(pattern).parent_path().string() + ": " + std::strerror(errno));
     }
     folders_.insert(buffer.data());
     return buffer.data();

@@ -15,7 +15,8 @@
 #include <stdexcept>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
+#include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"
@@ -229,7 +230,8 @@ void Form1::directionClicked() {
         Combo2->setCurrentText(previousDirection_);
         return;
     }
-    session_.measure.directionFactor = session_.catalogue.isSlant(coreText(Combo2->currentText())) ? slantFactor() : 1.0f;
+    session_.measure.directionFactor =
+        directionFactor(directionFromText(session_.catalogue, coreText(Combo2->currentText())));
     previousDirection_ = Combo2->currentText();
 }
 

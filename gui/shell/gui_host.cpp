@@ -42,6 +42,13 @@ void GuiHost::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
+// The loading box belongs to the trimming window's open.
+void GuiHost::enterLoadingMode() { main_.trimmingWindow().enterLoadingMode(); }
+
+void GuiHost::loadingStep(int percent) { main_.trimmingWindow().loadingStep(percent); }
+
+void GuiHost::leaveLoadingMode() { main_.trimmingWindow().leaveLoadingMode(); }
+
 // Dialogs
 
 void GuiHost::showMessage(std::string_view text) { dialogs_.message(&main_, qtText(text)); }
@@ -115,6 +122,16 @@ std::string GuiHost::trimHeightText() const { return main_.trimmingWindow().heig
 void GuiHost::setSelectionTexts(std::string_view x, std::string_view y) {
     main_.trimmingWindow().setSelectionTexts(x, y);
 }
+
+void GuiHost::setTrimFileNameText(std::string_view text) { main_.trimmingWindow().setFileNameText(text); }
+
+void GuiHost::setTrimHeightText(std::string_view text) { main_.trimmingWindow().setHeightText(text); }
+
+void GuiHost::removePhotograph() { main_.trimmingWindow().removePhotograph(); }
+
+PictureSize GuiHost::showPhotograph(const std::string& path) { return main_.trimmingWindow().showPhotograph(path); }
+
+void GuiHost::showDirection(Direction /*direction*/) { main_.trimmingWindow().applyDirection(); }
 
 void GuiHost::clearOutline() { main_.trimmingWindow().clearOutline(); }
 

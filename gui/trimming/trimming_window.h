@@ -74,6 +74,13 @@ public:
     std::string fileNameText() const { return fileNameText_; }
     std::string heightText() const;
     void setSelectionTexts(std::string_view x, std::string_view y);
+    void setFileNameText(std::string_view text);
+    void setHeightText(std::string_view text);
+    void removePhotograph();
+    PictureSize showPhotograph(const std::string& path);
+    void enterLoadingMode();
+    void loadingStep(int percent);
+    void leaveLoadingMode();
     void clearOutline();
     void drawOutline(const Segment& segment);
 
@@ -126,6 +133,7 @@ private:
     Form4& progress_;
     std::string fileNameText_;
     QString lastOpenPath_;
+    bool busyPointer_ = false;  // the busy pointer is up while the loading box is
     QString filter_;
     QString previousDirection_;
     int horizontalMaximum_ = 0;

@@ -315,6 +315,28 @@ TEST_F(MeasureCli, WrongArgumentsExitWithTwoAndAMessage) {
     }
 }
 
+// Without a usable temporary folder no picture can be measured: the command says why and exits with 2,
+// the same with one job as with several (several once died of an exception leaving a worker thread).
+TEST_F(MeasureCli, AnUnusableTemporaryFolderEndsEveryJobCountTheSameWay) {
+    const std::string a = write("a.bmp", CrispWedge{}.picture());
+    const std::string b = write("b.bmp", CrispWedge{}.picture());
+    const std::string plainFile = write("not-a-folder", CrispWedge{}.picture());
+    for (const std::string& temporary : {folder.file("missing"), plainFile}) {
+        std::vector<std::string> seen;
+        for (const char* jobs : {"1", "2", "3"}) {
+            const testing::ProgramRun run =
+                testing::runProgram("/usr/bin/env", {"TMPDIR=" + temporary, LUMIK_BINARY, "measure", "--json", "--jobs", jobs, a, b},
+                                    folder.file("stderr.txt"));
+            EXPECT_EQ(run.exitCode, 2) << temporary << " --jobs " << jobs << ": " << run.err;
+            EXPECT_NE(run.err.find("temporary folder"), std::string::npos) << run.err;
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            seen.push_back(run.err);
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(seen[0], seen[2]);
+    }
+}
+
 TEST_F(MeasureCli, SeveralPicturesComeBackInTheOrderGivenEachInAFreshSession) {
     const CrispWedge wedge;
     const std::string good = write("wedge.bmp", wedge.picture());

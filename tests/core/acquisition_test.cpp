@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/picture/bmp_reader.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"

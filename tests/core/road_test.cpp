@@ -9,7 +9,7 @@
 #include "core/measurement/measurement.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
@@ -42,11 +42,8 @@ protected:
 
     // The trimming window's open flow: the photograph taken, its header checked, its height shown.
     void openPhotograph() {
-        takeTrimSource(session, host, photograph_);
-        ASSERT_TRUE(checkTrimSource(session, host));
-        session.trimSource.trimLastX = static_cast<std::int16_t>(chart_->picture.width - 1);
-        session.trimSource.trimLastY = static_cast<std::int16_t>(chart_->picture.height - 1);
-        fake.trimHeight = std::to_string(session.trimSource.trimSourceHeader.height);
+        ASSERT_TRUE(openTrimSource(session, host, photograph_));
+        ASSERT_EQ(fake.trimHeight, std::to_string(chart_->picture.height));
     }
 
     static std::unique_ptr<testing::TempFolder> folder_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/wedge_renderer.h"

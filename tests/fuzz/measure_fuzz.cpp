@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
 #include "tests/fuzz/fuzz_support.h"

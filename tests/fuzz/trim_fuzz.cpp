@@ -10,7 +10,8 @@
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/fake_host.h"
@@ -48,13 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at < bytes.size()) bytes[at] = value;
     }
     if (keep != 0 && keep < bytes.size()) bytes.resize(keep);
-    // Declared sizes above a megapixel are left out: the trim takes its planes before it reads a row.
-    const auto declaredWidth = static_cast<std::int32_t>(le32(bytes, 18));
-    const auto declaredHeight = static_cast<std::int32_t>(le32(bytes, 22));
-    if (static_cast<std::int64_t>(declaredWidth) * declaredHeight > (1 << 20) || declaredWidth > 4096 ||
-        declaredHeight > 4096) {
-        return 0;
-    }
     const std::string photo = fuzz::scratch().file("photo.bmp");
     testing::writeFile(photo, bytes);
 
@@ -69,21 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.trimWedge = wedge;
     TrimOutcome outcome;
     try {
-        takeTrimSource(session, host, photo);
-        session.measure.directionFactor = slant ? slantFactor() : 1.0f;
-        AreaSelection(session, host).resetForOpen();
-        if (!checkTrimSource(session, host)) {
+        if (!openTrimSource(session, host, photo)) {
             return 0;
         }
-        const BmpHeader& header = session.trimSource.trimSourceHeader;
-        checkPictureSize(header);
-        session.trimSource.trimLastX = static_cast<std::int16_t>(header.width - 1);
-        session.trimSource.trimLastY = static_cast<std::int16_t>(header.height - 1);
-        fake.trimHeight = std::to_string(header.height);
-        AreaSelection selection(session, host);
-        selection.press(x1, y1);
-        selection.move(x2, y2);
-        selection.release(x2, y2);
+        AreaSelection(session, host).select({x1, y1, x2, y2, slant ? Direction::slant45 : Direction::straight});
         Trimming trimming(session, host);
         {
             OperationGuard operation(session.shell);

@@ -27,7 +27,7 @@
 
 #include "core/measurement/measurement.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
@@ -52,15 +52,11 @@ std::string englishCoreResult(const std::string& photograph, const ChartWedge& w
     Host host = fake.host();
     session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
     session.shell.convertedPicturePath = folder.file("core-converted.bmp");
-    session.trimSource.trimSourcePath = photograph;
-    if (!checkTrimSource(session, host)) {
-        return "<the photograph was refused>";
-    }
-    session.trimSource.trimLastX = static_cast<std::int16_t>(session.trimSource.trimSourceHeader.width - 1);
-    session.trimSource.trimLastY = static_cast<std::int16_t>(session.trimSource.trimSourceHeader.height - 1);
     fake.trimDirection = wedge.slant ? "Slant45d" : "Horz,Vert";
     fake.trimWedge = wedge.wedgeType == 5 ? "  5" : "  9";
-    fake.trimHeight = std::to_string(session.trimSource.trimSourceHeader.height);
+    if (!openTrimSource(session, host, photograph)) {
+        return "<the photograph was refused>";
+    }
     AreaSelection selection(session, host);
     selection.press(wedge.x1, wedge.y1);
     selection.move(wedge.x2, wedge.y2);

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/texts.h"
