@@ -17,7 +17,7 @@
 #include "imgctl/picture_limits.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
@@ -481,13 +481,13 @@ TEST(Imgctl, AHandleNamesItsPictureUntilDeleted) {
 
 // A photograph of the chart, as a 24-bit BMP in folder, rendered once per look.
 std::string chartBmp(const TempFolder& folder, int width, int height, double noise) {
-    testing::ChartLook look;
+    synth::ChartLook look;
     look.width = width;
     look.height = height;
     look.noiseSigma = noise;
     look.supersampling = 2;
     const std::string path = folder.file("chart.bmp");
-    testing::writeFile(path, testing::bmpBytes(testing::renderChartPhotograph(look).picture, 24));
+    testing::writeFile(path, testing::bmpBytes(synth::renderChartPhotograph(look).picture, 24));
     return path;
 }
 
@@ -531,6 +531,7 @@ struct ChartCase {
     double noise;
     std::vector<std::string> options;
 };
+void PrintTo(const ChartCase& c, std::ostream* out) { *out << c.name; }
 class ChartPhotographs : public ::testing::TestWithParam<ChartCase> {};
 
 TEST_P(ChartPhotographs, AreTakenAtEveryQualityAndCoding) {
