@@ -1,6 +1,7 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
 # make bench: the benchmarks.   make ci: everything built with warnings as errors (preset ci), then its tests.
-.PHONY: all deps configure build run test test-asan bench ci clean
+# make fuzz: every fuzz harness for FUZZ_SECONDS (default 60) each.
+.PHONY: all deps configure build run test test-asan bench ci fuzz clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -34,6 +35,12 @@ ci: deps
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh build/fuzz
 
 clean:
 	rm -rf build
