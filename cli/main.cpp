@@ -4,13 +4,16 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Lumik: limiting resolution from a photograph of the ISO 12233 chart"};
+    CLI::App app{"Lumik: limiting resolution from a photograph of the ISO 12233 chart", "lumik"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("lumik ") + LUMIK_VERSION, "the version, as the package and the windows name it");
+    app.set_help_all_flag("--help-all", "this help with every command's options");
     int exitCode = lumik::cli::exitValueShown;
     lumik::cli::addMeasureCommand(app, exitCode);
     lumik::cli::addTrimCommands(app, exitCode);
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& wrong) {
         app.exit(wrong);
         return lumik::cli::exitRefused;

@@ -218,6 +218,7 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
     }
     TrimRun run(options);
     if (!openPhotograph(run, options.photo)) {
+        printDiagnostics(run.cli);
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
         }
@@ -240,7 +241,7 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
-    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photograph")
+    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photograph, told by its content")
         ->required();
     command->add_option("--select", options.select, "press at X1,Y1, move to and release at X2,Y2 (picture pixels)")
         ->required();

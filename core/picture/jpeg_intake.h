@@ -12,15 +12,18 @@ namespace lumik {
 // Binds libimgctl.so at the first call; without the library every call returns false.
 bool convertJpegToBmp(const std::string& destination, const std::string& source);
 
-// The three routines of an imgctl library; a routine that was not found is null.
+// The routines of an imgctl library; a routine that was not found is null.
 struct ImgctlRoutines {
     decltype(&::JPGtoDIB) jpgToDib = nullptr;
     decltype(&::DIBtoBMP) dibToBmp = nullptr;
     decltype(&::DeleteDIB) deleteDib = nullptr;
+    decltype(&::PNGtoDIB) pngToDib = nullptr;
+    decltype(&::TIFtoDIB) tifToDib = nullptr;
+    decltype(&::DIBError) dibError = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and
-// binds the three routines by name. A library that is missing gives no routines; it stays loaded for
+// binds the routines by name. A library that is missing gives no routines; it stays loaded for
 // the rest of the process once found.
 ImgctlRoutines bindImgctl(const char* libraryName);
 

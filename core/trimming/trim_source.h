@@ -8,9 +8,11 @@
 
 namespace lumik {
 
-// For a path ending exactly in ".jpg" or ".JPG": deletes convertedPicturePath, converts the JPEG into
-// it, shows "Aborted by JPEG file opening trouble" when that fails, and takes convertedPicturePath as
-// trimSourcePath either way. Other paths are taken as they are. Returns trimSourcePath, the file the
+// For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
+// counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by
+// JPEG file opening trouble" (or its PNG or TIFF sibling) when that fails, and takes
+// convertedPicturePath as trimSourcePath either way. Other paths are taken as they are, after the
+// message that lists the formats taken when the content is of no kind. Returns trimSourcePath, the file the
 // window loads and shows.
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath);
 
