@@ -1,6 +1,6 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
-# make bench: the benchmarks.
-.PHONY: all deps configure build run test test-asan bench clean
+# make bench: the benchmarks.   make package: the Debian package build/default/package/lumik_<version>_<arch>.deb.
+.PHONY: all deps configure build run test test-asan bench package clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -26,6 +26,9 @@ test-asan: deps
 
 test: deps test-asan build
 	@ctest --preset $(PRESET)
+
+package: build
+	@cmake --build --preset $(PRESET) --target package
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -687,6 +687,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"tiffLyingSize", [] { return greyTiff(20000, 20000, 8, 1, Bytes(64, 0)); }, "byte file"},
         HostileCase{"tiffLyingLzwSize", [] { return greyTiff(30000, 30000, 8, 5, Bytes(64, 0)); }, "byte file"},
         HostileCase{"tiffStripBeyondTheEnd", [] { return greyTiff(64, 64, 8, 1, Bytes(100, 7), 1, 1, 4096); }, "64 x 64"},
+        HostileCase{"tiffLzwStripClaimsTwoGigabytes",
+                    [] { return greyTiff(64, 64, 8, 5, Bytes(100, 7), 1, 1, 2000000000); }, "64 x 64"},
         // libtiff writes the directory last: a file cut short loses it.
         HostileCase{"tiffTailCut", [] { Bytes b = validTiff(5); b.resize(b.size() * 2 / 3); return b; }, "cannot be opened"},
         HostileCase{"tiffTruncatedDeflate",
