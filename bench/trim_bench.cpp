@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/picture/bmp_writer.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/fake_host.h"
 
@@ -81,8 +81,7 @@ void trimArea(benchmark::State& state, std::size_t photograph, double leftFracti
     lumik::testing::FakeHost fake(session);
     lumik::Host host = fake.host();
     session.shell.trimmedPicturePath = files.work(std::string("trimmed-") + size.name + ".bmp");
-    lumik::takeTrimSource(session, host, files.path(photograph));
-    if (!lumik::checkTrimSource(session, host)) {
+    if (!lumik::openTrimSource(session, host, files.path(photograph))) {
         state.SkipWithError("the photograph's header was refused");
         return;
     }

@@ -84,6 +84,10 @@ public:
         selectionX = x;
         selectionY = y;
     }
+    void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
+    void setTrimHeightText(std::string_view text) override { trimHeight = text; }
+    void removePhotograph() override {}
+    PictureSize showPhotograph(const std::string& path) override;
     void clearOutline() override {}
     void drawOutline(const Segment&) override {}
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 #include "core/shell/work_folder.h"
 
 namespace lumik::cli {
@@ -147,15 +147,27 @@ void addMeasureCommand(CLI::App& app, int& exitCode) {
         unsigned jobs = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
         jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
         std::atomic<std::size_t> next{0};
+        // A failure that no report can hold (no work folder, say) ends the whole command, whatever the
+        // number of jobs: each picture's failure is kept, and the first one in the pictures' order is
+        // thrown once every worker has stopped.
+        std::vector<std::exception_ptr> failures(count);
         auto worker = [&]() {
             for (std::size_t i = next++; i < count; i = next++) {
-                reports[i] = measureOne(*options, options->files[i]);
+                try {
+                    reports[i] = measureOne(*options, options->files[i]);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    next = count;
+                }
             }
         };
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
         worker();
         for (std::thread& thread : threads) thread.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
+        }
         exitCode = printReports(reports, options->json);
     });
 }

@@ -17,15 +17,16 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 
 namespace lumik::cli {
@@ -84,42 +85,10 @@ struct TrimRun {
     Host host = cli.host();
 };
 
-// File > Open of the trimming window. False when the photograph is refused: it cannot be opened, or
-// its header check failed (the window's message is then in cli.messages).
-bool openPhotograph(TrimRun& run, const std::string& photo) {
-    Session& session = run.session;
-    CliHost& cli = run.cli;
-    const Catalogue& catalogue = session.catalogue;
-    try {
-        cli.trimFileName = framedFileName(photo);
-        const std::string shown = takeTrimSource(session, run.host, photo);
-        // The picture loader: a file that is not there cannot be shown.
-        cli.showPicture(shown);
-        session.measure.directionFactor = catalogue.isSlant(cli.trimDirection) ? slantFactor() : 1.0f;
-        AreaSelection(session, run.host).resetForOpen();
-        if (!checkTrimSource(session, run.host)) {
-            return false;
-        }
-        // The displayed picture has the file's size.
-        const BmpHeader& header = session.trimSource.trimSourceHeader;
-        checkPictureSize(header);
-        session.trimSource.trimLastX = checked16(header.width - 1);
-        session.trimSource.trimLastY = checked16(header.height - 1);
-        cli.trimHeight = std::to_string(header.height);
-        return true;
-    } catch (const std::exception& failure) {
-        session.shell.fileSlot.close();
-        cli.diagnose(photo + ": " + failure.what());
-        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
-        return false;
-    }
-}
-
+// The drag of --select, in the direction of --direction.
 void select(TrimRun& run, const std::array<double, 4>& points) {
-    AreaSelection selection(run.session, run.host);
-    selection.press(points[0], points[1]);
-    selection.move(points[2], points[3]);
-    selection.release(points[2], points[3]);
+    const Direction direction = directionFromText(run.session.catalogue, run.cli.trimDirection);
+    AreaSelection(run.session, run.host).select({points[0], points[1], points[2], points[3], direction});
 }
 
 void printDiagnostics(const CliHost& cli) {
@@ -174,7 +143,7 @@ int runTrim(const TrimOptions& options) {
         return exitRefused;
     }
     TrimRun run(options);
-    if (!openPhotograph(run, options.photo)) {
+    if (!openTrimSource(run.session, run.host, options.photo)) {
         printRefusal(run.cli);
         return exitRefused;
     }
@@ -217,7 +186,7 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
         return exitRefused;
     }
     TrimRun run(options);
-    if (!openPhotograph(run, options.photo)) {
+    if (!openTrimSource(run.session, run.host, options.photo)) {
         printDiagnostics(run.cli);
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";

@@ -19,6 +19,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/picture/bmp_layout.h"
 #include "imgctl/dib.h"
 #include "imgctl/picture_limits.h"
 
@@ -285,48 +286,18 @@ DibTable& dibTable() {
     return table;
 }
 
-void put16(unsigned char* at, std::uint32_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void put32(unsigned char* at, std::uint32_t value) {
-    put16(at, value);
-    put16(at + 2, value >> 16);
-}
-
-constexpr std::uint32_t fileHeaderSize = 14;
-constexpr std::uint32_t infoHeaderSize = 40;
-
 bool writeBmp(const char* path, const Dib& dib) {
-    const std::uint32_t paletteSize = dib.bitCount == 8 ? 1024 : 0;
-    const std::uint32_t dataOffset = fileHeaderSize + infoHeaderSize + paletteSize;
+    const lumik::bmp::WrittenHeader header = lumik::bmp::writeHeader(static_cast<std::int32_t>(dib.width),
+                                                                     static_cast<std::int32_t>(dib.height), dib.bitCount);
+    const auto dataOffset = static_cast<std::uint32_t>(header.size);
     // The size cap keeps every picture far below 4 GiB, so the 32-bit size fields hold it.
     const auto imageSize = static_cast<std::uint32_t>(dib.stride * dib.height);
-    unsigned char header[fileHeaderSize + infoHeaderSize + 1024] = {};
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(header + 2, dataOffset + imageSize);
-    put32(header + 10, dataOffset);
-    put32(header + 14, infoHeaderSize);
-    put32(header + 18, dib.width);
-    put32(header + 22, dib.height);  // positive: rows stored bottom-up
-    put16(header + 26, 1);           // planes
-    put16(header + 28, static_cast<std::uint32_t>(dib.bitCount));
-    put32(header + 30, 0);  // no compression
-    put32(header + 34, imageSize);
-    // Resolution fields and colour counts stay 0: unknown, and a full palette for 8-bit.
-    if (paletteSize != 0) {
-        for (std::uint32_t grey = 0; grey < 256; ++grey) {
-            put32(header + fileHeaderSize + infoHeaderSize + 4 * grey, grey | grey << 8 | grey << 16);
-        }
-    }
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         return false;
     }
-    bool written = std::fwrite(header, 1, dataOffset, file) == dataOffset &&
+    bool written = std::fwrite(header.bytes.data(), 1, dataOffset, file) == dataOffset &&
                    std::fwrite(dib.bits.get(), 1, imageSize, file) == imageSize;
     written = std::fclose(file) == 0 && written;
     std::error_code ignored;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/picture/bmp_layout.h"
+
 namespace imgctl {
 
 // Pixels on a side: the program's coordinates are 16-bit.
@@ -16,8 +18,7 @@ inline constexpr std::uint64_t largestDecodedBytes = std::uint64_t{1536} << 20;
 
 // Bytes of one stored BMP row: 3 x width (24-bit) or width (8-bit), rounded up to a multiple of 4.
 constexpr std::uint64_t bmpRowStride(std::uint64_t width, int bitCount) {
-    const std::uint64_t length = bitCount == 24 ? 3 * width : width;
-    return (length + 3) / 4 * 4;
+    return static_cast<std::uint64_t>(lumik::bmp::rowStride(static_cast<std::int64_t>(width), bitCount));
 }
 
 // The peak memory of a decode: the bitmap, and for a progressive file also the coefficients of the

@@ -8,7 +8,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev zlib1g-dev
   netpbm libtiff-tools time
   help2man desktop-file-utils lintian dpkg-dev file binutils
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libicu-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-liberation fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho openbox
 )

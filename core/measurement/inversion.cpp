@@ -77,10 +77,14 @@ void Measurement::regenerate() {
     host_.measuring.clearDrawing();
 }
 
+// The record shows the edges of at most ten lines a row: a 9-line wedge has ten edges to mark, and
+// rows that counted more are noise whose points would hide the picture.
+constexpr int recordedSlots = 10;
+
 void Measurement::showDetectionRecord() {
     const int lastRow = std::min<int>(session_.picture.lastRow, state_.lineEdges.rows() - 1);
     for (int row = std::max<int>(state_.wedgeTop, 0); row <= lastRow; ++row) {
-        for (int slot = 1; slot <= 10; ++slot) {
+        for (int slot = 1; slot <= recordedSlots; ++slot) {
             const std::int16_t column = state_.lineEdges.at(slot, row);
             if (column > 0) {
                 host_.measuring.setPoint(column, row, orange);

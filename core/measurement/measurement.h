@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 
 namespace lumik {
+
+class RowObserver;
 
 // How a column compared with its neighbour: which step of the classification applied.
 enum class ColumnStep { rose, fell, held };
@@ -18,7 +21,8 @@ ColumnStep classifyColumn(float y, std::int16_t neighbourState, std::int16_t ris
                           std::int16_t& runMax, std::int16_t& runMin, std::int16_t& state);
 
 // Resolution in LW/PH from the wedge rows, the wedge type, the picture height and the direction
-// factor; the caller guarantees limitRow < wedgeBottom and a wedge type of 5 or 9.
+// factor (1 or slantFactor()); the caller guarantees limitRow < wedgeBottom. A wedge type that no wedge
+// has throws IndexError.
 std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::int16_t wedgeBottom,
                            std::int16_t limitRow, std::int16_t pictureHeight, float directionFactor);
 
@@ -34,8 +38,9 @@ public:
     void computeWhiteLevel();
     // Counts the black lines crossing scanRow and narrows the column window to them.
     void detectBlackLines();
-    // The wedge scan, from the settings to the markers and the result.
-    void executeMeasurement();
+    // Execute: the wedge scan from the settings to the markers and the result. observer, when given,
+    // sees every analysed row.
+    void executeMeasurement(RowObserver* observer = nullptr);
     void computeResolution();
     void showResult();
     // Writes the planes upside down to the trimmed-picture buffer file.
@@ -46,9 +51,7 @@ public:
     void showDetectionRecord();
 
 private:
-    float level(int column) const;
-    void scanWedge();
-    void endIncapable();
+    void scanWedge(RowObserver* observer);
 
     Session& session_;
     MeasureState& state_;

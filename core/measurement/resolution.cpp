@@ -1,26 +1,22 @@
 // The resolution value in LW/PH and the result text.
+#include <optional>
+#include <string>
+
 #include "core/measurement/measurement.h"
+#include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 
 namespace lumik {
 
 std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::int16_t wedgeBottom,
                            std::int16_t limitRow, std::int16_t pictureHeight, float directionFactor) {
-    const bool straight = directionFactor == 1.0f;
-    double start = 100;
-    double span = 500;
-    if (wedgeType == 9) {
-        start = 500;
-        span = straight ? 1500 : 500;
+    // Only the two factors ever meet here: 1 is the upright cut.
+    const Direction direction = directionFactor == 1.0f ? Direction::straight : Direction::slant45;
+    const std::optional<WedgeScale> scale = wedgeScale({wedgeType, direction});
+    if (!scale) {
+        throw IndexError("no wedge has " + std::to_string(wedgeType) + " lines");
     }
-    const double divisor = straight ? 10.0 / 3.0 : 20.0 / 3.0;
-    const int height = wedgeBottom - wedgeTop;
-    double v = span / height;
-    v = start + v * (limitRow - wedgeTop);
-    v = v / (divisor * height);
-    v = v * pictureHeight;
-    v = v * static_cast<double>(directionFactor);
-    return nearest32(v);
+    return resolutionFor(*scale, wedgeTop, wedgeBottom, limitRow, pictureHeight, directionFactor);
 }
 
 void Measurement::computeResolution() {

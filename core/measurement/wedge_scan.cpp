@@ -1,18 +1,39 @@
-// The wedge scan: noise test, wedge top, thresholds, the row-by-row scan and its endings.
+// Execute: the settings read from the measuring window, the scan kernel run under the progress
+// dialog, then the markers over the picture and the result label.
 #include <exception>
 
+#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
+#include "core/measurement/scan_kernel.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
 
 namespace lumik {
+namespace {
 
-void Measurement::executeMeasurement() {
+// The progress dialog and the Cancel button, as the scan kernel sees them.
+class ProgressControl : public ScanControl {
+public:
+    ProgressControl(Session& session, ProgressPort& progress) : session_(session), progress_(progress) {}
+    void scanStarts(int lastRow) override {
+        progress_.setProgressMaximum(lastRow);
+        progress_.showProgress();
+    }
+    bool rowDone(int row) override { return lumik::rowDone(session_, progress_, row); }
+
+private:
+    Session& session_;
+    ProgressPort& progress_;
+};
+
+}  // namespace
+
+void Measurement::executeMeasurement(RowObserver* observer) {
     OperationGuard operation(session_.shell);
     host_.measuring.setStatus(MessageKey::statusAnalyzing);
     host_.measuring.clearDrawing();
     try {
-        scanWedge();
+        scanWedge(observer);
     } catch (const std::exception& failure) {
         host_.progress.hideProgress();
         host_.dialogs.diagnose(std::string("measurement failed: ") + failure.what());
@@ -20,127 +41,49 @@ void Measurement::executeMeasurement() {
     }
 }
 
-// No usable wedge: too noisy, no white area above the wedge, or a top too close to the last row.
-void Measurement::endIncapable() {
-    host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgIncapable));
-    host_.measuring.setStatus(MessageKey::statusMeasured);
-}
-
-void Measurement::scanWedge() {
+void Measurement::scanWedge(RowObserver* observer) {
     MeasureState& s = state_;
     const PictureState& picture = session_.picture;
     const int lastColumn = picture.lastColumn;
-    const int lastRow = picture.lastRow;
     s.resolutionShown = false;
     if (lastColumn < 1 || picture.planeRed.empty()) {
         throw IndexError("a picture of " + std::to_string(lastColumn + 1) + " column(s) cannot be measured");
     }
+    resetScanState(s, lastColumn, picture.lastRow);
+    // The luminance is computed row by row as the scan reaches each row.
+    const LuminanceRows luminance(picture.planeRed, picture.planeGreen, picture.planeBlue, lastColumn + 1,
+                                  picture.lastRow + 1);
 
-    s.windowLeft = 0;
-    s.windowRight = checked16(lastColumn);
-    s.lineEdges.reset(lineEdgeSlots, lastRow + 1);
-    s.rowLevel.assign(static_cast<std::size_t>(lastRow) + 1, 255.0f);
-    s.columnState.assign(static_cast<std::size_t>(lastColumn) + 1, 0);
-    computeLuminance();
-
-    s.wedgeType = leadingNumber16(host_.measuring.wedgeTypeText());
+    ScanSettings settings;
+    settings.wedgeType = leadingNumber16(host_.measuring.wedgeTypeText());
     s.pictureHeight = leadingNumber16(host_.measuring.heightText());
-    s.directionFactor = session_.catalogue.isSlant(host_.measuring.directionText()) ? slantFactor() : 1.0f;
+    settings.direction = directionFromText(session_.catalogue, host_.measuring.directionText());
 
-    computeWhiteLevel();
-    s.scanRow = 0;
-    computeRowLevel();
-    s.noiseLevel = s.whiteLevel - s.rowLevel[0];
-    if (s.noiseLevel > 25) {
-        endIncapable();
-        return;
-    }
-
-    // Wedge top: the first row whose level lies more than the top margin below white.
-    s.topMargin = floor16(5.0f * s.noiseLevel);
-    bool topFound = true;
-    while (!(s.rowLevel[static_cast<std::size_t>(s.scanRow)] < s.whiteLevel - static_cast<float>(s.topMargin))) {
-        s.scanRow = checked16(s.scanRow + 1);
-        if (s.scanRow >= lastRow) {
-            s.detectionResult = MessageKey::outcomeIncapable;
-            topFound = false;
-            break;
-        }
-        computeRowLevel();
-    }
-    s.wedgeTop = s.scanRow;
-    s.firstScanRow = nearest16(s.wedgeTop + 3.0 * static_cast<double>(s.directionFactor));
-    if (!topFound || s.firstScanRow > lastRow) {
-        endIncapable();
-        return;
-    }
-
-    // Thresholds.
-    s.scanRow = s.firstScanRow;
-    computeRowLevel();
-    s.startContrast = s.whiteLevel - s.rowLevel[static_cast<std::size_t>(s.scanRow)];
-    const float quarterContrast = s.startContrast / 4.0f;
-    s.fallThreshold = s.topMargin < quarterContrast ? nearest16(quarterContrast) : s.topMargin;
-    s.riseThreshold = s.fallThreshold;
-    s.limitRow = 0;
-    s.thresholdStep = 1;
-    s.wedgeBottom = s.wedgeTop;
-    s.windowLeft = 0;
-    s.windowRight = checked16(lastColumn);
-
-    host_.progress.setProgressMaximum(lastRow);
-    host_.progress.showProgress();
-
-    auto fallFromRow = [&s]() {
-        const float contrast = s.whiteLevel - s.rowLevel[static_cast<std::size_t>(s.scanRow)];
-        return nearest16(contrast / 4.0f);
-    };
-
-    while (true) {
-        detectBlackLines();
-        if (s.lineCount == s.wedgeType) {
-            if (s.scanRow == lastRow) {
-                s.limitRow = checked16(lastRow);
-                host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultNoBottom));
-                break;
-            }
-            s.scanRow = checked16(s.scanRow + 1);
-            computeRowLevel();
-            s.fallThreshold = fallFromRow();
-        } else if (s.riseThreshold > 0) {
-            if (s.scanRow == s.firstScanRow) {
-                host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgTooLow));
-                host_.progress.hideProgress();
-                host_.measuring.setStatus(MessageKey::statusMeasured);
-                return;
-            }
-            s.riseThreshold = checked16(s.riseThreshold - s.thresholdStep);
-        } else {
-            if (s.thresholdStep == 1) {
-                s.limitRow = checked16(s.scanRow - 1);
-                s.thresholdStep = 0;
-            }
-            if (s.detectionResult == MessageKey::outcomeNone) {
-                s.wedgeBottom = s.scanRow;
-                break;
-            }
-            if (s.scanRow == lastRow) {
-                host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultBottomMissing));
-                break;
-            }
-            computeRowLevel();
-            s.fallThreshold = fallFromRow();
-            const float noiseFloor = 2.0f * s.noiseLevel;
-            if (s.fallThreshold < noiseFloor) {
-                s.fallThreshold = nearest16(noiseFloor);
-            }
-            s.scanRow = checked16(s.scanRow + 1);
-        }
-        if (rowDone(session_, host_.progress, s.scanRow)) {
+    ProgressControl control(session_, host_.progress);
+    const ScanResult result = lumik::scanWedge(luminance, s, settings, observer, control);
+    switch (result.end) {
+        case ScanEnd::incapable:
+            // No usable wedge: too noisy, no white area above the wedge, or a top too close to the last row.
+            host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgIncapable));
+            host_.measuring.setStatus(MessageKey::statusMeasured);
+            return;
+        case ScanEnd::tooLow:
+            host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgTooLow));
+            host_.progress.hideProgress();
+            host_.measuring.setStatus(MessageKey::statusMeasured);
+            return;
+        case ScanEnd::aborted:
             host_.progress.hideProgress();
             host_.measuring.setStatus(MessageKey::aborted);
             return;
-        }
+        case ScanEnd::noBottom:
+            host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultNoBottom));
+            break;
+        case ScanEnd::bottomMissing:
+            host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultBottomMissing));
+            break;
+        case ScanEnd::found:
+            break;
     }
 
     // Markers: white bands at the wedge top and bottom, a red line at the limit row.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/picture/bmp_layout.h"
+
 namespace lumik {
 
 struct BmpHeader {
@@ -20,9 +22,6 @@ struct BmpHeader {
 };
 
 // Bytes of one stored row: 3 x width (24-bit) or width (8-bit), rounded up to a multiple of 4.
-constexpr std::int64_t rowStride(std::int64_t width, int bitCount) {
-    const std::int64_t length = bitCount == 24 ? 3 * width : width;
-    return (length + 3) / 4 * 4;
-}
+using bmp::rowStride;
 
 }  // namespace lumik

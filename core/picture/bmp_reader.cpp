@@ -1,7 +1,10 @@
 #include "core/picture/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,6 +12,7 @@
 #endif
 
 #include "core/numeric/numeric.h"
+#include "core/picture/bmp_layout.h"
 #include "core/shell/row_loop.h"
 
 namespace lumik {
@@ -66,14 +70,13 @@ __attribute__((target("ssse3"))) std::size_t splitWithShuffles(const std::uint8_
 }
 #endif
 
-// One stored row into the three plane rows: blue, green, red bytes (24-bit) or one grey byte (8-bit).
+// One stored row into the three plane rows: blue, green, red bytes (24-bit), or one grey byte (8-bit)
+// into the one plane that serves all three colours.
 void splitRow(const std::uint8_t* source, int width, int bitCount, std::uint8_t* red, std::uint8_t* green,
               std::uint8_t* blue) {
     const auto count = static_cast<std::size_t>(width);
     if (bitCount == 8) {
         std::memcpy(red, source, count);
-        std::memcpy(green, source, count);
-        std::memcpy(blue, source, count);
         return;
     }
     std::size_t x = 0;
@@ -118,18 +121,18 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header) {
     if (header.signature != "BM") {
         return reject(MessageKey::msgNotBmp, "the file starts with \"" + header.signature + "\", not \"BM\"");
     }
-    requireField(file, 30, 4, "compression");
-    header.compression = file.readI32At(30);
+    requireField(file, bmp::compressionAt, 4, "compression");
+    header.compression = file.readI32At(bmp::compressionAt);
     if (header.compression != 0) {
         return reject(MessageKey::msgCompressed,
                       "header compression " + std::to_string(header.compression) + "; only 0 (none) is allowed");
     }
-    requireField(file, 28, 2, "bit count");
-    header.bitCount = file.readI16At(28);
+    requireField(file, bmp::bitCountAt, 2, "bit count");
+    header.bitCount = file.readI16At(bmp::bitCountAt);
     if (header.bitCount == 8) {
-        requireField(file, 14, 4, "info header size");
-        header.infoSize = file.readI32At(14);
-        const std::int64_t palette = 14 + static_cast<std::int64_t>(header.infoSize);
+        requireField(file, bmp::infoSizeAt, 4, "info header size");
+        header.infoSize = file.readI32At(bmp::infoSizeAt);
+        const std::int64_t palette = bmp::fileHeaderSize + static_cast<std::int64_t>(header.infoSize);
         requireField(file, palette, 1024, "palette (info header size " + std::to_string(header.infoSize) + ")");
         header.paletteEntry0 = file.readI32At(palette);
         header.paletteEntry128 = file.readI32At(palette + 512);
@@ -145,11 +148,11 @@ HeaderVerdict checkBmpHeader(BinaryFile& file, BmpHeader& header) {
         return reject(MessageKey::msgDepth,
                       "header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 are allowed");
     }
-    requireField(file, 10, 4, "data offset");
-    requireField(file, 18, 8, "width and height");
-    header.dataOffset = file.readI32At(10);
-    header.width = file.readI32At(18);
-    header.height = file.readI32At(22);
+    requireField(file, bmp::dataOffsetAt, 4, "data offset");
+    requireField(file, bmp::widthAt, 8, "width and height");
+    header.dataOffset = file.readI32At(bmp::dataOffsetAt);
+    header.width = file.readI32At(bmp::widthAt);
+    header.height = file.readI32At(bmp::heightAt);
     return {true, MessageKey::msgNotBmp, {}};
 }
 
@@ -187,6 +190,15 @@ void checkPictureSize(const BmpHeader& header) {
 void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     checkPictureSize(header);
     const std::string size = std::to_string(header.width) + " x " + std::to_string(header.height);
+    // The pixels come after the two headers, and an 8-bit picture's after its palette too; never
+    // inside them.
+    const std::int64_t headersEnd =
+        header.bitCount == 8 ? static_cast<std::int64_t>(bmp::fileHeaderSize) + header.infoSize + bmp::greyPaletteSize
+                             : static_cast<std::int64_t>(bmp::headerSize);
+    if (header.dataOffset >= 0 && header.dataOffset < headersEnd) {
+        throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) +
+                        ", inside the headers, which end at byte " + std::to_string(headersEnd));
+    }
     // An offset at the very end is left to the size check below, which tells more.
     if (header.dataOffset < 0 || header.dataOffset > fileSize) {
         throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset) + " of a " +
@@ -202,6 +214,71 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
                         std::to_string(header.dataOffset) + ", but the file holds " + std::to_string(fileSize) +
                         " bytes");
     }
+}
+
+void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& redPlane, BytePlane& greenPlane,
+                   BytePlane& bluePlane, const std::function<bool(int)>& rowRead) {
+    const int width = header.width;
+    const int height = header.height;
+    redPlane.reset(width, height);
+    if (header.bitCount == 8) {
+        // A grey picture's colours are equal: one plane serves all three.
+        greenPlane.shareCells(redPlane);
+        bluePlane.shareCells(redPlane);
+    } else {
+        greenPlane.reset(width, height);
+        bluePlane.reset(width, height);
+    }
+    file.seek(header.dataOffset);
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
+    const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
+    // Whole rows are read a block at a time and split into the planes one by one.
+    const auto rowsPerBlock =
+        static_cast<int>(std::clamp<std::size_t>(readBlockBytes / stride, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
+    // Rows are stored bottom-up: the first stored row is the bottom row of the picture.
+    int y = height - 1;
+    while (y >= 0) {
+        const int rows = std::min(rowsPerBlock, y + 1);
+        // The last stored row may lack its padding.
+        const std::size_t bytes = static_cast<std::size_t>(rows) * stride - (rows == y + 1 ? stride - pixelBytes : 0);
+        file.read(block.data(), bytes);
+        for (int i = 0; i < rows; ++i, --y) {
+            const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
+            splitRow(source, width, header.bitCount, redPlane.rowData(y), greenPlane.rowData(y), bluePlane.rowData(y));
+            if (rowRead && rowRead(y)) {
+                return;
+            }
+        }
+    }
+}
+
+PictureSize laidOutSize(const std::string& path) {
+    BinaryFile file(path, BinaryFile::Mode::read);
+    std::array<std::uint8_t, bmp::headerSize> head{};
+    if (file.readSome(head.data(), head.size()) != head.size()) {
+        return {};
+    }
+    const bmp::LayoutReading reading = bmp::readLayout(head);
+    if (!reading.laidOut || reading.layout.height > std::numeric_limits<int>::max()) {
+        return {};
+    }
+    return {reading.layout.width, static_cast<int>(reading.layout.height)};
+}
+
+PictureReading readBmpPicture(const std::string& path) {
+    PictureReading reading;
+    BinaryFile file(path, BinaryFile::Mode::read);
+    const HeaderVerdict verdict = checkBmpHeader(file, reading.header);
+    if (!verdict.accepted) {
+        reading.refusal = verdict.message;
+        reading.detail = verdict.detail;
+        return reading;
+    }
+    checkPixelData(reading.header, file.size());
+    readPixelRows(file, reading.header, reading.red, reading.green, reading.blue, {});
+    reading.accepted = true;
+    return reading;
 }
 
 Acquisition acquirePicture(Session& session, Host& host) {
@@ -220,45 +297,20 @@ Acquisition acquirePicture(Session& session, Host& host) {
     BinaryFile& file = *session.shell.fileSlot.file;
     checkPixelData(header, file.size());
 
-    const int width = header.width;
-    const int height = header.height;
     picture.pictureHeader = header;
-    picture.planeRed.reset(width, height);
-    picture.planeGreen.reset(width, height);
-    picture.planeBlue.reset(width, height);
-    picture.lastColumn = checked16(width - 1);
-    picture.lastRow = checked16(height - 1);
-
-    file.seek(header.dataOffset);
-    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
-    const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
-    // Whole rows are read a block at a time and split into the planes one by one.
-    const auto rowsPerBlock =
-        static_cast<int>(std::clamp<std::size_t>(readBlockBytes / stride, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(rowsPerBlock) * stride);
-
+    picture.lastColumn = checked16(header.width - 1);
+    picture.lastRow = checked16(header.height - 1);
     host.progress.setProgressMaximum(picture.lastRow);
     host.progress.showProgress();
     MessageKey finish = MessageKey::statusAcquired;
     try {
-        // Rows are stored bottom-up: the first stored row is the bottom row of the picture.
-        int y = picture.lastRow;
-        while (y >= 0 && finish != MessageKey::aborted) {
-            const int rows = std::min(rowsPerBlock, y + 1);
-            // The last stored row may lack its padding.
-            const std::size_t bytes =
-                static_cast<std::size_t>(rows) * stride - (rows == y + 1 ? stride - pixelBytes : 0);
-            file.read(block.data(), bytes);
-            for (int i = 0; i < rows; ++i, --y) {
-                const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
-                splitRow(source, width, header.bitCount, picture.planeRed.rowData(y), picture.planeGreen.rowData(y),
-                         picture.planeBlue.rowData(y));
-                if (rowDone(session, host.progress, picture.lastRow - y)) {
-                    finish = MessageKey::aborted;
-                    break;
-                }
+        readPixelRows(file, header, picture.planeRed, picture.planeGreen, picture.planeBlue, [&](int y) {
+            if (rowDone(session, host.progress, picture.lastRow - y)) {
+                finish = MessageKey::aborted;
+                return true;
             }
-        }
+            return false;
+        });
     } catch (...) {
         session.shell.fileSlot.close();
         host.progress.hideProgress();

@@ -3,36 +3,13 @@
 #include <algorithm>
 
 #include "core/picture/bmp_header.h"
+#include "core/picture/bmp_layout.h"
 
 namespace lumik {
-namespace {
-
-void put16(std::uint8_t* at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t value) {
-    put16(at, value);
-    put16(at + 2, value >> 16);
-}
-
-}  // namespace
-
 std::array<std::uint8_t, 54> bmp24Header(std::int32_t width, std::int32_t height) {
+    const bmp::WrittenHeader written = bmp::writeHeader(width, height, 24);
     std::array<std::uint8_t, 54> header{};
-    const std::uint64_t dataSize = static_cast<std::uint64_t>(rowStride(width, 24)) * static_cast<std::uint32_t>(height);
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(&header[2], static_cast<std::uint32_t>(54 + dataSize));
-    put32(&header[10], 54);
-    put32(&header[14], 40);
-    put32(&header[18], static_cast<std::uint32_t>(width));
-    put32(&header[22], static_cast<std::uint32_t>(height));
-    put16(&header[26], 1);
-    put16(&header[28], 24);
-    put32(&header[34], static_cast<std::uint32_t>(dataSize));
-    // Compression, resolution and colour counts stay 0.
+    std::copy_n(written.bytes.begin(), header.size(), header.begin());
     return header;
 }
 

@@ -110,7 +110,4 @@ struct Session {
     MeasureState measure;
 };
 
-// The single-precision square root of 2 that the 45-degree direction uses (1.41421354).
-float slantFactor();
-
 }  // namespace lumik

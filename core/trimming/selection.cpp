@@ -77,7 +77,52 @@ void AreaSelection::press(double x, double y) {
     s.releaseY = s.anchorY;
 }
 
-void AreaSelection::move(double x, double y) {
+CutArea cutArea(Direction direction, std::int16_t anchorX, std::int16_t anchorY, double x, double y) {
+    const std::int16_t releaseX = nearest16(x);
+    const std::int16_t releaseY = nearest16(y);
+    CutArea area;
+    if (direction == Direction::straight) {
+        area.trimLeft = std::min(anchorX, releaseX);
+        area.trimTop = std::min(anchorY, releaseY);
+        area.trimWidth = checked16(std::abs(releaseX - anchorX));
+        area.trimHeight = checked16(std::abs(releaseY - anchorY));
+        return area;
+    }
+    const SlantCorners corners = slantCorners(anchorX, anchorY, x, y);
+    if (std::abs(anchorY - releaseY) < std::abs(anchorX - releaseX)) {
+        // Wider than tall: the anchor and the release point are the square's left and right corners.
+        area.trimLeft = std::min(anchorX, releaseX);
+        area.trimWidth = checked16(std::abs(anchorX - releaseX));
+        area.trimTop = nearest16(std::min(corners.p1y, corners.p2y));
+        area.trimHeight = nearest16(std::abs(corners.p2y - corners.p1y));
+        area.slantOffset = checked16((releaseX < anchorX ? releaseY : anchorY) - area.trimTop);
+    } else {
+        // As tall as wide or taller: the anchor and the release point are the top and bottom corners.
+        area.trimLeft = nearest16(std::min(corners.p1x, corners.p2x));
+        area.trimWidth = nearest16(std::abs(corners.p1x - corners.p2x));
+        area.trimTop = std::min(anchorY, releaseY);
+        area.trimHeight = checked16(std::abs(anchorY - releaseY));
+        area.slantOffset = checked16((releaseY < anchorY ? releaseX : anchorX) - area.trimLeft);
+    }
+    area.slantRest = checked16(area.trimWidth - area.slantOffset);
+    return area;
+}
+
+Direction AreaSelection::viewDirection() const {
+    return directionFromText(session_.catalogue, host_.trimming.trimDirectionText());
+}
+
+void AreaSelection::move(double x, double y) { moveIn(viewDirection(), x, y); }
+
+void AreaSelection::release(double x, double y) { releaseIn(viewDirection(), x, y); }
+
+void AreaSelection::select(const Selection& selection) {
+    press(selection.x1, selection.y1);
+    moveIn(selection.direction, selection.x2, selection.y2);
+    releaseIn(selection.direction, selection.x2, selection.y2);
+}
+
+void AreaSelection::moveIn(Direction direction, double x, double y) {
     const SelectionState& s = session_.selection;
     if (s.selecting != 1) {
         return;
@@ -85,14 +130,14 @@ void AreaSelection::move(double x, double y) {
     host_.trimming.clearOutline();
     limit(x, y);
     host_.trimming.setSelectionTexts(selectionNumberText(x - s.anchorX), selectionNumberText(y - s.anchorY));
-    if (!session_.catalogue.isSlant(host_.trimming.trimDirectionText())) {
+    if (direction == Direction::straight) {
         drawRectangle(s.anchorX, s.anchorY, x, y);
     } else {
         drawTilted(slantCorners(s.anchorX, s.anchorY, x, y), x, y);
     }
 }
 
-void AreaSelection::release(double x, double y) {
+void AreaSelection::releaseIn(Direction direction, double x, double y) {
     SelectionState& s = session_.selection;
     if (s.selecting != 1) {
         return;
@@ -101,57 +146,34 @@ void AreaSelection::release(double x, double y) {
     limit(x, y);
     s.releaseX = nearest16(x);
     s.releaseY = nearest16(y);
-    if (!session_.catalogue.isSlant(host_.trimming.trimDirectionText())) {
-        s.trimLeft = std::min(s.anchorX, s.releaseX);
-        s.trimTop = std::min(s.anchorY, s.releaseY);
-        s.trimWidth = checked16(std::abs(s.releaseX - s.anchorX));
-        s.trimHeight = checked16(std::abs(s.releaseY - s.anchorY));
+    if (direction == Direction::straight) {
+        const CutArea area = cutArea(direction, s.anchorX, s.anchorY, x, y);
+        s.trimLeft = area.trimLeft;
+        s.trimTop = area.trimTop;
+        s.trimWidth = area.trimWidth;
+        s.trimHeight = area.trimHeight;
         host_.trimming.setSelectionTexts(signedNumberText(s.trimWidth), signedNumberText(s.trimHeight));
         host_.trimming.clearOutline();
         drawRectangle(s.trimLeft, s.trimTop, s.trimLeft + s.trimWidth, s.trimTop + s.trimHeight);
         return;
     }
+    // The outline shows the tilted area up to the rounded release point; the labels keep the offsets
+    // of the last move.
+    drawTilted(slantCorners(s.anchorX, s.anchorY, x, y), s.releaseX, s.releaseY);
     try {
-        fixTilted(x, y);
+        const CutArea area = cutArea(direction, s.anchorX, s.anchorY, x, y);
+        s.trimLeft = area.trimLeft;
+        s.trimWidth = area.trimWidth;
+        s.trimTop = area.trimTop;
+        s.trimHeight = area.trimHeight;
+        s.slantOffset = area.slantOffset;
+        s.slantRest = area.slantRest;
     } catch (const std::exception& failure) {
         // Only a picture larger than the 16-bit range can put a corner out of reach: no selection.
         s.trimWidth = 0;
         s.trimHeight = 0;
         host_.dialogs.diagnose(std::string("the tilted selection does not fit: ") + failure.what());
     }
-}
-
-void AreaSelection::fixTilted(double x, double y) {
-    SelectionState& s = session_.selection;
-    const SlantCorners corners = slantCorners(s.anchorX, s.anchorY, x, y);
-    // The labels keep the offsets of the last move.
-    drawTilted(corners, s.releaseX, s.releaseY);
-    if (std::abs(s.anchorY - s.releaseY) < std::abs(s.anchorX - s.releaseX)) {
-        // Wider than tall: the anchor and the release point are the square's left and right corners.
-        const std::int16_t left = std::min(s.anchorX, s.releaseX);
-        const std::int16_t width = checked16(std::abs(s.anchorX - s.releaseX));
-        const std::int16_t top = nearest16(std::min(corners.p1y, corners.p2y));
-        const std::int16_t height = nearest16(std::abs(corners.p2y - corners.p1y));
-        const std::int16_t offset = checked16((s.releaseX < s.anchorX ? s.releaseY : s.anchorY) - top);
-        s.trimLeft = left;
-        s.trimWidth = width;
-        s.trimTop = top;
-        s.trimHeight = height;
-        s.slantOffset = offset;
-    } else {
-        // As tall as wide or taller: the anchor and the release point are the top and bottom corners.
-        const std::int16_t left = nearest16(std::min(corners.p1x, corners.p2x));
-        const std::int16_t width = nearest16(std::abs(corners.p1x - corners.p2x));
-        const std::int16_t top = std::min(s.anchorY, s.releaseY);
-        const std::int16_t height = checked16(std::abs(s.anchorY - s.releaseY));
-        const std::int16_t offset = checked16((s.releaseY < s.anchorY ? s.releaseX : s.anchorX) - left);
-        s.trimLeft = left;
-        s.trimWidth = width;
-        s.trimTop = top;
-        s.trimHeight = height;
-        s.slantOffset = offset;
-    }
-    s.slantRest = checked16(s.trimWidth - s.slantOffset);
 }
 
 void AreaSelection::clearSelection() {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
+#include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
@@ -15,6 +16,11 @@
 
 namespace lumik {
 namespace {
+
+// The trimming planes are larger than the area they receive: an upright area by three columns and rows,
+// a 45-degree one by five, so that the rounding of its diagonals never writes past a plane's edge.
+constexpr int straightPlaneMargin = 3;
+constexpr int slantPlaneMargin = 5;
 
 int clampTo(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
@@ -245,7 +251,7 @@ void Trimming::trimStraight() {
         fail("trimming failed", IndexError("a selection of negative size cannot be trimmed"));
         return;
     }
-    if (!readPass(lastColumn + 3, lastRow + 3, lastRow, fill)) {
+    if (!readPass(lastColumn + straightPlaneMargin, lastRow + straightPlaneMargin, lastRow, fill)) {
         return;
     }
 
@@ -308,8 +314,8 @@ void Trimming::trimSlant(TrimRotation turn) {
         fail("trimming failed", IndexError("a tilted selection of negative size cannot be trimmed"));
         return;
     }
-    const int planeLastColumn = 2 * (counterclockwise ? q : p) + 5;
-    const int planeLastRow = 2 * (counterclockwise ? p : q) + 5;
+    const int planeLastColumn = 2 * (counterclockwise ? q : p) + slantPlaneMargin;
+    const int planeLastRow = 2 * (counterclockwise ? p : q) + slantPlaneMargin;
     if (!readPass(planeLastColumn, planeLastRow, s, fill)) {
         return;
     }
@@ -344,6 +350,8 @@ bool Trimming::trimSelection() {
         if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {
             return false;
         }
+        // Nothing is allocated for pixels that the file does not hold.
+        checkPixelData(header, session_.shell.fileSlot.file->size());
     } catch (const std::exception& failure) {
         fail("the trimming source cannot be read", failure);
         return false;
@@ -355,7 +363,7 @@ bool Trimming::trimSelection() {
         host_.dialogs.showMessage(catalogue.text(MessageKey::msgNoSelection));
         return false;
     }
-    if (!catalogue.isSlant(host_.trimming.trimDirectionText())) {
+    if (directionFromText(catalogue, host_.trimming.trimDirectionText()) == Direction::straight) {
         trimStraight();
     } else if (selection.trimWidth < 2 * selection.slantOffset) {
         // The rising side is the longer one.

@@ -15,12 +15,14 @@
 #include <stdexcept>
 
 #include "core/measurement/measurement.h"
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
+#include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -132,7 +134,7 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     openAction = fileMenu->addAction(qtText(c, MessageKey::openMenu), this, &Form1::openPicture);
     openAction->setObjectName(QStringLiteral("openAction"));
     spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    spacerMenu->setObjectName(QStringLiteral("dammy"));
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
     spacerMenu->setEnabled(false);
     infoMenu = new QMenu(qtText(c, MessageKey::infoMenu), this);
     infoMenu->setObjectName(QStringLiteral("infoMenu"));
@@ -229,7 +231,8 @@ void Form1::directionClicked() {
         Combo2->setCurrentText(previousDirection_);
         return;
     }
-    session_.measure.directionFactor = session_.catalogue.isSlant(coreText(Combo2->currentText())) ? slantFactor() : 1.0f;
+    session_.measure.directionFactor =
+        directionFactor(directionFromText(session_.catalogue, coreText(Combo2->currentText())));
     previousDirection_ = Combo2->currentText();
 }
 
@@ -242,7 +245,8 @@ void Form1::layoutPictureArea() {
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPictureArea();
-    // The size rule: a window in the normal state shrunk below 1000 twips gets 6800 x 6200 twips.
+    // A window in the normal state shrunk below 1000 twips high would hide its controls: it grows
+    // back to 6800 x 6200 twips. Minimised and maximised windows keep the size their state gives.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* window = frame != nullptr ? frame : this;
     const Qt::WindowStates state = window->windowState();

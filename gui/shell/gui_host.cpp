@@ -12,7 +12,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
 #include "gui/trimming/trimming_window.h"
 
 namespace lumik::gui {
@@ -41,6 +41,13 @@ void GuiHost::pumpEvents() {
     }
     QCoreApplication::processEvents();
 }
+
+// The loading box belongs to the trimming window's open.
+void GuiHost::enterLoadingMode() { main_.trimmingWindow().enterLoadingMode(); }
+
+void GuiHost::loadingStep(int percent) { main_.trimmingWindow().loadingStep(percent); }
+
+void GuiHost::leaveLoadingMode() { main_.trimmingWindow().leaveLoadingMode(); }
 
 // Dialogs
 
@@ -115,6 +122,16 @@ std::string GuiHost::trimHeightText() const { return main_.trimmingWindow().heig
 void GuiHost::setSelectionTexts(std::string_view x, std::string_view y) {
     main_.trimmingWindow().setSelectionTexts(x, y);
 }
+
+void GuiHost::setTrimFileNameText(std::string_view text) { main_.trimmingWindow().setFileNameText(text); }
+
+void GuiHost::setTrimHeightText(std::string_view text) { main_.trimmingWindow().setHeightText(text); }
+
+void GuiHost::removePhotograph() { main_.trimmingWindow().removePhotograph(); }
+
+PictureSize GuiHost::showPhotograph(const std::string& path) { return main_.trimmingWindow().showPhotograph(path); }
+
+void GuiHost::showDirection(Direction /*direction*/) { main_.trimmingWindow().applyDirection(); }
 
 void GuiHost::clearOutline() { main_.trimmingWindow().clearOutline(); }
 

@@ -33,6 +33,9 @@ public:
     void showProgress() override;
     void hideProgress() override;
     void pumpEvents() override;
+    void enterLoadingMode() override;
+    void loadingStep(int percent) override;
+    void leaveLoadingMode() override;
 
     // DialogPort
     void showMessage(std::string_view text) override;
@@ -67,6 +70,11 @@ public:
     std::string trimFileNameText() const override;
     std::string trimHeightText() const override;
     void setSelectionTexts(std::string_view x, std::string_view y) override;
+    void setTrimFileNameText(std::string_view text) override;
+    void setTrimHeightText(std::string_view text) override;
+    void removePhotograph() override;
+    PictureSize showPhotograph(const std::string& path) override;
+    void showDirection(Direction direction) override;
     void clearOutline() override;
     void drawOutline(const Segment& segment) override;
 

@@ -9,49 +9,36 @@
 #include <cstring>
 #include <vector>
 
+#include "core/picture/bmp_layout.h"
+
 namespace lumik::gui {
 namespace {
-
-std::uint32_t u32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-std::int32_t i32(const unsigned char* bytes) { return static_cast<std::int32_t>(u32(bytes)); }
-
-std::uint16_t u16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 enum class Direct { loaded, failed, notMine };
 
 // The BMP kinds the program measures, read straight into a compact image. Anything else is left
 // to QImageReader (notMine).
 Direct loadPlainBmp(QFile& file, QImage& image, QString& problem, const std::function<void()>& betweenRows) {
-    std::array<unsigned char, 54> head{};
+    std::array<std::uint8_t, bmp::headerSize> head{};
     if (file.read(reinterpret_cast<char*>(head.data()), head.size()) != static_cast<qint64>(head.size())) {
         return Direct::notMine;
     }
-    if (head[0] != 'B' || head[1] != 'M') {
+    const bmp::LayoutReading reading = bmp::readLayout(head);
+    if (!reading.laidOut) {
         return Direct::notMine;
     }
-    const std::uint32_t dataOffset = u32(&head[10]);
-    const std::uint32_t infoSize = u32(&head[14]);
-    const std::int32_t width = i32(&head[18]);
-    const std::int32_t storedHeight = i32(&head[22]);
-    const std::uint16_t bitCount = u16(&head[28]);
-    const std::uint32_t compression = u32(&head[30]);
-    std::uint32_t coloursUsed = u32(&head[46]);
-    if (infoSize < 40 || compression != 0 || (bitCount != 24 && bitCount != 8) || width <= 0 || storedHeight == 0 ||
-        storedHeight == INT32_MIN) {
-        return Direct::notMine;
-    }
-    const bool topDown = storedHeight < 0;
-    const std::int64_t height = topDown ? -static_cast<std::int64_t>(storedHeight) : storedHeight;
-    const std::int64_t rowBytes = bitCount == 24 ? 3LL * width : width;
-    const std::int64_t stride = (rowBytes + 3) / 4 * 4;
+    const bmp::Layout& layout = reading.layout;
+    const std::uint32_t dataOffset = layout.dataOffset;
+    const std::uint32_t infoSize = layout.infoSize;
+    const std::int32_t width = layout.width;
+    const std::int64_t height = layout.height;
+    const bool topDown = layout.topDown;
+    const int bitCount = layout.bitCount;
+    const std::int64_t rowBytes = layout.rowBytes;
+    const std::int64_t stride = layout.stride;
+    std::uint32_t coloursUsed = layout.coloursUsed;
     // The very last stored row may lack its padding; anything shorter is a broken file.
-    if (dataOffset + stride * (height - 1) + rowBytes > file.size()) {
+    if (layout.pixelEnd() > file.size()) {
         problem = QStringLiteral("the pixel data ends before the %1 x %2 picture it claims").arg(width).arg(height);
         return Direct::failed;
     }

@@ -23,17 +23,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
+#include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -45,23 +47,6 @@ void whiteBackground(QLabel* label) {
     label->setPalette(palette);
 }
 
-// The busy pointer for as long as it is in scope, unless given back earlier.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { release(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    void release() {
-        if (held_) {
-            held_ = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool held_ = true;
-};
 
 // Sends the wheel over the viewport to the vertical scroll bar (to the horizontal one with Alt or
 // a sideways wheel).
@@ -205,9 +190,9 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
-    dammy = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    dammy->setObjectName(QStringLiteral("dammy"));
-    dammy->setEnabled(false);
+    spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
+    spacerMenu->setEnabled(false);
     general = new QMenu(qtText(c, MessageKey::infoMenu), this);
     general->setObjectName(QStringLiteral("general"));
     help0 = general->addAction(qtText(c, MessageKey::infoVersion));
@@ -218,7 +203,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, c);
 
-    // Load: the first step of the layout only.
+    // Only the viewport is sized now: the scroll bars are placed, and their ranges set, at the first
+    // resize, when the window has its real size.
     layoutWindow(true);
 }
 
@@ -335,8 +321,8 @@ QCursor Form3::loadCursor(const char* iconName) const {
 }
 
 void Form3::applyDirection() {
-    const bool slant = session_.catalogue.isSlant(directionText());
-    session_.measure.directionFactor = slant ? slantFactor() : 1.0f;
+    const bool slant = directionFromText(session_.catalogue, directionText()) == Direction::slant45;
+    session_.measure.directionFactor = directionFactor(slant ? Direction::slant45 : Direction::straight);
     std::string missing;
     try {
         Picture2->setCursor(loadCursor(slant ? "45Cross.ico" : "HVCross.ico"));
@@ -388,90 +374,81 @@ void Form3::openTrimPicture() {
     const Catalogue& c = session_.catalogue;
     filter_ = qtFileFilter(c.text(MessageKey::openTrimFilter));
     const QString chosen = dialogs_.openFile(this, qtText(c, MessageKey::openTitle), filter_, lastOpenPath_);
-    session_.trimSource.trimSourcePath = chosen.toStdString();
-    if (chosen.isEmpty()) {
-        host_.dialogs.showMessage(c.text(MessageKey::msgOpenAborted));
-        return;
+    if (!chosen.isEmpty()) {
+        lastOpenPath_ = chosen;
     }
-    lastOpenPath_ = chosen;
-    OperationGuard operation(session_.shell);
-    bool loadingShown = false;
-    std::optional<BusyPointer> pointer;
-    try {
-        fileNameText_ = framedFileName(chosen.toStdString());
-        Label10->setText(qtText(fileNameText_));
-        fitFileNameLabel();
-        Picture2->removePicture();
-        Picture2->hide();
-        pointer.emplace();
+    openTrimSource(session_, host_, chosen.toStdString());
+}
 
-        progress_.enterLoadingMode();
-        progress_.setValue(25);
-        progress_.showModeless();
-        loadingShown = true;
-        pause(0.02);
+void Form3::setFileNameText(std::string_view text) {
+    fileNameText_ = text;
+    Label10->setText(qtText(fileNameText_));
+    fitFileNameLabel();
+}
 
-        const std::string source = takeTrimSource(session_, host_, chosen.toStdString());
-        progress_.setValue(40);
-        pause(0.02);
+void Form3::setHeightText(std::string_view text) { Label6->setText(qtText(text)); }
 
-        // A large photograph takes a while: the windows keep painting meanwhile.
-        QString problem;
-        QElapsedTimer sincePaint;
-        sincePaint.start();
-        QImage picture = loadPicture(QString::fromStdString(source), &problem, [&sincePaint] {
-            if (sincePaint.elapsed() >= 30) {
-                QCoreApplication::processEvents();
-                sincePaint.restart();
-            }
-        });
-        if (picture.isNull()) {
-            throw std::runtime_error(source + " cannot be shown: " + problem.toStdString());
-        }
-        const int pictureWidth = picture.width();
-        const int pictureHeight = picture.height();
-        Picture2->setPicture(std::move(picture));
+void Form3::removePhotograph() {
+    Picture2->removePicture();
+    Picture2->hide();
+}
 
-        // The bar fills towards 100 for at most one second, paced by the clock.
-        QElapsedTimer clock;
-        clock.start();
-        double value = progress_.value();
-        while (value < 100) {
-            progress_.setValue(static_cast<int>(std::floor(value)));
-            if (clock.elapsed() >= 1000) {
-                break;
-            }
-            value += 0.01;
+void Form3::enterLoadingMode() {
+    if (!busyPointer_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyPointer_ = true;
+    }
+    progress_.enterLoadingMode();
+    progress_.setValue(25);
+    progress_.showModeless();
+    pause(0.02);
+}
+
+void Form3::loadingStep(int percent) {
+    progress_.setValue(percent);
+    pause(0.02);
+}
+
+void Form3::leaveLoadingMode() {
+    progress_.leaveLoadingMode();
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+        busyPointer_ = false;
+    }
+}
+
+PictureSize Form3::showPhotograph(const std::string& path) {
+    // A large photograph takes a while: the windows keep painting meanwhile.
+    QString problem;
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    QImage picture = loadPicture(QString::fromStdString(path), &problem, [&sincePaint] {
+        if (sincePaint.elapsed() >= 30) {
             QCoreApplication::processEvents();
+            sincePaint.restart();
         }
-
-        Picture2->show();
-        progress_.leaveLoadingMode();
-        loadingShown = false;
-        pointer.reset();
-
-        applyDirection();
-        computeScrollRanges(true);
-
-        session_.trimSource.trimLastX = checked16(pictureWidth - 1);
-        session_.trimSource.trimLastY = checked16(pictureHeight - 1);
-        AreaSelection(session_, host_).resetForOpen();
-        Picture2->clearDrawing();
-
-        // The header is checked only now: a refused picture stays on the screen.
-        if (!checkTrimSource(session_, host_)) {
-            return;
-        }
-        Label6->setText(QString::number(session_.trimSource.trimSourceHeader.height));
-    } catch (const std::exception& failure) {
-        session_.shell.fileSlot.close();
-        if (loadingShown) {
-            progress_.leaveLoadingMode();
-        }
-        pointer.reset();
-        host_.dialogs.diagnose(std::string("opening a photograph failed: ") + failure.what());
-        host_.dialogs.showMessage(c.text(MessageKey::msgOpenAborted));
+    });
+    if (picture.isNull()) {
+        throw std::runtime_error(path + " cannot be shown: " + problem.toStdString());
     }
+    Picture2->setPicture(std::move(picture));
+
+    // The bar fills towards 100 for at most one second, paced by the clock.
+    QElapsedTimer clock;
+    clock.start();
+    double value = progress_.value();
+    while (value < 100) {
+        progress_.setValue(static_cast<int>(std::floor(value)));
+        if (clock.elapsed() >= 1000) {
+            break;
+        }
+        value += 0.01;
+        QCoreApplication::processEvents();
+    }
+    Picture2->show();
+    Picture2->clearDrawing();
+    computeScrollRanges(true);
+    return {Picture2->picture().width(), Picture2->picture().height()};
 }
 
 // Trim Execute and saving

@@ -63,7 +63,7 @@ public:
     QMenu* ImageFile;
     QAction* ImageOpen;
     QAction* pictsave;  // never visible: Trim Execute runs the save flow
-    QMenu* dammy;
+    QMenu* spacerMenu;  // disabled, blank: keeps the information menu apart from File
     QMenu* general;
     QAction* help0;
     QAction* help1;
@@ -74,6 +74,13 @@ public:
     std::string fileNameText() const { return fileNameText_; }
     std::string heightText() const;
     void setSelectionTexts(std::string_view x, std::string_view y);
+    void setFileNameText(std::string_view text);
+    void setHeightText(std::string_view text);
+    void removePhotograph();
+    PictureSize showPhotograph(const std::string& path);
+    void enterLoadingMode();
+    void loadingStep(int percent);
+    void leaveLoadingMode();
     void clearOutline();
     void drawOutline(const Segment& segment);
 
@@ -82,7 +89,7 @@ public:
     // The direction change: factor, cursor icon, cleared selection. Throws CursorIconMissing when
     // an icon file cannot be read (the rest is done all the same).
     void applyDirection();
-    // Combo2 Click.
+    // The user chose a direction from the list (typing into it does not count).
     void directionClicked();
     // Trim Execute.
     void executeTrim();
@@ -126,6 +133,7 @@ private:
     Form4& progress_;
     std::string fileNameText_;
     QString lastOpenPath_;
+    bool busyPointer_ = false;  // the busy pointer is up while the loading box is
     QString filter_;
     QString previousDirection_;
     int horizontalMaximum_ = 0;

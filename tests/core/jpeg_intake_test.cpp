@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,7 @@ struct CjpegVariant {
     const char* options;
     bool grey;
 };
+void PrintTo(const CjpegVariant& c, std::ostream* out) { *out << c.name; }
 class CjpegVariants : public ::testing::TestWithParam<CjpegVariant> {};
 
 TEST_P(CjpegVariants, BecomeABmpThatAcquisitionReadsWithTheSamePixels) {
@@ -211,6 +213,7 @@ struct CmykVariant {
     J_COLOR_SPACE colourSpace;
     bool adobe;
 };
+void PrintTo(const CmykVariant& c, std::ostream* out) { *out << c.name; }
 class CmykVariants : public ::testing::TestWithParam<CmykVariant> {};
 
 TEST_P(CmykVariants, BecomeTwentyFourBitColour) {
@@ -259,6 +262,7 @@ struct BrokenFile {
     const char* name;
     Bytes (*make)(const Bytes& baseline, const Bytes& progressive);
 };
+void PrintTo(const BrokenFile& c, std::ostream* out) { *out << c.name; }
 class BrokenFiles : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, GiveFalseAndWriteNothing) {
@@ -311,12 +315,13 @@ TEST(JpegIntake, AMissingSourceGivesFalseAndWritesNothing) {
 
 // The largest side the program takes is 32767 pixels. The refused files are the accepted ones with the
 // frame header saying one pixel more: their data still decodes in full (the coded picture is rounded
-// up to whole 16-pixel blocks anyway), so only the size rule can refuse them.
+// up to whole 16-pixel blocks anyway), so only the check of the sides can refuse them.
 struct SideCase {
     const char* name;
     int width, height;
     int declaredWidth, declaredHeight;
 };
+void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 class SideLimit : public ::testing::TestWithParam<SideCase> {};
 
 TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
@@ -350,6 +355,9 @@ struct SizeCase {
     int bitCount, components;
     bool progressive;
     bool decodable;
+    friend std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+        return out << c.width << 'x' << c.height << '_' << c.bitCount << "bit" << (c.progressive ? "_progressive" : "");
+    }
 };
 class DecodedSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -397,6 +405,7 @@ struct OrderCase {
     bool result;
     std::vector<std::string> calls;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 class CallOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(CallOrder, DecodesWritesThenFreesWhateverTheWriteGave) {

@@ -18,7 +18,7 @@
 
 #include "core/picture/bmp_reader.h"
 #include "core/picture/photo_intake.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/photo_builder.h"
 

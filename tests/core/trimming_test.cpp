@@ -560,8 +560,7 @@ TEST_F(TrimmingFixture, ClockwiseThenCounterclockwiseTrimGivesTheAreaBack) {
         // The turned picture becomes the photograph; its whole area is turned back.
         const std::string turned = folder.file("turned" + std::to_string(round) + ".bmp");
         std::filesystem::copy_file(session.shell.trimmedPicturePath, turned);
-        takeTrimSource(session, host, turned);
-        ASSERT_TRUE(checkTrimSource(session, host));
+        ASSERT_TRUE(openTrimSource(session, host, turned));
         selectArea(0, 0, side, side);
         fake.trimWedge = "  9";
         Trimming(session, host).trimStraight();  // counter-clockwise

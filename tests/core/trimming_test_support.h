@@ -11,7 +11,7 @@
 
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
-#include "core/trimming/trim_source.h"
+#include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
@@ -80,11 +80,10 @@ protected:
     std::string openPhotograph(const Picture& picture, int bitCount = 24, const std::string& name = "photo.bmp") {
         const std::string path = folder.file(name);
         writeFile(path, bmpBytes(picture, bitCount));
-        takeTrimSource(session, host, path);
-        EXPECT_TRUE(checkTrimSource(session, host));
-        session.trimSource.trimLastX = static_cast<std::int16_t>(picture.width - 1);
-        session.trimSource.trimLastY = static_cast<std::int16_t>(picture.height - 1);
-        fake.trimHeight = std::to_string(picture.height);
+        EXPECT_TRUE(openTrimSource(session, host, path));
+        EXPECT_EQ(session.trimSource.trimLastX, picture.width - 1);
+        EXPECT_EQ(session.trimSource.trimLastY, picture.height - 1);
+        EXPECT_EQ(fake.trimHeight, std::to_string(picture.height));
         return path;
     }
 

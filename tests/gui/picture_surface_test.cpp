@@ -3,6 +3,10 @@
 #include <QPainter>
 #include <QTest>
 
+#include <filesystem>
+#include <vector>
+
+#include "core/picture/bmp_reader.h"
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
 #include "tests/gui/gui_fixture.h"
@@ -131,6 +135,42 @@ private slots:
             for (int x = 0; x < 5; ++x) {
                 const Pixel p = picture.at(x, y);
                 QCOMPARE(image.pixelColor(x, y), QColor(p.red, p.green, p.blue));
+            }
+        }
+    }
+
+    // Every broken or hostile file of the test data: the loader either refuses it with a reason or shows a
+    // picture, and a picture that the core accepts is shown pixel for pixel as the core reads it.
+    void loaderShowsWhatTheCoreReadsAndRefusesTheRest() {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(LUMIK_TEST_DATA_DIR)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".bmp") files.push_back(entry.path());
+        }
+        QVERIFY(files.size() >= 15);
+        for (const std::filesystem::path& file : files) {
+            const QString name = QString::fromStdString(file.filename().string());
+            QString problem;
+            const QImage image = gui::loadPicture(QString::fromStdString(file.string()), &problem);
+            QVERIFY2(!image.isNull() || !problem.isEmpty(), qPrintable(name));
+            bool coreAccepts = false;
+            PictureReading reading;
+            try {
+                reading = readBmpPicture(file.string());
+                coreAccepts = reading.accepted;
+            } catch (const FileError&) {
+            }
+            if (!coreAccepts) {
+                continue;
+            }
+            QVERIFY2(!image.isNull(), qPrintable(name + ": " + problem));
+            QCOMPARE(image.width(), reading.header.width);
+            QCOMPARE(image.height(), reading.header.height);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor shown = image.pixelColor(x, y);
+                    QVERIFY2(shown == QColor(reading.red.at(x, y), reading.green.at(x, y), reading.blue.at(x, y)),
+                             qPrintable(name + QStringLiteral(" at %1, %2").arg(x).arg(y)));
+                }
             }
         }
     }

@@ -69,6 +69,8 @@ public:
     std::string selectionX = "0";
     std::string selectionY = "0";
     std::vector<Segment> outline;
+    std::string shownPhotograph;  // what Picture2 shows
+    bool loadingMode = false;
 
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
     void setProgressValue(int value) override {
@@ -124,6 +126,12 @@ public:
         selectionX = x;
         selectionY = y;
     }
+    void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
+    void setTrimHeightText(std::string_view text) override { trimHeight = text; }
+    void removePhotograph() override { shownPhotograph.clear(); }
+    PictureSize showPhotograph(const std::string& path) override;
+    void enterLoadingMode() override { loadingMode = true; }
+    void leaveLoadingMode() override { loadingMode = false; }
     void clearOutline() override { outline.clear(); }
     void drawOutline(const Segment& segment) override { outline.push_back(segment); }
 

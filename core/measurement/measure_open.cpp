@@ -1,4 +1,4 @@
-#include "core/measurement/measuring_window.h"
+#include "core/measurement/measure_open.h"
 
 #include <exception>
 #include <filesystem>

@@ -1,4 +1,4 @@
-// The measuring window's two ways in: a BMP opened directly, and the hand-over from trimming.
+// The measuring window's two ways in, without the window: a BMP opened directly, and the hand-over from trimming.
 #pragma once
 
 #include <string>

@@ -1,0 +1,33 @@
+// The trimming window's open flow without the window: the photograph taken in (a JPEG, PNG or TIFF
+// converted into the buffer file first), shown, and its header checked into the trimming source.
+#pragma once
+
+#include <string>
+
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+namespace lumik {
+
+// File > Open of the trimming window after the dialog returned path (an empty path: the dialog was
+// cancelled, "Aborted the file opening"). In the order the window's user sees it: the file name, the
+// loading box, the JPEG conversion, the photograph shown (its size limits the selections), the
+// direction and an empty selection, then the header check (a refused photograph stays on the screen with the check's message), the check that
+// the file holds the pixels its header claims, and the photograph's height. Any other failure ends with "Aborted the file opening". True when the
+// photograph can be trimmed: trimSourceHeader then describes it.
+bool openTrimSource(Session& session, Host& host, const std::string& path);
+
+// For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
+// counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by
+// JPEG file opening trouble" (or its PNG or TIFF sibling) when that fails, and takes
+// convertedPicturePath as trimSourcePath either way. Other paths are taken as they are, after the
+// message that lists the formats taken when the content is of no kind. Returns trimSourcePath, the file the
+// window loads and shows.
+std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath);
+
+// The header check of trimSourcePath into trimSourceHeader; the file is closed afterwards. True on
+// success, when the window shows trimSourceHeader.height. A header whose pixels the file does not hold
+// (or that claims a size the planes cannot take) throws FileError.
+bool checkTrimSource(Session& session, Host& host);
+
+}  // namespace lumik
