@@ -92,20 +92,8 @@ struct TrimRun {
 // A JPEG that gave no BMP: on stderr what the file claims and why it was refused, instead of the
 // missing buffer file. The reason comes from decoding the file once more; a refused file costs little,
 // as a header that asks too much is refused before its data is read.
-void explainJpegRefusal(TrimRun& run, const std::string& photo) {
-    std::string reason;
-    const std::string& converted = run.session.shell.convertedPicturePath;
-    if (convertJpegToBmp(converted, photo, &reason)) {
-        reason = "the JPEG could not be converted";  // refused once, taken the second time
-        std::error_code ignored;
-        std::filesystem::remove(converted, ignored);
-    }
-    run.cli.diagnostics.assign(1, photo + ": " + reason);
-}
-
 // File > Open of the trimming window, and what only the command line does around it: a folder, FIFO
-// or device is refused before anything opens it (opening a FIFO would wait for ever), and a JPEG that
-// gave no BMP says why.
+// or device is refused before anything opens it (opening a FIFO would wait for ever).
 bool openPhotograph(TrimRun& run, const std::string& photo) {
     const std::string irregular = irregularFileReason(photo);
     if (!irregular.empty()) {
@@ -113,13 +101,8 @@ bool openPhotograph(TrimRun& run, const std::string& photo) {
         run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
         return false;
     }
-    if (openTrimSource(run.session, run.host, photo)) {
-        return true;
-    }
-    if (namesJpegFile(photo) && !std::filesystem::exists(run.session.shell.convertedPicturePath)) {
-        explainJpegRefusal(run, photo);
-    }
-    return false;
+    // A photograph that gives no BMP says why through the open flow's diagnostics.
+    return openTrimSource(run.session, run.host, photo);
 }
 
 // The drag of --select, in the direction of --direction.
@@ -252,7 +235,7 @@ int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolde
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
-    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photograph")
+    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photograph, told by its content")
         ->required();
     command->add_option("--select", options.select, "press at X1,Y1, move to and release at X2,Y2 (picture pixels)")
         ->required();

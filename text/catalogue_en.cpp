@@ -61,6 +61,9 @@ Catalogue makeEnglish() {
     set(K::msgDepth, "Files other than full color or 8-bit gray-scale image are inapplicable");
     set(K::msgOpenAborted, "Aborted the file opening");
     set(K::msgJpegAborted, "Aborted by JPEG file opening trouble");
+    set(K::msgPngAborted, "Aborted by PNG file opening trouble");
+    set(K::msgTiffAborted, "Aborted by TIFF file opening trouble");
+    set(K::msgUnknownPhoto, "Only BMP, JPEG, PNG and TIFF photographs can be opened");
     set(K::msgNotSaved, "The picture is NOT saved");
     set(K::msgNoSelection, "Trim for mesurement");
     set(K::msgSaveQuestion, "Do you want to save the trimed picture?");

@@ -64,6 +64,9 @@ Catalogue makeJapanese() {
     set(K::msgDepth, "フルカラーまたは８ビットグレースケール画像以外は対象外です");
     set(K::msgOpenAborted, "画像入力中止");
     set(K::msgJpegAborted, "JPEG画像がうまく読み込めず入力中止");
+    set(K::msgPngAborted, "PNG画像がうまく読み込めず入力中止");
+    set(K::msgTiffAborted, "TIFF画像がうまく読み込めず入力中止");
+    set(K::msgUnknownPhoto, "開けるのはBMP、JPEG、PNG、TIFFの写真だけです");
     set(K::msgNotSaved, "保存されませんでした");
     set(K::msgNoSelection, "領域が選択されていません。");
     // The Japanese question above the English one, in one message box.
