@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 
 namespace lumik::cli {
 

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/measure_command.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 
 int main(int argc, char** argv) {
     // Before any other thread: an interrupted run removes its work folders.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
 #include "core/shell/binary_file.h"

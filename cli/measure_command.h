@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_host.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/shell/session.h"
 
 namespace lumik::cli {

@@ -18,7 +18,7 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/measurement/measure_open.h"

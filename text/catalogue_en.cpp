@@ -88,6 +88,7 @@ Catalogue makeEnglish() {
     set(K::outcomeOne, "Only one black line");
     set(K::outcomeDone, "Black line detection ended");
     set(K::outcomeIncapable, "Incapable detection");
+    set(K::recentMenu, "Recent Photographs");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

@@ -93,6 +93,7 @@ Catalogue makeJapanese() {
     set(K::outcomeOne, "黒線は1本のみ");
     set(K::outcomeDone, "黒線検出完了");
     set(K::outcomeIncapable, "くさび検出不能");
+    set(K::recentMenu, "最近の写真");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

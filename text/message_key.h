@@ -23,7 +23,8 @@ namespace lumik {
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \
-    X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable)
+    X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable) \
+    X(recentMenu)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

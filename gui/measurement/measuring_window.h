@@ -11,6 +11,7 @@
 
 #include "core/shell/host.h"
 #include "core/shell/session.h"
+#include "gui/shell/fitting_label.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,7 +41,7 @@ public:
     QLabel* Label5;
     QComboBox* Combo3;
     QLabel* Label9;
-    QLabel* Label10;  // resultLabel
+    FittingLabel* Label10;  // resultLabel
     QPushButton* Command3;
     QPushButton* Command5;
     QPushButton* Command1;
@@ -73,7 +74,7 @@ public:
     void executeMeasurement();  // Execute
     void showDetectionRecord();  // DetRcrd
     void regenerate();         // Regenerate
-    void directionClicked();   // Combo2 Click
+    void directionClicked();   // a direction chosen from the list
 
 signals:
     // The window was closed; the main window forgets it.
@@ -85,6 +86,7 @@ protected:
 
 private:
     void layoutPictureArea();
+    void showLimitRow();
     void fitFileNameLabel();
     bool busy() const { return session_.shell.operationRunning; }
 

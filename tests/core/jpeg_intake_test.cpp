@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 #include "imgctl/picture_limits.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
@@ -180,6 +181,7 @@ struct CjpegVariant {
     const char* options;
     bool grey;
 };
+void PrintTo(const CjpegVariant& c, std::ostream* out) { *out << c.name; }
 class CjpegVariants : public ::testing::TestWithParam<CjpegVariant> {};
 
 TEST_P(CjpegVariants, BecomeABmpThatAcquisitionReadsWithTheSamePixels) {
@@ -212,6 +214,7 @@ struct CmykVariant {
     J_COLOR_SPACE colourSpace;
     bool adobe;
 };
+void PrintTo(const CmykVariant& c, std::ostream* out) { *out << c.name; }
 class CmykVariants : public ::testing::TestWithParam<CmykVariant> {};
 
 TEST_P(CmykVariants, BecomeTwentyFourBitColour) {
@@ -260,6 +263,7 @@ struct BrokenFile {
     const char* name;
     Bytes (*make)(const Bytes& baseline, const Bytes& progressive);
 };
+void PrintTo(const BrokenFile& c, std::ostream* out) { *out << c.name; }
 class BrokenFiles : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, GiveFalseAndWriteNothing) {
@@ -312,12 +316,13 @@ TEST(JpegIntake, AMissingSourceGivesFalseAndWritesNothing) {
 
 // The largest side the program takes is 32767 pixels. The refused files are the accepted ones with the
 // frame header saying one pixel more: their data still decodes in full (the coded picture is rounded
-// up to whole 16-pixel blocks anyway), so only the size rule can refuse them.
+// up to whole 16-pixel blocks anyway), so only the check of the sides can refuse them.
 struct SideCase {
     const char* name;
     int width, height;
     int declaredWidth, declaredHeight;
 };
+void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 class SideLimit : public ::testing::TestWithParam<SideCase> {};
 
 TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
@@ -351,6 +356,9 @@ struct SizeCase {
     int bitCount, components;
     bool progressive;
     bool decodable;
+    friend std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+        return out << c.width << 'x' << c.height << '_' << c.bitCount << "bit" << (c.progressive ? "_progressive" : "");
+    }
 };
 class DecodedSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -398,6 +406,7 @@ struct OrderCase {
     bool result;
     std::vector<std::string> calls;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 class CallOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(CallOrder, DecodesWritesThenFreesWhateverTheWriteGave) {
@@ -472,13 +481,13 @@ TEST(Imgctl, AHandleNamesItsPictureUntilDeleted) {
 
 // A photograph of the chart, as a 24-bit BMP in folder, rendered once per look.
 std::string chartBmp(const TempFolder& folder, int width, int height, double noise) {
-    testing::ChartLook look;
+    synth::ChartLook look;
     look.width = width;
     look.height = height;
     look.noiseSigma = noise;
     look.supersampling = 2;
     const std::string path = folder.file("chart.bmp");
-    testing::writeFile(path, testing::bmpBytes(testing::renderChartPhotograph(look).picture, 24));
+    testing::writeFile(path, testing::bmpBytes(synth::renderChartPhotograph(look).picture, 24));
     return path;
 }
 
@@ -522,6 +531,7 @@ struct ChartCase {
     double noise;
     std::vector<std::string> options;
 };
+void PrintTo(const ChartCase& c, std::ostream* out) { *out << c.name; }
 class ChartPhotographs : public ::testing::TestWithParam<ChartCase> {};
 
 TEST_P(ChartPhotographs, AreTakenAtEveryQualityAndCoding) {

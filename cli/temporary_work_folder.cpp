@@ -1,4 +1,4 @@
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 
 #include <cerrno>
 #include <csignal>
