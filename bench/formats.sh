@@ -75,7 +75,7 @@ measure() {
 }
 
 # The peak of lumik itself without a picture, to tell the picture's share from the program's.
-read -r _ baseline < <(measure "$lumik" --version)
+read -r _ baseline _ < <(measure "$lumik" --version)
 echo "lumik --version alone: $((baseline / 1024)) MiB peak"
 echo
 printf '%-16s %6s %9s %9s %6s %11s %11s %9s %12s %12s\n' file "MB" "lumik cpu" "tool cpu" ratio "lumik wall" "tool wall" "peak MiB" "peak/picture" "less program"
