@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     int exitCode = lumik::cli::exitValueShown;
     lumik::cli::addMeasureCommand(app, exitCode);
     lumik::cli::addTrimCommands(app, exitCode);
+    lumik::cli::addChartCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

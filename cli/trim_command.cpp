@@ -180,22 +180,18 @@ int runTrim(const TrimOptions& options) {
 }
 
 // The whole road: the trim with its hand-over, then Execute in the measuring window.
-int runRoad(const TrimOptions& options, bool heightGiven) {
-    const std::optional<std::array<double, 4>> points = selectPoints(options);
-    if (!points) {
-        return exitRefused;
-    }
+MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>& points, bool heightGiven) {
     TrimRun run(options);
     if (!openTrimSource(run.session, run.host, options.photo)) {
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
         }
-        return printReports({makeReport(options.photo, run.session, run.cli, true)}, options.json);
+        return makeReport(options.photo, run.session, run.cli, true);
     }
     if (heightGiven) {
         run.cli.trimHeight = options.height;
     }
-    select(run, *points);
+    select(run, points);
     Trimming(run.session, run.host).executeTrim();
     // The save question is answered, not reported: the report holds the message boxes only.
     const std::string question = run.session.catalogue.saveQuestion();
@@ -205,7 +201,15 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
         run.session.picture.picturePath == run.session.shell.trimmedPicturePath) {
         Measurement(run.session, run.host).executeMeasurement();
     }
-    return printReports({makeReport(options.photo, run.session, run.cli, false)}, options.json);
+    return makeReport(options.photo, run.session, run.cli, false);
+}
+
+int runRoad(const TrimOptions& options, bool heightGiven) {
+    const std::optional<std::array<double, 4>> points = selectPoints(options);
+    if (!points) {
+        return exitRefused;
+    }
+    return printReports({roadReport(options, *points, heightGiven)}, options.json);
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
@@ -218,6 +222,16 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 }
 
 }  // namespace
+
+MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& points, const std::string& direction,
+                         const std::string& wedge, const std::optional<std::string>& height) {
+    TrimOptions options;
+    options.photo = photo;
+    options.direction = direction;
+    options.wedge = wedge;
+    options.height = height.value_or(std::string());
+    return roadReport(options, points, height.has_value());
+}
 
 void addTrimCommands(CLI::App& app, int& exitCode) {
     const Catalogue& catalogue = englishCatalogue();

@@ -374,7 +374,8 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(0.25 / scale, half / 40);
-        const std::vector<double> profile = crossProfile(picture, pose, w, along, 1.8 * half, step);
+        // Close around the wedge: ticks and numerals stand a little way beside it.
+        const std::vector<double> profile = crossProfile(picture, pose, w, along, 1.15 * half, step);
         if (profile.empty()) return false;
         int first = -1, last = -1;
         for (std::size_t i = 0; i < profile.size(); ++i) {
@@ -385,7 +386,7 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         }
         if (first < 0) return false;
         const double extent = (last - first) * step;
-        if (extent < 0.75 * 2 * half || extent > 1.3 * 2 * half) return false;
+        if (extent < 0.75 * 2 * half || extent > 2.2 * half) return false;
         const double lineWidth = scale / w.frequencyAt(along);
         if (lineWidth >= 2.5) {
             double low = 1e9, high = -1e9;
@@ -410,6 +411,27 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         }
     }
     return true;
+}
+
+// How much further before the wide end the box must start so that its first rows are clean paper:
+// a printed wedge's tips may reach beyond the model's wide end (the 45-degree wedges fan out).
+double cleanStart(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
+    const double scale = pose.scaleAt(w.at(0, 0));
+    const double before = std::max(0.006, 4.0 / scale);
+    const double half = w.halfWidthAt(0) + std::max(0.003, 2.0 / scale);
+    auto clean = [&](double along) {
+        for (double t = -half; t <= half + 1e-12; t += 0.5 / scale) {
+            const PixelPoint q = pose.map(w.at(along, t));
+            if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return true;
+            if (picture.sample(q.x, q.y) < 0.8) return false;
+        }
+        return true;
+    };
+    for (double extra = 0; extra <= 0.04 + 1e-12; extra += 0.002) {
+        // Row 0 and the rows just below it.
+        if (clean(-before - extra) && clean(-before - extra + 2.0 / scale)) return extra;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -440,12 +462,12 @@ GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const Byt
     return grey;
 }
 
-WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height) {
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, double extraBefore) {
     WedgeBox box;
     box.name = w.name;
     box.lines = w.lines;
     const double scale = pose.scaleAt(w.at(w.length / 2, 0));
-    const double before = std::max(0.006, 4.0 / scale);
+    const double before = std::max(0.006, 4.0 / scale) + extraBefore;
     const double beside = std::max(0.003, 2.0 / scale);
     const double after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
     const double half = w.halfWidthAt(0) + beside;
@@ -592,7 +614,7 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
     for (const std::string& name : wedgeNames) {
         const ModelWedge* w = chartModel().wedge(name);
         if (!w) continue;
-        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height);
+        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height, cleanStart(full, pose, *w));
         const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
         if (inside && !confirmWedge(full, pose, *w)) {
             box.notes.push_back(WedgeNote::notConfirmed);

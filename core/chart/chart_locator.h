@@ -63,7 +63,8 @@ struct ChartLocation {
 // shows no chart gives found = false and no wedges.
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames);
 
-// The box of one wedge for a known pose, without looking at the picture beyond its size.
-WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height);
+// The box of one wedge for a known pose, without looking at the picture beyond its size; the box
+// starts extraBefore (chart units) further before the wide end than the usual margin.
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, double extraBefore = 0);
 
 }  // namespace lumik::chart
