@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/measurement/measurement.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace {
 
-const lumik::testing::RenderedWedge& wedge() {
-    static const lumik::testing::RenderedWedge rendered = [] {
-        lumik::testing::WedgeLook look;
+const lumik::synth::RenderedWedge& wedge() {
+    static const lumik::synth::RenderedWedge rendered = [] {
+        lumik::synth::WedgeLook look;
         look.wedgeType = 9;
         look.width = 400;
         look.height = 4000;
@@ -22,17 +22,17 @@ const lumik::testing::RenderedWedge& wedge() {
         look.blurSigma = 2.5;
         look.noiseSigma = 1.0;
         look.supersampling = 4;
-        return lumik::testing::renderWedge(look);
+        return lumik::synth::renderWedge(look);
     }();
     return rendered;
 }
 
 void executeMeasurement400x4000(benchmark::State& state) {
-    const lumik::testing::RenderedWedge& rendered = wedge();
+    const lumik::synth::RenderedWedge& rendered = wedge();
     lumik::Session session(lumik::englishCatalogue());
     lumik::testing::FakeHost fake(session);
     lumik::Host host = fake.host();
-    lumik::testing::loadPlanes(session, rendered.picture);
+    lumik::synth::loadPlanes(session, rendered.picture);
     fake.measureWedge = "  9";
     fake.measureHeight = std::to_string(rendered.fittingPictureHeight());
     lumik::Measurement measurement(session, host);

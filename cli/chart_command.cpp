@@ -18,7 +18,7 @@
 
 #include "cli/commands.h"
 #include "cli/measure_command.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/chart/chart_locator.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
@@ -79,10 +79,11 @@ std::string numberText(double value) {
 double rounded(double value, double unit) { return std::round(value / unit) * unit + 0.0; }
 
 // One photograph: decoded once; the located drags are cut from that decoded picture.
-ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo) {
+ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
+                      WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
-    TemporaryWorkFolder work;
+    TemporaryWorkFolder work(workFolders);
     std::string bmpPath = photo;
     if (isJpegPath(photo)) {
         bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
@@ -173,7 +174,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         if (ok) {
             const MeasureReport measured =
                 measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
-                           std::to_string(box.lines), heightText);
+                           std::to_string(box.lines), heightText, workFolders);
             for (const auto& [key, field] : measured.json.items()) {
                 if (key != "file" && key != "rows") j[key] = field;
             }
@@ -212,7 +213,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
 
 }  // namespace
 
-void addChartCommand(CLI::App& app, int& exitCode) {
+void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     auto options = std::make_shared<ChartOptions>();
     CLI::App* command =
         app.add_subcommand("chart", "Locate the chart in photographs, then cut and measure each of its wedges");
@@ -223,7 +224,7 @@ void addChartCommand(CLI::App& app, int& exitCode) {
     command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
     command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
-    command->callback([options, height, &exitCode]() {
+    command->callback([options, height, &exitCode, &workFolders]() {
         options->heightGiven = height->count() > 0;
         std::vector<std::string> names;
         if (options->wedges.empty()) {
@@ -248,7 +249,7 @@ void addChartCommand(CLI::App& app, int& exitCode) {
         auto worker = [&]() {
             for (std::size_t i = next++; i < count; i = next++) {
                 try {
-                    reports[i] = readChart(*options, names, options->photos[i]);
+                    reports[i] = readChart(*options, names, options->photos[i], workFolders);
                 } catch (...) {
                     failures[i] = std::current_exception();
                     next = count;

@@ -9,9 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
+#include "core/shell/binary_file.h"
 #include "core/shell/work_folder.h"
 
 namespace lumik::cli {
@@ -39,18 +40,25 @@ std::string indentLines(const std::string& text) {
 }
 
 // File > Open followed by Execute (with Regenerate and "Vrt Invrt" in between when asked).
-MeasureReport measureOne(const MeasureOptions& options, const std::string& file) {
+MeasureReport measureOne(const MeasureOptions& options, const std::string& file, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     Session session(catalogue);
     CliHost cli(catalogue);
     Host host = cli.host();
-    TemporaryWorkFolder work;
+    TemporaryWorkFolder work(workFolders);
     session.shell.startDirectory = work.path();
     setBufferPaths(session.shell, work.path());
     cli.measureWedge = options.wedge;
     cli.measureDirection = options.direction;
     cli.measureHeight = options.height;
 
+    // A folder, FIFO or device is refused before anything opens it: opening a FIFO would wait for ever.
+    const std::string irregular = irregularFileReason(file);
+    if (!irregular.empty()) {
+        cli.diagnose(file + ": " + irregular);
+        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return makeReport(file, session, cli, true);
+    }
     // File > Open: a file refused here gets no measurement.
     const bool refused = !openMeasuringPicture(session, host, file);
     if (!refused) {
@@ -112,12 +120,16 @@ MeasureReport makeReport(const std::string& file, const Session& session, const 
     return report;
 }
 
+std::string jsonLine(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 int printReports(const std::vector<MeasureReport>& reports, bool json) {
     int exitCode = exitValueShown;
     for (const MeasureReport& report : reports) {
         std::cerr << report.diagnostics;
         if (json) {
-            std::cout << report.json.dump() << "\n";
+            std::cout << jsonLine(report.json) << "\n";
         } else {
             std::cout << report.text;
         }
@@ -127,7 +139,7 @@ int printReports(const std::vector<MeasureReport>& reports, bool json) {
     return exitCode;
 }
 
-void addMeasureCommand(CLI::App& app, int& exitCode) {
+void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     auto options = std::make_shared<MeasureOptions>();
     const Catalogue& catalogue = englishCatalogue();
     options->wedge = catalogue.wedgeInitial;
@@ -141,7 +153,7 @@ void addMeasureCommand(CLI::App& app, int& exitCode) {
     command->add_flag("--invert", options->invert, "turn the picture upside down first (Regenerate with Vrt Invrt)");
     command->add_flag("--json", options->json, "one JSON object per picture, each on one line");
     command->add_option("--jobs", options->jobs, "pictures measured at once (default: the number of cores)");
-    command->callback([options, &exitCode]() {
+    command->callback([options, &exitCode, &workFolders]() {
         const std::size_t count = options->files.size();
         std::vector<MeasureReport> reports(count);
         unsigned jobs = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -154,7 +166,7 @@ void addMeasureCommand(CLI::App& app, int& exitCode) {
         auto worker = [&]() {
             for (std::size_t i = next++; i < count; i = next++) {
                 try {
-                    reports[i] = measureOne(*options, options->files[i]);
+                    reports[i] = measureOne(*options, options->files[i], workFolders);
                 } catch (...) {
                     failures[i] = std::current_exception();
                     next = count;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_host.h"
+#include "cli/temporary_work_folder.h"
 #include "core/shell/session.h"
 
 namespace lumik::cli {
@@ -25,9 +26,12 @@ struct MeasureReport {
 // The report of one picture: the texts the windows show and the values the session holds.
 MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused);
 
+// A JSON line; bytes of a file name that are not UTF-8 come out as U+FFFD.
+std::string jsonLine(const nlohmann::ordered_json& json);
+
 // Prints reports in order, as JSON lines or as text, and returns the worst exit code.
 int printReports(const std::vector<MeasureReport>& reports, bool json);
 
-void addMeasureCommand(CLI::App& app, int& exitCode);
+void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
 }  // namespace lumik::cli

@@ -21,7 +21,8 @@
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -133,7 +134,7 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     openAction = fileMenu->addAction(qtText(c, MessageKey::openMenu), this, &Form1::openPicture);
     openAction->setObjectName(QStringLiteral("openAction"));
     spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    spacerMenu->setObjectName(QStringLiteral("dammy"));
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
     spacerMenu->setEnabled(false);
     infoMenu = new QMenu(qtText(c, MessageKey::infoMenu), this);
     infoMenu->setObjectName(QStringLiteral("infoMenu"));
@@ -244,7 +245,8 @@ void Form1::layoutPictureArea() {
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPictureArea();
-    // The size rule: a window in the normal state shrunk below 1000 twips gets 6800 x 6200 twips.
+    // A window in the normal state shrunk below 1000 twips high would hide its controls: it grows
+    // back to 6800 x 6200 twips. Minimised and maximised windows keep the size their state gives.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* window = frame != nullptr ? frame : this;
     const Qt::WindowStates state = window->windowState();

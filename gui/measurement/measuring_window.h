@@ -73,7 +73,7 @@ public:
     void executeMeasurement();  // Execute
     void showDetectionRecord();  // DetRcrd
     void regenerate();         // Regenerate
-    void directionClicked();   // Combo2 Click
+    void directionClicked();   // a direction chosen from the list
 
 signals:
     // The window was closed; the main window forgets it.

@@ -21,7 +21,8 @@
 #include "gui/shell/dialogs.h"
 #include "gui/shell/gui_host.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
 
 namespace lumik::gui {
@@ -153,7 +154,8 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     infoMenu->addAction(qtText(catalogue, MessageKey::infoCredit));
     showOwnMenus();
 
-    // Load: the panel takes all but 1050 twips of the window's outer height.
+    // The title panel starts at the window's outer height less 1050 twips, the room of the menu bar,
+    // the button row and the frame; a resize keeps that rule once the window is tall enough for it.
     panelHeight_ = heightInTwips(this, frameGeometry().height()) - 1050;
     layoutClientArea();
 }
@@ -225,7 +227,8 @@ Form1& MDIForm1::measuringWindow() {
         frame->hide();
         connect(form->fileMenu, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->fileMenu); });
         connect(form, &Form1::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
-        // Load: the title panel goes for the rest of the run.
+        // Once a working window exists the title panel has done its part: it stays hidden for the
+        // rest of the run.
         hideTitlePanel();
     }
     return *form1_;
@@ -254,7 +257,7 @@ void MDIForm1::showTrimming() {
     Command1->setFocus();
     frame->showMaximized();
     mdiArea->setActiveSubWindow(frame);
-    showMenusOf({trimming.ImageFile, trimming.dammy, trimming.general});
+    showMenusOf({trimming.ImageFile, trimming.spacerMenu, trimming.general});
 }
 
 void MDIForm1::showMeasuring() {
@@ -273,7 +276,7 @@ void MDIForm1::childClosed() {
     // A closed child window is made afresh from its design on its next use; the menu bar goes to
     // whichever window is still shown.
     if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
-        showMenusOf({form3_->ImageFile, form3_->dammy, form3_->general});
+        showMenusOf({form3_->ImageFile, form3_->spacerMenu, form3_->general});
     } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
         showMenusOf({form1_->fileMenu, form1_->spacerMenu, form1_->infoMenu});
     } else {

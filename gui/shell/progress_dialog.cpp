@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 

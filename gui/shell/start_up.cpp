@@ -8,7 +8,7 @@
 #include "core/shell/work_folder.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
 
 namespace lumik::gui {
 

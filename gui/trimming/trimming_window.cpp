@@ -34,7 +34,8 @@
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -189,9 +190,9 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
-    dammy = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    dammy->setObjectName(QStringLiteral("dammy"));
-    dammy->setEnabled(false);
+    spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
+    spacerMenu->setEnabled(false);
     general = new QMenu(qtText(c, MessageKey::infoMenu), this);
     general->setObjectName(QStringLiteral("general"));
     help0 = general->addAction(qtText(c, MessageKey::infoVersion));
@@ -202,7 +203,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, c);
 
-    // Load: the first step of the layout only.
+    // Only the viewport is sized now: the scroll bars are placed, and their ranges set, at the first
+    // resize, when the window has its real size.
     layoutWindow(true);
 }
 

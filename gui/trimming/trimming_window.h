@@ -63,7 +63,7 @@ public:
     QMenu* ImageFile;
     QAction* ImageOpen;
     QAction* pictsave;  // never visible: Trim Execute runs the save flow
-    QMenu* dammy;
+    QMenu* spacerMenu;  // disabled, blank: keeps the information menu apart from File
     QMenu* general;
     QAction* help0;
     QAction* help1;
@@ -89,7 +89,7 @@ public:
     // The direction change: factor, cursor icon, cleared selection. Throws CursorIconMissing when
     // an icon file cannot be read (the rest is done all the same).
     void applyDirection();
-    // Combo2 Click.
+    // The user chose a direction from the list (typing into it does not count).
     void directionClicked();
     // Trim Execute.
     void executeTrim();

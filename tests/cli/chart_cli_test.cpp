@@ -41,12 +41,7 @@ protected:
 
     Lines lumik(const std::vector<std::string>& arguments) {
         Lines run;
-        const char* binary = std::getenv("LUMIK_BINARY");
-        if (binary == nullptr) {
-            ADD_FAILURE() << "LUMIK_BINARY does not name the lumik program";
-            return run;
-        }
-        static_cast<testing::ProgramRun&>(run) = testing::runProgram(binary, arguments, folder.file("stderr.txt"));
+        static_cast<testing::ProgramRun&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
         return run;
     }
 

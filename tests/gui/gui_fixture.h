@@ -113,7 +113,8 @@ inline void drag(gui::PictureSurface* surface, QPointF from, QPointF to, int ste
     sendMouse(surface, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-// The user picks an item of a combo box's list: its text changes and its Click runs.
+// The user picks an item of a combo box's list: its text changes and the choice handler runs (typing
+// into the box runs no handler).
 inline void chooseItem(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     combo->setCurrentIndex(index);
@@ -121,5 +122,16 @@ inline void chooseItem(QComboBox* combo, const QString& text) {
 }
 
 inline void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// A picture whose pixels tell where they are: red = column, green = row (both modulo 256).
+inline Picture gradient(int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
+        }
+    }
+    return picture;
+}
 
 }  // namespace lumik::testing

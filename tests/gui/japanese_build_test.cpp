@@ -31,40 +31,25 @@
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
 
+using synth::ChartLook;
+using synth::ChartPhotograph;
+using synth::ChartWedge;
+using synth::renderChartPhotograph;
+
 QString qt(std::string_view text) { return gui::qtText(text); }
 
 const Catalogue& japanese() { return japaneseCatalogue(); }
-
-// The English core's result for a drag over a chart wedge, trimmed unsaved and measured, with the
-// English build's list texts.
-std::string englishCoreResult(const std::string& photograph, const ChartWedge& wedge, const TempFolder& folder) {
-    Session session(englishCatalogue());
-    FakeHost fake(session);
-    Host host = fake.host();
-    session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
-    session.shell.convertedPicturePath = folder.file("core-converted.bmp");
-    fake.trimDirection = wedge.slant ? "Slant45d" : "Horz,Vert";
-    fake.trimWedge = wedge.wedgeType == 5 ? "  5" : "  9";
-    if (!openTrimSource(session, host, photograph)) {
-        return "<the photograph was refused>";
-    }
-    AreaSelection selection(session, host);
-    selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
-    Measurement(session, host).executeMeasurement();
-    return fake.result;
-}
 
 // The Japanese build's result text for the English build's result of the same measurement.
 std::string inJapanese(const std::string& english) {
@@ -77,17 +62,6 @@ std::string inJapanese(const std::string& english) {
         return japanese().resultAllResolved(std::stoi(english.substr(allResolved.size())));
     }
     return "<no value: " + english + ">";
-}
-
-// A picture whose pixels tell where they are: red = column, green = row.
-Picture gradient(int width, int height) {
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
-        }
-    }
-    return picture;
 }
 
 QImage iconImage(const char* name) {
@@ -409,7 +383,7 @@ private slots:
             QCOMPARE(measuring.Combo2->currentText(), qt(japanese().text(wedge.direction)));
             const QString shown = qt(measuring.resultText());
             qInfo("%s: %s", wedge.name.c_str(), qPrintable(shown));
-            QCOMPARE(shown, qt(inJapanese(englishCoreResult(chartPath_, wedge, shared_))));
+            QCOMPARE(shown, qt(inJapanese(measureWithCore(chartPath_, wedge, shared_).result)));
             QCOMPARE(measuring.Label11->text(), QStringLiteral("処理終了"));
             QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join("; ")));
             if (shown.endsWith(QStringLiteral(" 本"))) {

@@ -1,5 +1,5 @@
 // The measuring window: File > Open, Execute with its markers, DetRcrd, Regenerate, the direction
-// box and the size rule.
+// box and the smallest height a normal window keeps.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,14 +13,18 @@
 #include "core/measurement/measure_open.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/picture_surface.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/widget_kit.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
+
+using synth::RenderedWedge;
+using synth::WedgeLook;
+using synth::renderWedge;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -176,7 +180,7 @@ private slots:
         QCOMPARE(run.session.measure.directionFactor, slantFactor());
         chooseItem(form.Combo2, "Horz,Vert");
         QCOMPARE(run.session.measure.directionFactor, 1.0f);
-        // Typing does not run the Click.
+        // Typing into the box changes no factor: only a choice from the list does.
         form.Combo2->setCurrentText("Slant45d");
         QCOMPARE(run.session.measure.directionFactor, 1.0f);
     }

@@ -13,7 +13,7 @@
 
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
@@ -66,18 +66,41 @@ private slots:
         QCOMPARE(sizes.credit, creditPoints);
     }
 
+    // The title panel's places, whatever the panel's width and the fonts the captions got: the
+    // product caption spans the panel, the credit sits right below it, centred, and the picture
+    // lies centred below the credit with half the credit's height between them. Every vertical
+    // figure grows with the font sizes read back from the captions: 20 twips of margin and 130 of
+    // height per point of the product caption, 45 twips of height and 200 of width per point of the
+    // credit.
+    void titlePanelPlaces_data() {
+        QTest::addColumn<double>("panelWidth");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<double>("pictureWidth");
+        QTest::newRow("tall window") << 20000.0 << 46 << 27 << 1440.0;
+        QTest::newRow("small fonts") << 9000.0 << 14 << 8 << 1440.0;
+        QTest::newRow("odd sizes") << 12345.0 << 31 << 19 << 977.0;
+        QTest::newRow("picture wider than the panel") << 800.0 << 1 << 1 << 1440.0;
+    }
     void titlePanelPlaces() {
-        // Panel 13950 twips high and 20000 wide: the captions at 46 and 27 points, a picture 1440 wide.
-        const gui::TitleLayout layout = gui::titlePanelLayout(20000, {46, 27}, 1440);
-        QCOMPARE(layout.productTop, 920.0);
-        QCOMPARE(layout.productHeight, 5980.0);
-        QCOMPARE(layout.productWidth, 20000.0);
-        QCOMPARE(layout.creditTop, 6900.0);
-        QCOMPARE(layout.creditHeight, 1215.0);
-        QCOMPARE(layout.creditWidth, 5400.0);
-        QCOMPARE(layout.creditLeft, 7300.0);
-        QCOMPARE(layout.pictureTop, 6900.0 + 1822.5);
-        QCOMPARE(layout.pictureLeft, 9280.0);
+        QFETCH(double, panelWidth);
+        QFETCH(int, product);
+        QFETCH(int, credit);
+        QFETCH(double, pictureWidth);
+        const gui::TitleLayout layout = gui::titlePanelLayout(panelWidth, {product, credit}, pictureWidth);
+        QCOMPARE(layout.productTop, 20.0 * product);
+        QCOMPARE(layout.productHeight, 130.0 * product);
+        QCOMPARE(layout.productWidth, panelWidth);
+        QCOMPARE(layout.creditTop, layout.productTop + layout.productHeight);
+        QCOMPARE(layout.creditHeight, 45.0 * credit);
+        QCOMPARE(layout.creditWidth, 200.0 * credit);
+        QCOMPARE(layout.creditLeft + layout.creditWidth / 2, panelWidth / 2);
+        QCOMPARE(layout.pictureTop, layout.creditTop + layout.creditHeight + layout.creditHeight / 2);
+        QCOMPARE(layout.pictureLeft + pictureWidth / 2, panelWidth / 2);
+        // Larger fonts push everything below the product caption further down, never up.
+        const gui::TitleLayout larger = gui::titlePanelLayout(panelWidth, {product + 1, credit + 1}, pictureWidth);
+        QVERIFY(larger.creditTop > layout.creditTop);
+        QVERIFY(larger.pictureTop > layout.pictureTop);
     }
 
     void titlePanelFollowsTheWindow() {

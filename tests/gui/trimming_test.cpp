@@ -20,65 +20,26 @@
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
+#include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
+
+using synth::ChartLook;
+using synth::ChartPhotograph;
+using synth::ChartWedge;
+using synth::renderChartPhotograph;
 
 namespace fs = std::filesystem;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// What the core, without windows, makes of a drag over a photograph: trimmed, handed over with the
-// answer No, and measured.
-struct CoreOutcome {
-    std::string result;
-    std::string direction;
-    std::string height;
-    std::string messages;
-};
-
-CoreOutcome measureWithCore(const std::string& photograph, const ChartWedge& wedge, const QString& direction,
-                            const QString& wedgeType, const TempFolder& folder) {
-    Session session(englishCatalogue());
-    FakeHost fake(session);
-    Host host = fake.host();
-    session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
-    session.shell.convertedPicturePath = folder.file("core-converted.bmp");
-    fake.trimDirection = direction.toStdString();
-    fake.trimWedge = wedgeType.toStdString();
-    if (!openTrimSource(session, host, photograph)) {
-        return {};
-    }
-    AreaSelection selection(session, host);
-    selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
-    Measurement(session, host).executeMeasurement();
-    std::string messages;
-    for (const std::string& message : fake.messages) {
-        messages += message + "; ";
-    }
-    return {fake.result, fake.measureDirection, fake.measureHeight, messages};
-}
-
 QString wedgeTypeText(const ChartWedge& wedge) { return wedge.wedgeType == 5 ? "  5" : "  9"; }
 QString directionText(const ChartWedge& wedge) { return wedge.slant ? "Slant45d" : "Horz,Vert"; }
-
-// A picture whose pixels tell where they are.
-Picture gradient(int width, int height) {
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
-        }
-    }
-    return picture;
-}
 
 }  // namespace
 
@@ -344,7 +305,7 @@ private slots:
         for (const ChartWedge& wedge : chart_.wedges) {
             run.dialogs.messages.clear();
             const QString shown = trimAndMeasure(run, wedge);
-            const CoreOutcome core = measureWithCore(chartPath_, wedge, directionText(wedge), wedgeTypeText(wedge), shared_);
+            const CoreOutcome core = measureWithCore(chartPath_, wedge, shared_);
             QCOMPARE(shown, qt(core.result));
             QString messages;
             for (const QString& message : std::as_const(run.dialogs.messages)) {
@@ -385,7 +346,7 @@ private slots:
         const ChartWedge& wedge = chart_.wedges.front();
         const QString shown = trimAndMeasure(run, wedge);
         const CoreOutcome core =
-            measureWithCore(run.session.shell.convertedPicturePath, wedge, directionText(wedge), wedgeTypeText(wedge), shared_);
+            measureWithCore(run.session.shell.convertedPicturePath, wedge, shared_);
         QCOMPARE(shown, qt(core.result));
         QVERIFY2(shown.endsWith(" lines (LW/PH)"), qPrintable(shown));
     }
