@@ -179,7 +179,13 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                 if (key != "file" && key != "rows") j[key] = field;
             }
             gaveValue = measured.exitCode == exitValueShown;
-            value = gaveValue ? std::to_string(measured.json["resolution"].get<long long>()) : measured.json["result"].get<std::string>();
+            if (gaveValue) {
+                value = std::to_string(measured.json["resolution"].get<long long>());
+            } else {
+                // Without a value the result may be empty: the message box then says why.
+                value = measured.json["result"].get<std::string>();
+                if (value.empty() && measured.json["message"].is_string()) value = measured.json["message"].get<std::string>();
+            }
         } else {
             for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow",
                                     "whiteLevel", "noiseLevel"}) {

@@ -370,12 +370,13 @@ std::vector<double> crossProfile(const GreyImage& picture, const Pose& pose, con
 // three places, and where its lines are wide enough to be seen, their number.
 bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
     const double scale = pose.scaleAt(w.at(w.length / 2, 0));
-    for (double fraction : {0.1, 0.3, 0.5}) {
+    // Away from the wide end: the printed 45-degree wedges fan out there.
+    for (double fraction : {0.3, 0.5, 0.7}) {
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(0.25 / scale, half / 40);
         // Close around the wedge: ticks and numerals stand a little way beside it.
-        const std::vector<double> profile = crossProfile(picture, pose, w, along, 1.15 * half, step);
+        const std::vector<double> profile = crossProfile(picture, pose, w, along, 1.3 * half, step);
         if (profile.empty()) return false;
         int first = -1, last = -1;
         for (std::size_t i = 0; i < profile.size(); ++i) {
@@ -386,7 +387,7 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         }
         if (first < 0) return false;
         const double extent = (last - first) * step;
-        if (extent < 0.75 * 2 * half || extent > 2.2 * half) return false;
+        if (extent < 0.7 * 2 * half || extent > 2.5 * half) return false;
         const double lineWidth = scale / w.frequencyAt(along);
         if (lineWidth >= 2.5) {
             double low = 1e9, high = -1e9;
@@ -432,6 +433,31 @@ double cleanStart(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         if (clean(-before - extra) && clean(-before - extra + 2.0 / scale)) return extra;
     }
     return 0;
+}
+
+// The correlation of the chart's middle with the picture through a pose, the chart optionally
+// mirrored left to right or turned by 180 degrees first.
+double poseCorrelation(const GreyImage& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
+    double st = 0, sf = 0, stt = 0, sff = 0, stf = 0;
+    double n = 0;
+    for (const TemplatePoint& t : points) {
+        Point p = t.p;
+        if (turn == 1) p.u = -p.u;
+        if (turn == 2) p = {-p.u, -p.v};
+        const PixelPoint q = pose.map(p);
+        if (q.x < 1 || q.y < 1 || q.x > picture.width - 1 || q.y > picture.height - 1) continue;
+        const double f = picture.sample(q.x, q.y);
+        st += t.value;
+        sf += f;
+        stt += t.value * t.value;
+        sff += f * f;
+        stf += t.value * f;
+        n += 1;
+    }
+    if (n < 10) return -1;
+    const double vt = stt - st * st / n, vf = sff - sf * sf / n;
+    if (vt <= 0 || vf <= 1e-12) return -1;
+    return (stf - st * sf / n) / std::sqrt(vt * vf);
 }
 
 }  // namespace
@@ -610,6 +636,14 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
     location.rotation = pose.rotationDegrees();
     location.found = location.edgeFraction >= 0.6 && rms <= 1.5 && location.score >= 0.3;
     if (!location.found) return location;
+    // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its
+    // bars and diamond then match the chart mirrored or turned better than the chart itself.
+    const std::vector<TemplatePoint> fine = chartTemplate(std::max(0.006, 2.0 / location.chartHeight));
+    const double straight = poseCorrelation(full, pose, fine, 0);
+    if (poseCorrelation(full, pose, fine, 1) >= straight - 0.02 || poseCorrelation(full, pose, fine, 2) >= straight - 0.02) {
+        location.found = false;
+        return location;
+    }
 
     for (const std::string& name : wedgeNames) {
         const ModelWedge* w = chartModel().wedge(name);

@@ -3,7 +3,9 @@
 // gives for the same drag.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -23,7 +25,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::Picture;
 
-struct Lines : testing::ProgramRun {
+struct Lines : testing::ProgramOutput {
     std::vector<Json> json() const {
         std::vector<Json> lines;
         std::istringstream in(out);
@@ -41,7 +43,7 @@ protected:
 
     Lines lumik(const std::vector<std::string>& arguments) {
         Lines run;
-        static_cast<testing::ProgramRun&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
+        static_cast<testing::ProgramOutput&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
         return run;
     }
 
@@ -98,7 +100,13 @@ TEST_F(ChartCli, ReadsARenderedChartAsLumikRunReadsTheTrueBoxes) {
         ASSERT_TRUE(wedge["ok"].get<bool>()) << wedge.dump();
         const chart::WedgeBox truth = chart::wedgeBox(rendered.pose, *chart::chartModel().wedge(wedge["wedge"]),
                                                       scene.width, scene.height);
-        EXPECT_EQ(wedge["select"], selectText(truth.select)) << wedge["wedge"];
+        // The drag's corners are whole pixels: a pose a hundredth of a pixel off may round one
+        // of them the other way.
+        std::array<double, 4> located{};
+        ASSERT_EQ(std::sscanf(wedge["select"].get<std::string>().c_str(), "%lf,%lf,%lf,%lf", &located[0], &located[1],
+                              &located[2], &located[3]), 4);
+        const std::array<double, 4> expected{truth.select.x1, truth.select.y1, truth.select.x2, truth.select.y2};
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(located[k] - expected[k]), 1.0) << wedge["wedge"] << " " << k;
         // The value of the true box, as lumik run gives it.
         const Json byTruth = runWith(photo, wedge, selectText(truth.select));
         EXPECT_EQ(wedge["resolution"], byTruth["resolution"]) << wedge["wedge"];

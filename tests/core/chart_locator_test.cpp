@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/measurement/wedge_geometry.h"
 #include "tests/support/chart_renderer.h"
 
 namespace lumik::testing {
@@ -90,6 +91,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"small_chart_offcentre", 1500, 1000, 0.7, 0.5, 0, 1.0, 2, 0.08, -0.06, 3},
                       SceneCase{"chart_larger_than_frame", 1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02, 3}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
+
+// A cross's arm read to its narrow end gives the arm's top frequency; the central wedges' scale
+// would read it twice too high. The central entries keep their values.
+TEST(CrossArmGeometry, AnArmReadToItsEndGivesItsTopFrequency) {
+    struct Case {
+        int lines;
+        double top;         // the arm's top frequency
+        double centralTop;  // the central wedge's of as many lines
+    };
+    const std::int16_t pictureHeight = 2000;
+    const auto armLength = static_cast<std::int16_t>(0.15 * pictureHeight);
+    for (const Case& c : {Case{5, 600, 600}, Case{9, 1000, 2000}}) {
+        const auto arm = wedgeScale({c.lines, Direction::straight, WedgeFamily::crossArm});
+        ASSERT_TRUE(arm.has_value());
+        EXPECT_EQ(resolutionFor(*arm, 0, armLength, armLength, pictureHeight, 1.0f), c.top) << c.lines;
+        const auto central = wedgeScale({c.lines, Direction::straight});
+        ASSERT_TRUE(central.has_value());
+        // Half the central length: read as a central wedge it comes out twice that wedge's top.
+        EXPECT_EQ(resolutionFor(*central, 0, armLength, armLength, pictureHeight, 1.0f), 2 * c.centralTop) << c.lines;
+    }
+    EXPECT_FALSE(wedgeScale({5, Direction::slant45, WedgeFamily::crossArm}).has_value());
+    const auto v9 = wedgeScale({9, Direction::straight});
+    EXPECT_EQ(v9->start, 500);
+    EXPECT_EQ(v9->span, 1500);
+    EXPECT_DOUBLE_EQ(v9->divisor, 10.0 / 3.0);
+}
 
 }  // namespace
 }  // namespace lumik::testing
