@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     int exitCode = lumik::cli::exitValueShown;
     lumik::cli::addMeasureCommand(app, exitCode, workFolders);
     lumik::cli::addTrimCommands(app, exitCode, workFolders);
+    lumik::cli::addChartCommand(app, exitCode, workFolders);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -206,22 +206,19 @@ int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
 }
 
 // The whole road: the trim with its hand-over, then Execute in the measuring window.
-int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
-    const std::optional<std::array<double, 4>> points = selectPoints(options);
-    if (!points) {
-        return exitRefused;
-    }
+MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>& points, bool heightGiven,
+                         WorkFolders& workFolders) {
     TrimRun run(options, workFolders);
     if (!openPhotograph(run, options.photo)) {
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
         }
-        return printReports({makeReport(options.photo, run.session, run.cli, true)}, options.json);
+        return makeReport(options.photo, run.session, run.cli, true);
     }
     if (heightGiven) {
         run.cli.trimHeight = options.height;
     }
-    select(run, *points);
+    select(run, points);
     Trimming(run.session, run.host).executeTrim();
     // The save question is answered, not reported: the report holds the message boxes only.
     const std::string question = run.session.catalogue.saveQuestion();
@@ -231,7 +228,15 @@ int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolde
         run.session.picture.picturePath == run.session.shell.trimmedPicturePath) {
         Measurement(run.session, run.host).executeMeasurement();
     }
-    return printReports({makeReport(options.photo, run.session, run.cli, false)}, options.json);
+    return makeReport(options.photo, run.session, run.cli, false);
+}
+
+int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
+    const std::optional<std::array<double, 4>> points = selectPoints(options);
+    if (!points) {
+        return exitRefused;
+    }
+    return printReports({roadReport(options, *points, heightGiven, workFolders)}, options.json);
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
@@ -244,6 +249,16 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 }
 
 }  // namespace
+
+MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& points, const std::string& direction,
+                         const std::string& wedge, const std::optional<std::string>& height, WorkFolders& workFolders) {
+    TrimOptions options;
+    options.photo = photo;
+    options.direction = direction;
+    options.wedge = wedge;
+    options.height = height.value_or(std::string());
+    return roadReport(options, points, height.has_value(), workFolders);
+}
 
 void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();

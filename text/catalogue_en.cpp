@@ -73,6 +73,11 @@ Catalogue makeEnglish() {
     set(K::msgTooLow, "The resolution is too low, or the type of wedge is different.");
     set(K::msgWorkFolder, "The work folder cannot be used safely");
     set(K::msgCursorMissing, "The cursor icon file cannot be read");
+    set(K::chartNotFound, "No chart found in the photograph");
+    set(K::chartNoteLeaves, "the box leaves the photograph");
+    set(K::chartNoteTilted, "the wide end lies more than 2 rows off level");
+    set(K::chartNoteUnconfirmed, "the lines in the box do not look like this wedge");
+    set(K::chartNoteInverted, "the cut must be turned upside down");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");
