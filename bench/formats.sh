@@ -15,7 +15,7 @@ lumik="$build/cli/lumik"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/tests/support/lumik_render" "$work" >/dev/null
+"$build/synth/lumik_render" "$work" >/dev/null
 IFS=$'\t' read -r _ wedge direction drag _ < "$work/chart_selections.tsv"
 bmptopnm "$work/chart.bmp" > "$work/chart.ppm" 2>/dev/null
 chartWidth=$(pamfile "$work/chart.ppm" | sed -n 's/.*, \([0-9]*\) by \([0-9]*\).*/\1/p')
