@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/parallel.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"
@@ -247,28 +248,8 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             }
         }
         const std::size_t count = options->photos.size();
-        std::vector<ChartReport> reports(count);
-        unsigned jobs = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
-        jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
-        std::atomic<std::size_t> next{0};
-        std::vector<std::exception_ptr> failures(count);
-        auto worker = [&]() {
-            for (std::size_t i = next++; i < count; i = next++) {
-                try {
-                    reports[i] = readChart(*options, names, options->photos[i], workFolders);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                    next = count;
-                }
-            }
-        };
-        std::vector<std::thread> threads;
-        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
-        worker();
-        for (std::thread& thread : threads) thread.join();
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) std::rethrow_exception(failure);
-        }
+        const std::vector<ChartReport> reports =
+            runInOrder<ChartReport>(count, options->jobs, [&](std::size_t i) { return readChart(*options, names, options->photos[i], workFolders); });
         int worst = exitValueShown;
         for (const ChartReport& report : reports) {
             std::cerr << report.errors;
