@@ -97,6 +97,11 @@ Catalogue makeEnglish() {
     set(K::outcomeDone, "Black line detection ended");
     set(K::outcomeIncapable, "Incapable detection");
     set(K::recentMenu, "Recent Photographs");
+    set(K::selectionMenu, "Selection...");
+    set(K::selectionTitle, "Selection");
+    set(K::selectionFirstCorner, "First corner");
+    set(K::selectionOppositeCorner, "Opposite corner");
+    set(K::selectionUnit, "Corners in picture pixels");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

@@ -102,6 +102,11 @@ Catalogue makeJapanese() {
     set(K::outcomeDone, "黒線検出完了");
     set(K::outcomeIncapable, "くさび検出不能");
     set(K::recentMenu, "最近の写真");
+    set(K::selectionMenu, "選択範囲...");
+    set(K::selectionTitle, "選択範囲");
+    set(K::selectionFirstCorner, "始点");
+    set(K::selectionOppositeCorner, "対角点");
+    set(K::selectionUnit, "角の位置（画素）");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -31,6 +32,7 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
+#include "core/trimming/cut_shape.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
@@ -41,6 +43,7 @@
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
+#include "gui/trimming/selection_dialog.h"
 
 namespace lumik::gui {
 namespace {
@@ -157,6 +160,12 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     Picture2->hide();
     connect(Picture2, &PictureSurface::pressed, this, [this](QPointF at) {
         if (!busy()) {
+            const SelectionState& s = session_.selection;
+            if (s.selecting == 0 && s.trimWidth != 0 && s.trimHeight != 0) {
+                boxBeforePress_ = s;
+            } else if (s.selecting == 0) {
+                boxBeforePress_.reset();
+            }
             AreaSelection(session_, host_).press(at.x(), at.y());
         }
     });
@@ -170,6 +179,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
             AreaSelection(session_, host_).release(at.x(), at.y());
         }
     });
+
+    Picture2->installEventFilter(this);
 
     Picture3 = new QWidget(Picture1);
     Picture3->setObjectName(QStringLiteral("Picture3"));
@@ -203,6 +214,10 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     recentMenu = ImageFile->addMenu(qtText(c, MessageKey::recentMenu));
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     fillRecentMenu();
+    selectionAction = ImageFile->addAction(qtText(c, MessageKey::selectionMenu), this, &Form3::editSelection);
+    selectionAction->setObjectName(QStringLiteral("selectionAction"));
+    connect(ImageFile, &QMenu::aboutToShow, this,
+            [this] { selectionAction->setEnabled(Picture2->hasPicture() && !Picture2->isHidden() && !busy()); });
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
@@ -347,6 +362,7 @@ void Form3::applyDirection() {
         missing = failure.what();
     }
     AreaSelection(session_, host_).clearSelection();
+    boxBeforePress_.reset();
     previousDirection_ = Combo2->currentText();
     if (!missing.empty()) {
         throw CursorIconMissing(missing);
@@ -436,6 +452,7 @@ void Form3::openChosen(const QString& chosen) {
         }
     }
     if (opened) {
+        boxBeforePress_.reset();
         Remembered::addRecentPhotograph(chosen);
         fillRecentMenu();
         return;
@@ -564,6 +581,91 @@ void Form3::fillRecentMenu() {
         connect(action, &QAction::triggered, this, [this, path] { openChosen(path); });
     }
     recentMenu->setEnabled(!recent.isEmpty());
+}
+
+// The Selection entry
+
+Direction Form3::windowDirection() const { return directionFromText(session_.catalogue, directionText()); }
+
+SelectionDialog* Form3::selectionDialog() const { return selectionDialog_.data(); }
+
+void Form3::editSelection() {
+    if (busy() || !Picture2->hasPicture() || Picture2->isHidden() || selectionDialog_ != nullptr) {
+        return;
+    }
+    const SelectionState& s = session_.selection;
+    const Selection shown{static_cast<double>(s.anchorX), static_cast<double>(s.anchorY),
+                          static_cast<double>(s.releaseX), static_cast<double>(s.releaseY), windowDirection()};
+    auto* dialog = new SelectionDialog(session_.catalogue, session_.trimSource.trimLastX, session_.trimSource.trimLastY, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setCorners(shown);
+    selectionDialog_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this] { selectionDialog_.clear(); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog, shown] {
+        const Selection chosen = dialog->corners();
+        const bool same = chosen.x1 == shown.x1 && chosen.y1 == shown.y1 && chosen.x2 == shown.x2 && chosen.y2 == shown.y2;
+        // Unchanged corners leave the box as it is: a box dragged to a pointer's fraction keeps it.
+        if (busy() || same) {
+            return;
+        }
+        AreaSelection(session_, host_).select(chosen);
+    });
+    dialog->open();
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture2 && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (doubleClickedAt(Picture2->picturePosition(mouse->position()))) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form3::doubleClickedAt(QPointF at) {
+    if (busy() || session_.selection.selecting != 0) {
+        return false;
+    }
+    const Direction direction = windowDirection();
+    const SelectionState& now = session_.selection;
+    const bool boxNow = now.trimWidth != 0 && now.trimHeight != 0;
+    if (boxNow && insideCut(direction, cutAreaOf(now), at.x(), at.y())) {
+        editSelection();
+        return true;
+    }
+    // The double click's first click took the box away: it comes back as it was.
+    if (!boxNow && boxBeforePress_ && insideCut(direction, cutAreaOf(*boxBeforePress_), at.x(), at.y())) {
+        session_.selection = *boxBeforePress_;
+        redrawBox();
+        editSelection();
+        return true;
+    }
+    return false;
+}
+
+void Form3::redrawBox() {
+    const SelectionState& s = session_.selection;
+    clearOutline();
+    const auto segment = [this](double x1, double y1, double x2, double y2) {
+        drawOutline(Segment{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)});
+    };
+    if (windowDirection() == Direction::straight) {
+        const auto corners = cutCorners(Direction::straight, cutAreaOf(s));
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const CutPoint& from = corners[i];
+            const CutPoint& to = corners[(i + 1) % corners.size()];
+            segment(from.x, from.y, to.x, to.y);
+        }
+        setSelectionTexts(signedNumberText(s.trimWidth), signedNumberText(s.trimHeight));
+        return;
+    }
+    const SlantCorners c = slantCorners(s.anchorX, s.anchorY, s.releaseX, s.releaseY);
+    segment(s.anchorX, s.anchorY, c.p1x, c.p1y);
+    segment(s.anchorX, s.anchorY, c.p2x, c.p2y);
+    segment(c.p1x, c.p1y, s.releaseX, s.releaseY);
+    segment(c.p2x, c.p2y, s.releaseX, s.releaseY);
+    setSelectionTexts(selectionNumberText(s.releaseX - s.anchorX), selectionNumberText(s.releaseY - s.anchorY));
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,5 @@
 // Runs the window test suites on one QApplication. Arguments are handed to every suite; with
-// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring).
+// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring, boxes).
 #include <QApplication>
 
 #include <cstring>
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     const Suite suites[] = {{"shell", runShellTests},
                             {"surface", runPictureSurfaceTests},
                             {"trimming", runTrimmingTests},
-                            {"measuring", runMeasuringTests}};
+                            {"measuring", runMeasuringTests},
+                            {"boxes", runBoxTests}};
     int failed = 0;
     for (const Suite& suite : suites) {
         if (only == nullptr || std::strcmp(only, suite.name) == 0) {
