@@ -172,11 +172,18 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     connect(Picture2, &PictureSurface::moved, this, [this](QPointF at) {
         if (!busy()) {
             AreaSelection(session_, host_).move(at.x(), at.y());
+            if (session_.selection.selecting == 1) {
+                showCut(at);
+            }
         }
     });
     connect(Picture2, &PictureSurface::released, this, [this](QPointF at) {
         if (!busy()) {
+            const bool dragging = session_.selection.selecting == 1;
             AreaSelection(session_, host_).release(at.x(), at.y());
+            if (dragging) {
+                showCut();
+            }
         }
     });
 
@@ -609,6 +616,7 @@ void Form3::editSelection() {
             return;
         }
         AreaSelection(session_, host_).select(chosen);
+        showCut();
     });
     dialog->open();
 }
@@ -638,6 +646,7 @@ bool Form3::doubleClickedAt(QPointF at) {
     if (!boxNow && boxBeforePress_ && insideCut(direction, cutAreaOf(*boxBeforePress_), at.x(), at.y())) {
         session_.selection = *boxBeforePress_;
         redrawBox();
+        showCut();
         editSelection();
         return true;
     }
@@ -666,6 +675,37 @@ void Form3::redrawBox() {
     segment(c.p1x, c.p1y, s.releaseX, s.releaseY);
     segment(c.p2x, c.p2y, s.releaseX, s.releaseY);
     setSelectionTexts(selectionNumberText(s.releaseX - s.anchorX), selectionNumberText(s.releaseY - s.anchorY));
+}
+
+void Form3::showCut(std::optional<QPointF> pointer) {
+    if (windowDirection() != Direction::slant45) {
+        return;
+    }
+    const SelectionState& s = session_.selection;
+    CutArea area;
+    if (pointer) {
+        double x = pointer->x();
+        double y = pointer->y();
+        limitToPicture(session_.trimSource, x, y);
+        try {
+            area = cutArea(Direction::slant45, s.anchorX, s.anchorY, x, y);
+        } catch (const std::exception&) {
+            return;  // a corner beyond the 16-bit range: the release reports it
+        }
+    } else {
+        area = cutAreaOf(s);
+    }
+    if (area.trimWidth == 0 || area.trimHeight == 0) {
+        return;
+    }
+    const auto corners = cutCorners(Direction::slant45, area);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const CutPoint& from = corners[i];
+        const CutPoint& to = corners[(i + 1) % corners.size()];
+        Picture2->drawSegment(QLineF(from.x, from.y, to.x, to.y), cutOutlineColour());
+    }
+    const TrimmedSize size = slantTrimmedSize(area);
+    setSelectionTexts(selectionNumberText(size.width), selectionNumberText(size.height));
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

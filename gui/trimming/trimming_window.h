@@ -3,6 +3,7 @@
 // runs Trim Execute.
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QPointF>
 #include <QPointer>
@@ -123,6 +124,8 @@ public:
     void editSelection();
     // The dialog while it is shown, else null.
     SelectionDialog* selectionDialog() const;
+    // The colour of the 45-degree cut's outline, apart from the drag's red.
+    static QColor cutOutlineColour() { return QColor(0, 160, 255); }
 
 signals:
     void closed();
@@ -150,6 +153,9 @@ private:
     bool doubleClickedAt(QPointF at);
     // Draws the drag's outline of the selection state again (after it was put back).
     void redrawBox();
+    // In the 45-degree direction: the outline of the area that Trim Execute will cut, beside the
+    // drag's, and its size under "Trim Area". While dragging, pointer is where the mouse is.
+    void showCut(std::optional<QPointF> pointer = std::nullopt);
 
     Session& session_;
     Host& host_;

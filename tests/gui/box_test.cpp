@@ -233,6 +233,80 @@ private slots:
         dialog->buttons->button(QDialogButtonBox::Cancel)->click();
         QCOMPARE(stateText(run.session.selection), box);
     }
+
+    // In the 45-degree direction "Trim Area" shows the size of the picture the cut gives, while
+    // dragging and after, as the core's cutArea works it out; the cut's outline is drawn in its own
+    // colour beside the drag's; and Trim Execute writes a picture of the size shown.
+    void slantAreaShowsTheCutsSize_data() {
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        QTest::newRow("even extents, falling side longer") << QPointF(60, 20) << QPointF(90, 110);
+        QTest::newRow("odd extents") << QPointF(100, 100) << QPointF(130, 117);
+        QTest::newRow("wider than tall, dragged left") << QPointF(200, 150) << QPointF(150, 141);
+        QTest::newRow("rising side longer") << QPointF(150, 30) << QPointF(60, 140);
+        QTest::newRow("to a pointer's fraction") << QPointF(40, 40) << QPointF(75.4, 98.6);
+    }
+    void slantAreaShowsTheCutsSize() {
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        ProgramRun run;
+        const std::string path = run.file("picture.bmp");
+        writeFile(path, bmpBytes(gradient(300, 220)));
+        openIn(run, path);
+        gui::Form3& form = run.main->trimmingWindow();
+        chooseItem(form.Combo2, "Slant45d");
+        const CutArea cut = cutArea(Direction::slant45, static_cast<std::int16_t>(from.x()),
+                                    static_cast<std::int16_t>(from.y()), to.x(), to.y());
+        const TrimmedSize size = slantTrimmedSize(cut);
+        const QString expected = qt(selectionNumberText(size.width)) + "," + qt(selectionNumberText(size.height));
+
+        sendMouse(form.Picture2, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(form.Picture2, QEvent::MouseMove, to, Qt::LeftButton);
+        QCOMPARE(form.Label7->text() + "," + form.Label8->text(), expected);
+        sendMouse(form.Picture2, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QVERIFY(cutAreaOf(run.session.selection) == cut);
+        QCOMPARE(form.Label7->text() + "," + form.Label8->text(), expected);
+
+        const QImage shown = form.Picture2->grab().toImage();
+        const QPoint border(form.Picture2->border(), form.Picture2->border());
+        for (const CutPoint& corner : cutCorners(Direction::slant45, cut)) {
+            const QPoint at = QPoint(static_cast<int>(corner.x), static_cast<int>(corner.y));
+            if (QRect(0, 0, 300, 220).contains(at)) {
+                QCOMPARE(shown.pixelColor(at + border), gui::Form3::cutOutlineColour());
+            }
+        }
+        // The picture itself is untouched.
+        QCOMPARE(form.Picture2->picture().pixelColor(static_cast<int>(cut.trimLeft + cut.slantOffset), cut.trimTop),
+                 QColor((cut.trimLeft + cut.slantOffset) % 256, cut.trimTop % 256, 200));
+
+        click(form.Command3);
+        const std::vector<std::uint8_t> written = readFile(run.session.shell.trimmedPicturePath);
+        QVERIFY(written.size() > 54);
+        const auto field = [&written](std::size_t at) {
+            return static_cast<int>(written[at] | written[at + 1] << 8 | written[at + 2] << 16 | written[at + 3] << 24);
+        };
+        QCOMPARE(field(18), size.width);
+        QCOMPARE(field(22), size.height);
+    }
+
+    // The Selection entry and the double click show the cut's size too.
+    void numbersShowTheCutsSize() {
+        ProgramRun run;
+        const std::string path = run.file("picture.bmp");
+        writeFile(path, bmpBytes(gradient(300, 220)));
+        openIn(run, path);
+        gui::Form3& form = run.main->trimmingWindow();
+        chooseItem(form.Combo2, "Slant45d");
+        typeCorners(form, 100, 100, 130, 117);
+        const TrimmedSize size = slantTrimmedSize(cutArea(Direction::slant45, 100, 100, 130, 117));
+        QCOMPARE(form.Label7->text(), qt(selectionNumberText(size.width)));
+        QCOMPARE(form.Label8->text(), qt(selectionNumberText(size.height)));
+        const QString labels = form.Label7->text() + "," + form.Label8->text();
+        doubleClick(form.Picture2, QPointF(115, 108));
+        QVERIFY(form.selectionDialog() != nullptr);
+        QCOMPARE(form.Label7->text() + "," + form.Label8->text(), labels);
+        form.selectionDialog()->reject();
+    }
 };
 
 }  // namespace lumik::testing
