@@ -102,6 +102,19 @@ Catalogue makeEnglish() {
     set(K::selectionFirstCorner, "First corner");
     set(K::selectionOppositeCorner, "Opposite corner");
     set(K::selectionUnit, "Corners in picture pixels");
+    set(K::helpTitle, "How to measure");
+    set(K::helpSteps,
+        "1. Press Trim and open the photograph of the chart with File > Open (Ctrl+O), or drop it onto the "
+        "trimming window.\r"
+        "2. Choose the direction (Horz,Vert or Slant45d) and the wedge type (5 or 9 black lines) of the wedge.\r"
+        "3. Drag a box around the wedge with the mouse. File > Selection... shows its corners as numbers and "
+        "takes new ones; a double click on the box does the same.\r"
+        "4. Press Trim Execute: the wedge is cut out, turned so that its lines run downwards, and handed to "
+        "the measuring window.\r"
+        "5. In the measuring window press Execute (or Enter). The result shows the limiting resolution in "
+        "lines (LW/PH).\r"
+        "6. DetRcrd draws the detected line edges; Regenerate draws the picture again.\r"
+        "Esc cancels a running operation as Cancel does.");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

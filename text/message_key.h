@@ -27,7 +27,7 @@ namespace lumik {
     X(resultBottomMissing) X(resultIncapable) \
     X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable) \
     X(recentMenu) X(selectionMenu) X(selectionTitle) X(selectionFirstCorner) X(selectionOppositeCorner) \
-    X(selectionUnit)
+    X(selectionUnit) X(helpTitle) X(helpSteps)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

@@ -10,8 +10,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -78,6 +83,19 @@ private:
     QScrollBar* horizontal_;
     QScrollBar* vertical_;
 };
+
+// The first local file of a drag, or empty.
+QString draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -237,6 +255,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     help0->setObjectName(QStringLiteral("help0"));
     help1 = general->addAction(qtText(c, MessageKey::infoCredit));
     help1->setObjectName(QStringLiteral("help1"));
+
+    setAcceptDrops(true);
 
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, c);
@@ -420,6 +440,8 @@ void Form3::openChosen(const QString& chosen) {
     if (busy()) {
         return;
     }
+    // The save dialog offers what the open offered, whichever way the photograph was chosen.
+    filter_ = qtFileFilter(session_.catalogue.text(MessageKey::openTrimFilter));
     if (!chosen.isEmpty()) {
         lastOpenPath_ = chosen;
         Remembered::rememberChosenFile(chosen);
@@ -706,6 +728,28 @@ void Form3::showCut(std::optional<QPointF> pointer) {
     }
     const TrimmedSize size = slantTrimmedSize(area);
     setSelectionTexts(selectionNumberText(size.width), selectionNumberText(size.height));
+}
+
+void Form3::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy() && !draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form3::dragMoveEvent(QDragMoveEvent* event) {
+    if (!busy() && !draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form3::dropEvent(QDropEvent* event) {
+    const QString file = draggedFile(event->mimeData());
+    if (busy() || file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The open runs once the drop is over, so the dragging program is not kept waiting.
+    QTimer::singleShot(0, this, [this, file] { openChosen(file); });
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

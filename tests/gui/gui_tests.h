@@ -6,3 +6,4 @@ int runPictureSurfaceTests(int argc, char** argv);
 int runTrimmingTests(int argc, char** argv);
 int runMeasuringTests(int argc, char** argv);
 int runBoxTests(int argc, char** argv);
+int runConveniencesTests(int argc, char** argv);
