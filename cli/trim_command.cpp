@@ -28,6 +28,7 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
+#include "report/painting.h"
 
 namespace lumik::cli {
 namespace {
@@ -40,6 +41,7 @@ struct TrimOptions {
     std::string height;
     std::string output;
     bool json = false;
+    std::string evidence;  // lumik run: the evidence folder; empty: no evidence
 };
 
 // X1,Y1,X2,Y2 in picture pixels; reals allowed.
@@ -185,6 +187,10 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
     if (!points) {
         return exitRefused;
     }
+    // The evidence folder is checked before anything is trimmed or measured.
+    if (!options.evidence.empty() && !prepareEvidenceFolder(options.evidence)) {
+        return exitRefused;
+    }
     TrimRun run(options);
     if (!openTrimSource(run.session, run.host, options.photo)) {
         for (const std::string& text : run.cli.messages) {
@@ -201,11 +207,18 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
     const std::string question = run.session.catalogue.saveQuestion();
     std::erase(run.cli.messages, question);
     // Execute, when the hand-over acquired the trimmed picture.
-    if (run.cli.status == MessageKey::statusAcquired &&
-        run.session.picture.picturePath == run.session.shell.trimmedPicturePath) {
-        Measurement(run.session, run.host).executeMeasurement();
+    EvidenceRecorder recorder;
+    const bool measured = run.cli.status == MessageKey::statusAcquired &&
+                          run.session.picture.picturePath == run.session.shell.trimmedPicturePath;
+    if (measured) {
+        Measurement(run.session, run.host).executeMeasurement(options.evidence.empty() ? nullptr : &recorder);
     }
-    return printReports({makeReport(options.photo, run.session, run.cli, false)}, options.json);
+    MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
+    if (measured && !options.evidence.empty()) {
+        const report::PaintingSession painting;
+        addEvidence(report, options.photo, options.evidence, run.session, recorder);
+    }
+    return printReports({report}, options.json);
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
@@ -239,6 +252,8 @@ void addTrimCommands(CLI::App& app, int& exitCode) {
     CLI::Option* height =
         runCommand->add_option("--height", road->height, "height in pixels of the whole photograph (default: its own)");
     runCommand->add_flag("--json", road->json, "one JSON object, as lumik measure prints it");
+    runCommand->add_option("--evidence", road->evidence,
+                           "write <name>.evidence.csv and <name>.evidence.png of the measurement into this folder");
     runCommand->callback([road, height, &exitCode]() { exitCode = runRoad(*road, height->count() > 0); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
+#include "core/measurement/trust.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
 
@@ -31,6 +32,7 @@ void Measurement::executeMeasurement(RowObserver* observer) {
     OperationGuard operation(session_.shell);
     host_.measuring.setStatus(MessageKey::statusAnalyzing);
     host_.measuring.clearDrawing();
+    state_.trustFlags.clear();
     try {
         scanWedge(observer);
     } catch (const std::exception& failure) {
@@ -89,6 +91,7 @@ void Measurement::scanWedge(RowObserver* observer) {
     host_.measuring.drawRectangle(0, s.limitRow, lastColumn, s.limitRow, red);
 
     showResult();
+    state_.trustFlags = trustFlags(s, host_.measuring.heightText());
     host_.progress.hideProgress();
     host_.measuring.setStatus(MessageKey::statusMeasured);
 }
