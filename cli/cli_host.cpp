@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/picture/bmp_reader.h"
 #include "core/shell/binary_file.h"
 
 namespace lumik::cli {
@@ -40,6 +41,11 @@ void CliHost::hideProgress() {
 void CliHost::showPicture(const std::string& path) {
     // The command line shows nothing; a file that cannot be opened cannot be shown either.
     BinaryFile file(path, BinaryFile::Mode::read);
+}
+
+PictureSize CliHost::showPhotograph(const std::string& path) {
+    // The command line shows the size the header lays out; a file that cannot be opened cannot be shown.
+    return laidOutSize(path);
 }
 
 }  // namespace lumik::cli

@@ -87,7 +87,7 @@ public:
     void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
     void setTrimHeightText(std::string_view text) override { trimHeight = text; }
     void removePhotograph() override {}
-    void showPhotograph(const std::string& path) override { showPicture(path); }
+    PictureSize showPhotograph(const std::string& path) override;
     void clearOutline() override {}
     void drawOutline(const Segment&) override {}
 

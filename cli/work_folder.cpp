@@ -10,7 +10,13 @@
 namespace lumik::cli {
 
 TemporaryWorkFolder::TemporaryWorkFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumik-cli-XXXXXX").string();
+    std::error_code noFolder;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(noFolder);
+    if (noFolder) {
+        throw std::runtime_error("cannot create a private temporary folder: the temporary folder (TMPDIR) is unusable: " +
+                                 noFolder.message());
+    }
+    std::string pattern = (base / "lumik-cli-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkdtemp makes the folder with mode 0700 under a name nobody can predict.

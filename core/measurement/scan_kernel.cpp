@@ -10,7 +10,7 @@
 
 namespace lumik {
 
-void computeRowLevel(const FloatPlane& luminance, MeasureState& state) {
+void computeRowLevel(const LuminanceRows& luminance, MeasureState& state) {
     const int left = state.windowLeft;
     const int right = state.windowRight;
     const int row = state.scanRow;
@@ -58,7 +58,7 @@ void computeRowLevel(const FloatPlane& luminance, MeasureState& state) {
     state.rowLevel[static_cast<std::size_t>(row)] = static_cast<float>(levelSum / 3.0);
 }
 
-void computeWhiteLevel(const FloatPlane& luminance, int columns, MeasureState& state) {
+void computeWhiteLevel(const LuminanceRows& luminance, int columns, MeasureState& state) {
     float sum = 0;
     for (int x = 0; x < columns; ++x) {
         sum += luminance.at(x, 0);
@@ -84,7 +84,7 @@ ColumnStep classifyColumn(float y, std::int16_t neighbourState, std::int16_t ris
     return ColumnStep::held;
 }
 
-void detectBlackLines(const FloatPlane& luminance, int lastColumn, MeasureState& s) {
+void detectBlackLines(const LuminanceRows& luminance, int lastColumn, MeasureState& s) {
     const int row = s.scanRow;
     if (static_cast<int>(s.columnState.size()) < lastColumn + 1) {
         s.columnState.assign(static_cast<std::size_t>(lastColumn) + 1, 0);
@@ -180,7 +180,7 @@ void resetScanState(MeasureState& s, int lastColumn, int lastRow) {
     s.columnState.assign(static_cast<std::size_t>(lastColumn) + 1, 0);
 }
 
-ScanResult scanWedge(const FloatPlane& luminance, MeasureState& s, const ScanSettings& settings,
+ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const ScanSettings& settings,
                      RowObserver* observer, ScanControl& control) {
     const int lastColumn = luminance.columns() - 1;
     const int lastRow = luminance.rows() - 1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/measurement/luminance_rows.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/shell/session.h"
 
@@ -80,11 +81,11 @@ struct ScanResult {
     std::int16_t wedgeBottom = 0;
 };
 
-// Scans the luminance plane (one value per pixel, row 0 at the top) for a wedge of settings' kind.
+// Scans the luminance (one value per pixel, row 0 at the top) for a wedge of settings' kind.
 // Fills the scan's items of state (row levels, thresholds, line edges, wedge top, limit row, wedge
 // bottom, white and noise level) as it goes; observer may be null. Errors of the arithmetic or of the
 // picture's size throw and leave state as far as it got.
-ScanResult scanWedge(const FloatPlane& luminance, MeasureState& state, const ScanSettings& settings,
+ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& state, const ScanSettings& settings,
                      RowObserver* observer, ScanControl& control);
 
 // A fresh column window, row levels and line edges for a picture of lastColumn + 1 x lastRow + 1 pixels.
@@ -92,11 +93,11 @@ void resetScanState(MeasureState& state, int lastColumn, int lastRow);
 
 // The parts of the scan, on the row state.scanRow of luminance:
 // the mean of the three smallest luminances inside the column window, into state.rowLevel;
-void computeRowLevel(const FloatPlane& luminance, MeasureState& state);
+void computeRowLevel(const LuminanceRows& luminance, MeasureState& state);
 // the mean luminance of the first `columns` pixels of row 0, into state.whiteLevel;
-void computeWhiteLevel(const FloatPlane& luminance, int columns, MeasureState& state);
+void computeWhiteLevel(const LuminanceRows& luminance, int columns, MeasureState& state);
 // the black lines crossing the row of a picture whose last column is lastColumn, counted into
 // state.lineCount and state.lineEdges; the column window narrows to them.
-void detectBlackLines(const FloatPlane& luminance, int lastColumn, MeasureState& state);
+void detectBlackLines(const LuminanceRows& luminance, int lastColumn, MeasureState& state);
 
 }  // namespace lumik

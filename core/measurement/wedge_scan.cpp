@@ -2,6 +2,7 @@
 // dialog, then the markers over the picture and the result label.
 #include <exception>
 
+#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/trust.h"
@@ -51,7 +52,9 @@ void Measurement::scanWedge(RowObserver* observer) {
         throw IndexError("a picture of " + std::to_string(lastColumn + 1) + " column(s) cannot be measured");
     }
     resetScanState(s, lastColumn, picture.lastRow);
-    computeLuminance();
+    // The luminance is computed row by row as the scan reaches each row.
+    const LuminanceRows luminance(picture.planeRed, picture.planeGreen, picture.planeBlue, lastColumn + 1,
+                                  picture.lastRow + 1);
 
     ScanSettings settings;
     settings.wedgeType = leadingNumber16(host_.measuring.wedgeTypeText());
@@ -59,7 +62,7 @@ void Measurement::scanWedge(RowObserver* observer) {
     settings.direction = directionFromText(session_.catalogue, host_.measuring.directionText());
 
     ProgressControl control(session_, host_.progress);
-    const ScanResult result = lumik::scanWedge(s.luminance, s, settings, observer, control);
+    const ScanResult result = lumik::scanWedge(luminance, s, settings, observer, control);
     switch (result.end) {
         case ScanEnd::incapable:
             // No usable wedge: too noisy, no white area above the wedge, or a top too close to the last row.

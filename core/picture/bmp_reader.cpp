@@ -1,6 +1,8 @@
 #include "core/picture/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -68,14 +70,13 @@ __attribute__((target("ssse3"))) std::size_t splitWithShuffles(const std::uint8_
 }
 #endif
 
-// One stored row into the three plane rows: blue, green, red bytes (24-bit) or one grey byte (8-bit).
+// One stored row into the three plane rows: blue, green, red bytes (24-bit), or one grey byte (8-bit)
+// into the one plane that serves all three colours.
 void splitRow(const std::uint8_t* source, int width, int bitCount, std::uint8_t* red, std::uint8_t* green,
               std::uint8_t* blue) {
     const auto count = static_cast<std::size_t>(width);
     if (bitCount == 8) {
         std::memcpy(red, source, count);
-        std::memcpy(green, source, count);
-        std::memcpy(blue, source, count);
         return;
     }
     std::size_t x = 0;
@@ -215,13 +216,19 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize) {
     }
 }
 
-void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, BytePlane& green, BytePlane& blue,
-                   const std::function<bool(int)>& rowRead) {
+void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& redPlane, BytePlane& greenPlane,
+                   BytePlane& bluePlane, const std::function<bool(int)>& rowRead) {
     const int width = header.width;
     const int height = header.height;
-    red.reset(width, height);
-    green.reset(width, height);
-    blue.reset(width, height);
+    redPlane.reset(width, height);
+    if (header.bitCount == 8) {
+        // A grey picture's colours are equal: one plane serves all three.
+        greenPlane.shareCells(redPlane);
+        bluePlane.shareCells(redPlane);
+    } else {
+        greenPlane.reset(width, height);
+        bluePlane.reset(width, height);
+    }
     file.seek(header.dataOffset);
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(header.bitCount / 8);
     const std::size_t stride = static_cast<std::size_t>(rowStride(width, header.bitCount));
@@ -238,12 +245,25 @@ void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, By
         file.read(block.data(), bytes);
         for (int i = 0; i < rows; ++i, --y) {
             const std::uint8_t* source = block.data() + static_cast<std::size_t>(i) * stride;
-            splitRow(source, width, header.bitCount, red.rowData(y), green.rowData(y), blue.rowData(y));
+            splitRow(source, width, header.bitCount, redPlane.rowData(y), greenPlane.rowData(y), bluePlane.rowData(y));
             if (rowRead && rowRead(y)) {
                 return;
             }
         }
     }
+}
+
+PictureSize laidOutSize(const std::string& path) {
+    BinaryFile file(path, BinaryFile::Mode::read);
+    std::array<std::uint8_t, bmp::headerSize> head{};
+    if (file.readSome(head.data(), head.size()) != head.size()) {
+        return {};
+    }
+    const bmp::LayoutReading reading = bmp::readLayout(head);
+    if (!reading.laidOut || reading.layout.height > std::numeric_limits<int>::max()) {
+        return {};
+    }
+    return {reading.layout.width, static_cast<int>(reading.layout.height)};
 }
 
 PictureReading readBmpPicture(const std::string& path) {

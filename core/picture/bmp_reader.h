@@ -38,8 +38,8 @@ void checkPixelData(const BmpHeader& header, std::int64_t fileSize);
 // Reads the pixels of an open file whose header passed checkPixelData into three fresh planes, row by row
 // from the bottom. rowRead, when given, is told each row (y from the top) as it is filled and stops the
 // reading by returning true. Errors of the file throw.
-void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& red, BytePlane& green, BytePlane& blue,
-                   const std::function<bool(int)>& rowRead);
+void readPixelRows(BinaryFile& file, const BmpHeader& header, BytePlane& redPlane, BytePlane& greenPlane,
+                   BytePlane& bluePlane, const std::function<bool(int)>& rowRead);
 
 // A picture read from a BMP file without a window or a session: its header and colour planes, or the
 // message and detail of the header check that refused it.
@@ -56,6 +56,10 @@ struct PictureReading {
 // Reads path whole. A file that cannot be read, or whose header claims pixels it does not hold, throws
 // FileError; nothing is allocated for the planes before the header and the file's size agree.
 PictureReading readBmpPicture(const std::string& path);
+
+// The size that the 54 header bytes of the file at path lay out (rows counted whether stored bottom-up or
+// top-down), or 0 x 0 when they lay out no picture read here. A file that cannot be opened throws.
+PictureSize laidOutSize(const std::string& path);
 
 // Reads session.picture.picturePath into the colour planes, under the progress dialog.
 // Errors (of the file system, or a size that does not fit) close the files, hide the progress

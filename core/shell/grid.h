@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,36 +35,62 @@ class Grid {
 public:
     Grid() = default;
     Grid(int columns, int rows) { reset(columns, rows); }
+    // A copy holds cells of its own.
+    Grid(const Grid& other) : columns_(other.columns_), rows_(other.rows_) {
+        if (other.cells_) {
+            cells_ = std::make_shared<Cells>(*other.cells_);
+        }
+    }
+    Grid& operator=(const Grid& other) {
+        if (this != &other) {
+            Grid copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Grid(Grid&&) noexcept = default;
+    Grid& operator=(Grid&&) noexcept = default;
+    ~Grid() = default;
 
     // Replaces the grid as a whole by a zero-filled one.
     void reset(int columns, int rows) {
         columns_ = columns < 0 ? 0 : columns;
         rows_ = rows < 0 ? 0 : rows;
-        cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), T{});
+        cells_ = std::make_shared<Cells>(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), T{});
     }
+    // Makes this grid the same cells as other: a grey picture's three colour planes are one plane.
+    // Whoever fills the cells afterwards fills them for both; reset gives this grid cells of its own.
+    void shareCells(const Grid& other) {
+        columns_ = other.columns_;
+        rows_ = other.rows_;
+        cells_ = other.cells_;
+    }
+    bool sharesCellsWith(const Grid& other) const { return cells_ != nullptr && cells_ == other.cells_; }
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
-    bool empty() const { return cells_.empty(); }
+    bool empty() const { return cells_ == nullptr || cells_->empty(); }
     bool contains(int column, int row) const { return column >= 0 && row >= 0 && column < columns_ && row < rows_; }
 
     // Bounds-checked access: an index outside the grid is the operation's error.
     T& at(int column, int row) {
         check(column, row);
-        return cells_[index(column, row)];
+        return (*cells_)[index(column, row)];
     }
     const T& at(int column, int row) const {
         check(column, row);
-        return cells_[index(column, row)];
+        return (*cells_)[index(column, row)];
     }
 
     // Unchecked row access for the inner loops; row must lie inside the grid.
-    T* rowData(int row) { return cells_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_); }
+    T* rowData(int row) { return data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_); }
     const T* rowData(int row) const {
-        return cells_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        return data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
     }
 
 private:
+    using Cells = std::vector<T, PlaneAllocator<T>>;
+    T* data() const { return cells_ ? cells_->data() : nullptr; }
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
     }
@@ -76,7 +103,7 @@ private:
 
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<T, PlaneAllocator<T>> cells_;
+    std::shared_ptr<Cells> cells_;
 };
 
 using BytePlane = Grid<std::uint8_t>;

@@ -31,8 +31,10 @@ public:
     virtual void hideProgress() = 0;
     // Lets the event loop run once: repainting and a click on Cancel happen here.
     virtual void pumpEvents() = 0;
-    // The loading box of an open: the bar at a quarter, "Now loading" and no Cancel, until it is left.
+    // The loading box of an open: the bar at a quarter, "Now loading" and no Cancel, until it is left;
+    // loadingStep moves its bar to percent once a stage of the open is done.
     virtual void enterLoadingMode() {}
+    virtual void loadingStep(int /*percent*/) {}
     virtual void leaveLoadingMode() {}
 };
 
@@ -79,6 +81,14 @@ public:
     virtual void setHeightText(std::string_view text) = 0;
 };
 
+// The size of a shown picture, in pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+enum class Direction;
+
 // One segment of a selection outline, in picture pixels (halves allowed).
 struct Segment {
     float x1 = 0;
@@ -100,8 +110,10 @@ public:
     virtual void setTrimHeightText(std::string_view text) = 0;                    // Label6
     // Takes the shown photograph away while another one is opened.
     virtual void removePhotograph() = 0;
-    // Shows the file in Picture2; throws when it cannot be shown as a picture.
-    virtual void showPhotograph(const std::string& path) = 0;
+    // Shows the file in Picture2 and returns its size; throws when it cannot be shown as a picture.
+    virtual PictureSize showPhotograph(const std::string& path) = 0;
+    // Shows the direction (the window's cross-hair cursor); throws when it cannot be shown.
+    virtual void showDirection(Direction /*direction*/) {}
     virtual void clearOutline() = 0;
     virtual void drawOutline(const Segment& segment) = 0;  // red, one pixel wide
 };

@@ -60,7 +60,13 @@ std::string takeTrimSource(Session& session, Host& host, const std::string& chos
 bool checkTrimSource(Session& session, Host& host) {
     TrimSource& source = session.trimSource;
     SlotGuard guard(session.shell.fileSlot);
-    return readBmpHeader(session, host.dialogs, source.trimSourcePath, source.trimSourceHeader);
+    if (!readBmpHeader(session, host.dialogs, source.trimSourcePath, source.trimSourceHeader)) {
+        return false;
+    }
+    // A header that claims pixels the file does not hold is refused now, before a selection can make
+    // the trimming allocate planes for them.
+    checkPixelData(source.trimSourceHeader, session.shell.fileSlot.file->size());
+    return true;
 }
 
 bool openTrimSource(Session& session, Host& host, const std::string& path) {
@@ -79,28 +85,24 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
         host.progress.enterLoadingMode();
         loading = true;
         const std::string shown = takeTrimSource(session, host, path);
-        host.progress.setProgressValue(40);
-        host.progress.pumpEvents();
-        host.trimming.showPhotograph(shown);
+        host.progress.loadingStep(40);
+        const PictureSize size = host.trimming.showPhotograph(shown);
         loading = false;
         host.progress.leaveLoadingMode();
 
-        session.measure.directionFactor =
-            directionFactor(directionFromText(catalogue, host.trimming.trimDirectionText()));
-        // No selection can be made until the photograph's size is known from its header.
-        source.trimLastX = 0;
-        source.trimLastY = 0;
+        const Direction direction = directionFromText(catalogue, host.trimming.trimDirectionText());
+        session.measure.directionFactor = directionFactor(direction);
+        host.trimming.showDirection(direction);
+        // Selections are limited to the photograph on the screen.
+        source.trimLastX = checked16(size.width - 1);
+        source.trimLastY = checked16(size.height - 1);
         AreaSelection(session, host).resetForOpen();
 
         // The header is checked only now: a refused photograph stays on the screen.
         if (!checkTrimSource(session, host)) {
             return false;
         }
-        const BmpHeader& header = source.trimSourceHeader;
-        checkPictureSize(header);
-        source.trimLastX = checked16(header.width - 1);
-        source.trimLastY = checked16(header.height - 1);
-        host.trimming.setTrimHeightText(std::to_string(header.height));
+        host.trimming.setTrimHeightText(std::to_string(source.trimSourceHeader.height));
         return true;
     } catch (const std::exception& failure) {
         session.shell.fileSlot.close();

@@ -11,10 +11,10 @@ namespace lumik {
 
 // File > Open of the trimming window after the dialog returned path (an empty path: the dialog was
 // cancelled, "Aborted the file opening"). In the order the window's user sees it: the file name, the
-// loading box, the JPEG conversion, the photograph shown, the direction and an empty selection, then
-// the header check (a refused photograph stays on the screen with the check's message), the size check,
-// and the photograph's height. Any other failure ends with "Aborted the file opening". True when the
-// photograph can be trimmed: trimSourceHeader, trimLastX and trimLastY then describe it.
+// loading box, the JPEG conversion, the photograph shown (its size limits the selections), the
+// direction and an empty selection, then the header check (a refused photograph stays on the screen with the check's message), the check that
+// the file holds the pixels its header claims, and the photograph's height. Any other failure ends with "Aborted the file opening". True when the
+// photograph can be trimmed: trimSourceHeader then describes it.
 bool openTrimSource(Session& session, Host& host, const std::string& path);
 
 // For a path ending exactly in ".jpg" or ".JPG": deletes convertedPicturePath, converts the JPEG into
@@ -24,7 +24,8 @@ bool openTrimSource(Session& session, Host& host, const std::string& path);
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath);
 
 // The header check of trimSourcePath into trimSourceHeader; the file is closed afterwards. True on
-// success, when the window shows trimSourceHeader.height.
+// success, when the window shows trimSourceHeader.height. A header whose pixels the file does not hold
+// (or that claims a size the planes cannot take) throws FileError.
 bool checkTrimSource(Session& session, Host& host);
 
 }  // namespace lumik

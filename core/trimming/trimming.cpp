@@ -351,6 +351,8 @@ bool Trimming::trimSelection() {
         if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {
             return false;
         }
+        // Nothing is allocated for pixels that the file does not hold.
+        checkPixelData(header, session_.shell.fileSlot.file->size());
     } catch (const std::exception& failure) {
         fail("the trimming source cannot be read", failure);
         return false;

@@ -45,6 +45,8 @@ void GuiHost::pumpEvents() {
 // The loading box belongs to the trimming window's open.
 void GuiHost::enterLoadingMode() { main_.trimmingWindow().enterLoadingMode(); }
 
+void GuiHost::loadingStep(int percent) { main_.trimmingWindow().loadingStep(percent); }
+
 void GuiHost::leaveLoadingMode() { main_.trimmingWindow().leaveLoadingMode(); }
 
 // Dialogs
@@ -127,7 +129,9 @@ void GuiHost::setTrimHeightText(std::string_view text) { main_.trimmingWindow().
 
 void GuiHost::removePhotograph() { main_.trimmingWindow().removePhotograph(); }
 
-void GuiHost::showPhotograph(const std::string& path) { main_.trimmingWindow().showPhotograph(path); }
+PictureSize GuiHost::showPhotograph(const std::string& path) { return main_.trimmingWindow().showPhotograph(path); }
+
+void GuiHost::showDirection(Direction /*direction*/) { main_.trimmingWindow().applyDirection(); }
 
 void GuiHost::clearOutline() { main_.trimmingWindow().clearOutline(); }
 

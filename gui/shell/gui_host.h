@@ -34,6 +34,7 @@ public:
     void hideProgress() override;
     void pumpEvents() override;
     void enterLoadingMode() override;
+    void loadingStep(int percent) override;
     void leaveLoadingMode() override;
 
     // DialogPort
@@ -72,7 +73,8 @@ public:
     void setTrimFileNameText(std::string_view text) override;
     void setTrimHeightText(std::string_view text) override;
     void removePhotograph() override;
-    void showPhotograph(const std::string& path) override;
+    PictureSize showPhotograph(const std::string& path) override;
+    void showDirection(Direction direction) override;
     void clearOutline() override;
     void drawOutline(const Segment& segment) override;
 

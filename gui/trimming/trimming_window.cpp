@@ -376,11 +376,6 @@ void Form3::openTrimPicture() {
         lastOpenPath_ = chosen;
     }
     openTrimSource(session_, host_, chosen.toStdString());
-    if (!chosen.isEmpty() && !Picture2->picture().isNull()) {
-        // A photograph on the screen: its scroll ranges and the direction's cursor.
-        computeScrollRanges(true);
-        directionClicked();
-    }
 }
 
 void Form3::setFileNameText(std::string_view text) {
@@ -407,6 +402,11 @@ void Form3::enterLoadingMode() {
     pause(0.02);
 }
 
+void Form3::loadingStep(int percent) {
+    progress_.setValue(percent);
+    pause(0.02);
+}
+
 void Form3::leaveLoadingMode() {
     progress_.leaveLoadingMode();
     if (busyPointer_) {
@@ -415,7 +415,7 @@ void Form3::leaveLoadingMode() {
     }
 }
 
-void Form3::showPhotograph(const std::string& path) {
+PictureSize Form3::showPhotograph(const std::string& path) {
     // A large photograph takes a while: the windows keep painting meanwhile.
     QString problem;
     QElapsedTimer sincePaint;
@@ -445,6 +445,8 @@ void Form3::showPhotograph(const std::string& path) {
     }
     Picture2->show();
     Picture2->clearDrawing();
+    computeScrollRanges(true);
+    return {Picture2->picture().width(), Picture2->picture().height()};
 }
 
 // Trim Execute and saving

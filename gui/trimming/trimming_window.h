@@ -77,8 +77,9 @@ public:
     void setFileNameText(std::string_view text);
     void setHeightText(std::string_view text);
     void removePhotograph();
-    void showPhotograph(const std::string& path);
+    PictureSize showPhotograph(const std::string& path);
     void enterLoadingMode();
+    void loadingStep(int percent);
     void leaveLoadingMode();
     void clearOutline();
     void drawOutline(const Segment& segment);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/picture/bmp_layout.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/process.h"
 
@@ -205,12 +206,33 @@ std::vector<std::uint8_t> compressedBmp() {
     return bytes;
 }
 
+// A 60-byte file that claims a 32768 x 32768 picture: refused at the open, before any plane is made for
+// a selection (it once took 760 MB, 3 GB slanted, before ending in "Error").
+std::vector<std::uint8_t> lyingHeader() {
+    std::vector<std::uint8_t> bytes(60, 0);
+    const bmp::WrittenHeader header = bmp::writeHeader(8, 8, 24);
+    std::copy_n(header.bytes.begin(), bmp::headerSize, bytes.begin());
+    testing::put32(bytes, bmp::widthAt, 32768);
+    testing::put32(bytes, bmp::heightAt, 32768);
+    return bytes;
+}
+
+// Pixels that would start inside the headers: header bytes are never read as pixels.
+std::vector<std::uint8_t> pixelsInsideHeaders() {
+    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(8, 8), 24);
+    testing::put32(bytes, bmp::dataOffsetAt, 0);
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Photographs, TrimCliRefusal,
     ::testing::Values(Refusal{"notBmp", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "a.bmp",
                               {"This file is not a regular BMP file"}},
                       Refusal{"compressed", compressedBmp(), "c.bmp", {"Compressed files are inapplicable"}},
                       Refusal{"missing", {}, "gone.bmp", {"Aborted the file opening"}},
+                      Refusal{"lyingHeader", lyingHeader(), "lying.bmp", {"Aborted the file opening", "holds 60 bytes"}},
+                      Refusal{"pixelsInsideHeaders", pixelsInsideHeaders(), "inside.bmp",
+                              {"Aborted the file opening", "inside the headers"}},
                       Refusal{"badJpeg", {'n', 'o', 'p', 'e'}, "photo.jpg",
                               {"Aborted by JPEG file opening trouble", "Aborted the file opening"}}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_layout.h"
 #include "core/picture/bmp_reader.h"
+#include "core/picture/bmp_writer.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/shell/work_folder.h"
@@ -94,11 +96,11 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
     ASSERT_FALSE(recorder.rows.empty());
     EXPECT_EQ(recorder.rows.front().row, session.measure.firstScanRow);
     EXPECT_EQ(recorder.rows.back().row, result.wedgeBottom);
-    int expectedRows = 0;
+    std::vector<int> resolvedRows;
     for (std::size_t i = 0; i < recorder.rows.size(); ++i) {
         const RowObservation& o = recorder.rows[i];
         EXPECT_EQ(o.expectedCount, o.lineCount == c.lines);
-        expectedRows += o.expectedCount ? 1 : 0;
+        if (o.expectedCount && o.row <= result.limitRow) resolvedRows.push_back(o.row);
         for (int slot = 1; slot < lineEdgeSlots; ++slot) {
             // The last observation of a row holds what the record keeps of it.
             if (i + 1 == recorder.rows.size() || recorder.rows[i + 1].row != o.row) {
@@ -107,8 +109,11 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
             }
         }
     }
-    // Every row from the first analysed one to the limit row showed the wedge's lines.
-    EXPECT_EQ(expectedRows, result.limitRow - session.measure.firstScanRow + 1);
+    // Every row from the first analysed one to the limit row showed the wedge's lines, once each.
+    ASSERT_EQ(static_cast<int>(resolvedRows.size()), result.limitRow - session.measure.firstScanRow + 1);
+    for (std::size_t i = 0; i < resolvedRows.size(); ++i) {
+        EXPECT_EQ(resolvedRows[i], session.measure.firstScanRow + static_cast<int>(i));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Wedges, ScanKernel,
@@ -194,22 +199,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"data offset inside the headers", bmp::dataOffsetAt, 53, 4, false},
                       LayoutCase{"data offset after a gap", bmp::dataOffsetAt, 80, 4, true}));
 
-TEST(BmpLayoutWriting, TheCoreWriterAndTheLayoutAgree) {
+TEST(BmpLayoutWriting, WrittenHeadersReadBackAsTheirLayout) {
     for (int bitCount : {24, 8}) {
-        const Picture picture(5, 3, {10, 10, 10});
-        const std::vector<std::uint8_t> file = testing::bmpBytes(picture, bitCount);
-        const bmp::WrittenHeader header = bmp::writeHeader(5, 3, bitCount);
-        ASSERT_LE(header.size, file.size());
-        // The test builder writes the same headers as the program's writers.
-        EXPECT_TRUE(std::equal(header.bytes.begin(), header.bytes.begin() + static_cast<std::ptrdiff_t>(header.size),
-                               file.begin()))
-            << bitCount;
-        std::array<std::uint8_t, bmp::headerSize> head{};
-        std::copy_n(file.begin(), head.size(), head.begin());
-        const bmp::LayoutReading reading = bmp::readLayout(head);
-        ASSERT_TRUE(reading.laidOut) << reading.refusal;
-        EXPECT_EQ(reading.layout.pixelEnd(), static_cast<std::int64_t>(file.size()));
+        for (int width : {1, 2, 3, 4, 5, 13}) {
+            const bmp::WrittenHeader header = bmp::writeHeader(width, 7, bitCount);
+            std::array<std::uint8_t, bmp::headerSize> head{};
+            std::copy_n(header.bytes.begin(), head.size(), head.begin());
+            const bmp::LayoutReading reading = bmp::readLayout(head);
+            ASSERT_TRUE(reading.laidOut) << reading.refusal;
+            EXPECT_EQ(reading.layout.width, width);
+            EXPECT_EQ(reading.layout.height, 7);
+            EXPECT_EQ(reading.layout.bitCount, bitCount);
+            EXPECT_EQ(reading.layout.dataOffset, header.size);
+            // The file size field counts every row padded.
+            EXPECT_EQ(bmp::get32(&header.bytes[bmp::fileSizeAt]), header.size + 7 * bmp::rowStride(width, bitCount));
+            EXPECT_EQ(reading.layout.stride % 4, 0);
+        }
     }
+    // The trimmed-picture writer's header is the layout's.
+    const auto trimmed = bmp24Header(9, 4);
+    const bmp::WrittenHeader header = bmp::writeHeader(9, 4, 24);
+    EXPECT_TRUE(std::equal(trimmed.begin(), trimmed.end(), header.bytes.begin()));
 }
 
 // A data offset inside the headers would read header bytes as pixels: refused before any plane is made.
@@ -266,6 +276,63 @@ TEST(PictureWithoutSession, ReadsWhatAcquisitionReads) {
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.refusal, MessageKey::msgDepth);
     EXPECT_TRUE(refused.red.empty());
+}
+
+// A grey picture is held once for its three colours, and measures as its 24-bit twin does.
+TEST(PictureWithoutSession, AGreyPictureHoldsOnePlaneAndMeasuresAsItsColourTwin) {
+    TempFolder folder;
+    const testing::RenderedWedge rendered = wedge(9, false);
+    std::vector<std::string> results;
+    std::vector<std::vector<int>> rows;
+    for (int bitCount : {8, 24}) {
+        const std::string path = folder.file("wedge" + std::to_string(bitCount) + ".bmp");
+        testing::writeFile(path, testing::bmpBytes(rendered.picture, bitCount));
+        Session session(englishCatalogue());
+        FakeHost fake(session);
+        Host host = fake.host();
+        session.picture.picturePath = path;
+        ASSERT_EQ(acquirePicture(session, host), Acquisition::acquired);
+        EXPECT_EQ(session.picture.planeGreen.sharesCellsWith(session.picture.planeRed), bitCount == 8);
+        EXPECT_EQ(session.picture.planeBlue.sharesCellsWith(session.picture.planeRed), bitCount == 8);
+        fake.measureWedge = "  9";
+        Measurement(session, host).executeMeasurement();
+        results.push_back(fake.result);
+        const MeasureState& m = session.measure;
+        rows.push_back({m.wedgeTop, m.limitRow, m.wedgeBottom, m.resolutionValue});
+        // Execute never needs a whole plane of luminance.
+        EXPECT_TRUE(m.luminance.empty());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_NE(rows[0][3], 0);
+}
+
+// Rows computed as they are asked for equal the whole plane's, in any order and after being dropped.
+TEST(LuminanceByRow, EqualsTheWholePlaneInAnyOrder) {
+    Picture picture(37, 11);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.at(x, y) = {static_cast<std::uint8_t>(7 * x + y), static_cast<std::uint8_t>(255 - 3 * x),
+                                static_cast<std::uint8_t>(11 * y)};
+        }
+    }
+    Session session(englishCatalogue());
+    testing::loadPlanes(session, picture);
+    FakeHost fake(session);
+    Host host = fake.host();
+    Measurement(session, host).computeLuminance();
+    const PictureState& p = session.picture;
+    const LuminanceRows rows(p.planeRed, p.planeGreen, p.planeBlue, picture.width, picture.height);
+    for (int row : {0, 5, 1, 2, 3, 4, 0, 10, 5, 9, 0}) {
+        const float* values = rows.rowData(row);
+        for (int x = 0; x < picture.width; ++x) {
+            ASSERT_EQ(values[x], session.measure.luminance.at(x, row)) << x << ", " << row;
+        }
+        EXPECT_EQ(rows.at(36, row), session.measure.luminance.at(36, row));
+    }
+    EXPECT_THROW(rows.at(37, 0), IndexError);
+    EXPECT_THROW(rows.at(0, 11), IndexError);
+    EXPECT_THROW(rows.at(-1, 3), IndexError);
 }
 
 // A selection given as data cuts what the same drag by mouse cuts, in both directions.
@@ -330,19 +397,22 @@ TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {
     EXPECT_FALSE(session.shell.operationRunning);
 }
 
-// A refused header leaves the photograph on the screen with the check's message, and nothing to select.
+// A refused header leaves the photograph on the screen with the check's message; drags on it stay
+// limited to it (Trim Execute checks the header again).
 TEST_F(TrimOpenFlow, ARefusedHeaderStaysShownWithItsMessage) {
-    const std::string path = folder.file("deep.bmp");
-    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(10, 10), 24);
-    testing::put16(bytes, bmp::bitCountAt, 32);
+    // An 8-bit picture whose palette is not grey: shown as it is, refused by the header check.
+    const std::string path = folder.file("coloured.bmp");
+    std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(10, 10), 8);
+    testing::put32(bytes, bmp::headerSize + 4 * 128, 0x00FF0000);
     testing::writeFile(path, bytes);
     fake.trimHeight = "1234";
     EXPECT_FALSE(openTrimSource(session, host, path));
     EXPECT_EQ(fake.shownPhotograph, path);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0], englishCatalogue().text(MessageKey::msgDepth));
-    EXPECT_EQ(session.trimSource.trimLastX, 0);
-    EXPECT_EQ(session.trimSource.trimLastY, 0);
+    EXPECT_EQ(session.trimSource.trimLastX, 9);
+    EXPECT_EQ(session.trimSource.trimLastY, 9);
+    EXPECT_EQ(fake.trimHeight, "1234");
 }
 
 TEST_F(TrimOpenFlow, WhatCannotBeShownOrSizedEndsAsAbortedOpening) {

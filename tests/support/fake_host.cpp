@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/picture/bmp_reader.h"
+
 namespace lumik::testing {
 
 FakeHost::FakeHost(Session& session)
@@ -25,6 +27,12 @@ void FakeHost::showPicture(const std::string& path) {
         throw std::runtime_error("the picture box cannot show " + path);
     }
     shownPictures.push_back(path);
+}
+
+PictureSize FakeHost::showPhotograph(const std::string& path) {
+    showPicture(path);
+    shownPhotograph = path;
+    return laidOutSize(path);
 }
 
 }  // namespace lumik::testing

@@ -129,10 +129,7 @@ public:
     void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
     void setTrimHeightText(std::string_view text) override { trimHeight = text; }
     void removePhotograph() override { shownPhotograph.clear(); }
-    void showPhotograph(const std::string& path) override {
-        showPicture(path);
-        shownPhotograph = path;
-    }
+    PictureSize showPhotograph(const std::string& path) override;
     void enterLoadingMode() override { loadingMode = true; }
     void leaveLoadingMode() override { loadingMode = false; }
     void clearOutline() override { outline.clear(); }
