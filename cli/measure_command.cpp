@@ -186,7 +186,8 @@ void addEvidence(MeasureReport& report, const std::string& file, const std::stri
     const std::string plot = base.string() + ".evidence.png";
     const Evidence evidence = completeEvidence(recorder.rows(), session.measure);
     std::string problem;
-    if (!report::saveEvidence(evidence, session.measure.luminance, session.catalogue, csv, plot, problem)) {
+    if (!report::saveEvidence(evidence, report::pictureLuminance(session.picture), session.catalogue, csv, plot,
+                              problem)) {
         report.diagnostics += "error: " + file + ": " + problem + "\n";
         report.exitCode = exitRefused;
         return;

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "core/measurement/evidence.h"
-#include "core/shell/grid.h"
+#include "core/measurement/luminance_rows.h"
+#include "core/shell/session.h"
 #include "text/catalogue.h"
 
 namespace lumik::report {
 
+// The luminance of the picture a session holds, row by row.
+LuminanceRows pictureLuminance(const PictureState& picture);
+
 // Writes the evidence rows as CSV to csvPath and the plot as PNG to plotPath. False with a reason when
 // a file cannot be written. Needs a running QGuiApplication (see PaintingSession).
-bool saveEvidence(const Evidence& evidence, const FloatPlane& luminance, const Catalogue& catalogue,
+bool saveEvidence(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue,
                   const std::string& csvPath, const std::string& plotPath, std::string& problem);
 
 }  // namespace lumik::report

@@ -48,13 +48,12 @@ double niceStep(double span, int ticks) {
 
 // The wedge picture turned so that its rows run to the right: row r of the picture becomes column r
 // of the image, column c its line c.
-QImage turnedWedge(const FloatPlane& luminance) {
+QImage turnedWedge(const LuminanceRows& luminance) {
     QImage image(luminance.rows(), luminance.columns(), QImage::Format_Grayscale8);
-    for (int column = 0; column < luminance.columns(); ++column) {
-        uchar* line = image.scanLine(column);
-        for (int row = 0; row < luminance.rows(); ++row) {
-            const float value = std::clamp(luminance.at(column, row), 0.0f, 255.0f);
-            line[row] = static_cast<uchar>(std::lround(value));
+    for (int row = 0; row < luminance.rows(); ++row) {
+        const float* values = luminance.rowData(row);
+        for (int column = 0; column < luminance.columns(); ++column) {
+            image.scanLine(column)[row] = static_cast<uchar>(std::lround(std::clamp(values[column], 0.0f, 255.0f)));
         }
     }
     return image;
@@ -69,7 +68,7 @@ struct Frame {
 
 }  // namespace
 
-QImage drawEvidencePlot(const Evidence& evidence, const FloatPlane& luminance, const Catalogue& catalogue) {
+QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue) {
     Frame frame;
     frame.rows = std::max(1, luminance.rows());
     const int columns = std::max(1, luminance.columns());
@@ -94,7 +93,7 @@ QImage drawEvidencePlot(const Evidence& evidence, const FloatPlane& luminance, c
 
     // The wedge.
     const QRectF strip(frame.left, stripTop, frame.width, stripHeight);
-    if (!luminance.empty()) {
+    if (luminance.rows() > 0 && luminance.columns() > 0) {
         painter.drawImage(strip, turnedWedge(luminance));
     }
     painter.setPen(QPen(Qt::black, 1));
@@ -279,7 +278,13 @@ QImage drawEvidencePlot(const Evidence& evidence, const FloatPlane& luminance, c
     return image;
 }
 
-bool saveEvidence(const Evidence& evidence, const FloatPlane& luminance, const Catalogue& catalogue,
+LuminanceRows pictureLuminance(const PictureState& picture) {
+    const int columns = picture.planeRed.empty() ? 0 : picture.lastColumn + 1;
+    const int rows = picture.planeRed.empty() ? 0 : picture.lastRow + 1;
+    return LuminanceRows(picture.planeRed, picture.planeGreen, picture.planeBlue, columns, rows);
+}
+
+bool saveEvidence(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue,
                   const std::string& csvPath, const std::string& plotPath, std::string& problem) {
     {
         std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);

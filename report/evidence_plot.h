@@ -6,7 +6,8 @@
 #include <QImage>
 
 #include "core/measurement/evidence.h"
-#include "core/shell/grid.h"
+#include "core/measurement/luminance_rows.h"
+#include "core/shell/session.h"
 #include "text/catalogue.h"
 
 namespace lumik::report {
@@ -14,8 +15,8 @@ namespace lumik::report {
 // The plot's width in pixels; its height follows from what it shows.
 inline constexpr int plotWidth = 1200;
 
-// Draws the plot of one measurement; luminance is the plane the scan read. Needs a running
+// Draws the plot of one measurement; luminance is the picture the scan read. Needs a running
 // QGuiApplication (see PaintingSession) for its texts.
-QImage drawEvidencePlot(const Evidence& evidence, const FloatPlane& luminance, const Catalogue& catalogue);
+QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue);
 
 }  // namespace lumik::report

@@ -1,10 +1,24 @@
 #include "report/painting.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
+
+#include <cstdio>
 
 namespace lumik::report {
+namespace {
+
+// Qt's notes about the missing desktop (no runtime folder, no display) say nothing about the plots.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(message));
+    }
+}
+
+}  // namespace
 
 struct PaintingSession::Application {
+    QtMessageHandler previousHandler = qInstallMessageHandler(quiet);
     int argc = 1;
     char name[6] = "lumik";
     char* argv[2] = {name, nullptr};
@@ -19,6 +33,12 @@ PaintingSession::PaintingSession() {
     }
 }
 
-PaintingSession::~PaintingSession() = default;
+PaintingSession::~PaintingSession() {
+    if (application_) {
+        const QtMessageHandler previous = application_->previousHandler;
+        application_.reset();
+        qInstallMessageHandler(previous);
+    }
+}
 
 }  // namespace lumik::report

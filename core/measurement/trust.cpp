@@ -57,7 +57,7 @@ bool plainHeightText(std::string_view text) {
     return value > 0;
 }
 
-RowExtremes rowExtremes(const FloatPlane& luminance, int row) {
+RowExtremes rowExtremes(const LuminanceRows& luminance, int row) {
     const int columns = luminance.columns();
     if (row < 0 || row >= luminance.rows() || columns < 1) {
         throw IndexError("row " + std::to_string(row) + " outside the picture");
@@ -77,7 +77,7 @@ RowExtremes rowExtremes(const FloatPlane& luminance, int row) {
     return {static_cast<float>(dark / take), static_cast<float>(light / take)};
 }
 
-int wedgeRowsBelow(const FloatPlane& luminance, int fromRow, float whiteLevel, float blackLevel) {
+int wedgeRowsBelow(const LuminanceRows& luminance, int fromRow, float whiteLevel, float blackLevel) {
     const float margin = wedgeMarginShare * (whiteLevel - blackLevel);
     int count = 0;
     for (int row = std::max(fromRow, 0); row < luminance.rows(); ++row) {
@@ -118,7 +118,8 @@ std::vector<TrustCode> checkTrust(const TrustInput& input) {
     return flags;
 }
 
-std::vector<TrustCode> trustFlags(const MeasureState& state, std::string_view heightText) {
+std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
+                                  std::string_view heightText) {
     TrustInput input;
     input.valueShown = state.resolutionShown;
     if (!input.valueShown) {
@@ -137,7 +138,7 @@ std::vector<TrustCode> trustFlags(const MeasureState& state, std::string_view he
     for (int row = std::max<int>(state.wedgeTop, 0); row <= last; ++row) {
         blackLevel = std::min(blackLevel, state.rowLevel[static_cast<std::size_t>(row)]);
     }
-    input.wedgeRowsBelowBottom = wedgeRowsBelow(state.luminance, state.wedgeBottom, state.whiteLevel, blackLevel);
+    input.wedgeRowsBelowBottom = wedgeRowsBelow(luminance, state.wedgeBottom, state.whiteLevel, blackLevel);
     return checkTrust(input);
 }
 

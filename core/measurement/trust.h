@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/measurement/wedge_geometry.h"
+#include "core/measurement/luminance_rows.h"
 #include "core/shell/grid.h"
 #include "text/message_key.h"
 
@@ -49,11 +50,11 @@ struct RowExtremes {
     float darkest = 0;
     float lightest = 0;
 };
-RowExtremes rowExtremes(const FloatPlane& luminance, int row);
+RowExtremes rowExtremes(const LuminanceRows& luminance, int row);
 
 // How many rows from `fromRow` downwards still belong to a wedge of the given black and white,
 // without a break.
-int wedgeRowsBelow(const FloatPlane& luminance, int fromRow, float whiteLevel, float blackLevel);
+int wedgeRowsBelow(const LuminanceRows& luminance, int fromRow, float whiteLevel, float blackLevel);
 
 // What the checks look at.
 struct TrustInput {
@@ -71,7 +72,9 @@ struct TrustInput {
 // The failed checks, in the order aliasing, framing, earlyBottom, height; none when no value was shown.
 std::vector<TrustCode> checkTrust(const TrustInput& input);
 
-// The checks of the measurement the state holds, with the height text that it read.
-std::vector<TrustCode> trustFlags(const MeasureState& state, std::string_view heightText);
+// The checks of the measurement the state holds, of the picture whose luminance it scanned, with the
+// height text that it read.
+std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
+                                  std::string_view heightText);
 
 }  // namespace lumik

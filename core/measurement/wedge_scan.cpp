@@ -94,7 +94,7 @@ void Measurement::scanWedge(RowObserver* observer) {
     host_.measuring.drawRectangle(0, s.limitRow, lastColumn, s.limitRow, red);
 
     showResult();
-    state_.trustFlags = trustFlags(s, host_.measuring.heightText());
+    state_.trustFlags = trustFlags(s, luminance, host_.measuring.heightText());
     host_.progress.hideProgress();
     host_.measuring.setStatus(MessageKey::statusMeasured);
 }

@@ -189,8 +189,8 @@ TrustInput input(std::int32_t value, int lines, Direction direction, int height,
     return in;
 }
 
-constexpr Direction straight = Direction::straight;
-constexpr Direction slant = Direction::slant45;
+constexpr Direction upright = Direction::straight;
+constexpr Direction diagonal = Direction::slant45;
 
 class TrustChecks : public ::testing::TestWithParam<TrustCase> {};
 TEST_P(TrustChecks, FlagWhatFails) { EXPECT_EQ(codes(checkTrust(GetParam().input)), GetParam().flags); }
@@ -200,24 +200,24 @@ TEST_P(TrustChecks, FlagWhatFails) { EXPECT_EQ(codes(checkTrust(GetParam().input
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TrustChecks,
     ::testing::Values(
-        TrustCase{"fitting", input(588, 5, straight, 1680, 20, 524), {}},
-        TrustCase{"noValueNoFlag", input(99999, 5, straight, 0, 20, 24, 400, false, false), {}},
-        TrustCase{"atTheSamplingLimit", input(1680, 9, straight, 1680, 20, 524), {}},
-        TrustCase{"aboveTheSamplingLimit", input(1681, 9, straight, 1680, 20, 524), {"aliasing"}},
-        TrustCase{"slantBelowItsLimit", input(2375, 9, slant, 1680, 20, 376), {}},
-        TrustCase{"slantAboveItsLimit", input(2376, 9, slant, 1680, 20, 376), {"aliasing"}},
-        TrustCase{"chartAt80Percent", input(500, 5, straight, 1680, 20, 424), {}},  // 1346.7 of 1344
-        TrustCase{"chartBelow80Percent", input(500, 5, straight, 1680, 20, 422), {"framing"}},
-        TrustCase{"chartAt110Percent", input(500, 5, straight, 1680, 20, 574), {}},  // 1846.7 of 1848
-        TrustCase{"chartAbove110Percent", input(500, 5, straight, 1680, 20, 575), {"framing"}},
-        TrustCase{"slantFraming", input(500, 5, slant, 1680, 20, 524), {"framing"}},
-        TrustCase{"greyTenthIsNoEarlyBottom", input(588, 5, straight, 1680, 20, 524, 50), {}},
-        TrustCase{"greyBeyondATenth", input(588, 5, straight, 1680, 20, 524, 51), {"earlyBottom"}},
-        TrustCase{"heightText", input(588, 5, straight, 1680, 20, 524, 0, false), {"height"}},
-        TrustCase{"noiseOnly", input(14490, 5, straight, 1680, 20, 40, 0), {"aliasing", "framing"}},
-        TrustCase{"everything", input(2000, 9, straight, 4, 20, 40, 30, false),
+        TrustCase{"fitting", input(588, 5, upright, 1680, 20, 524), {}},
+        TrustCase{"noValueNoFlag", input(99999, 5, upright, 0, 20, 24, 400, false, false), {}},
+        TrustCase{"atTheSamplingLimit", input(1680, 9, upright, 1680, 20, 524), {}},
+        TrustCase{"aboveTheSamplingLimit", input(1681, 9, upright, 1680, 20, 524), {"aliasing"}},
+        TrustCase{"slantBelowItsLimit", input(2375, 9, diagonal, 1680, 20, 376), {}},
+        TrustCase{"slantAboveItsLimit", input(2376, 9, diagonal, 1680, 20, 376), {"aliasing"}},
+        TrustCase{"chartAt80Percent", input(500, 5, upright, 1680, 20, 424), {}},  // 1346.7 of 1344
+        TrustCase{"chartBelow80Percent", input(500, 5, upright, 1680, 20, 422), {"framing"}},
+        TrustCase{"chartAt110Percent", input(500, 5, upright, 1680, 20, 574), {}},  // 1846.7 of 1848
+        TrustCase{"chartAbove110Percent", input(500, 5, upright, 1680, 20, 575), {"framing"}},
+        TrustCase{"slantFraming", input(500, 5, diagonal, 1680, 20, 524), {"framing"}},
+        TrustCase{"wedgeRowsOfATenth", input(588, 5, upright, 1680, 20, 524, 50), {}},
+        TrustCase{"wedgeRowsBeyondATenth", input(588, 5, upright, 1680, 20, 524, 51), {"earlyBottom"}},
+        TrustCase{"heightText", input(588, 5, upright, 1680, 20, 524, 0, false), {"height"}},
+        TrustCase{"noiseOnly", input(14490, 5, upright, 1680, 20, 40, 0), {"aliasing", "framing"}},
+        TrustCase{"everything", input(2000, 9, upright, 4, 20, 40, 30, false),
                   {"aliasing", "framing", "earlyBottom", "height"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 struct HeightCase {
     const char* text;

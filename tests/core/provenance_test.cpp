@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"cornerOfText", R"({"photograph": "a", "height": 2048, "direction": "vertical", "wedgeType": 9,
                                         "corners": [[0,0],[9,0],[9,9],["0",9]]})"},
         CorruptCase{"huge", R"({"photograph": ")" + std::string(70000, 'x') + R"(", "height": 2048)" + goodRest}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST(Provenance, FillsTheMeasuringWindowsSettingsInTheBuildsTexts) {
     Session session(japaneseCatalogue());
