@@ -1,6 +1,7 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
-# make bench: the benchmarks.
-.PHONY: all deps configure build run test test-asan bench clean
+# make bench: the benchmarks.   make ci: everything built with warnings as errors (preset ci), then its tests.
+# make fuzz: every fuzz harness for FUZZ_SECONDS (default 60) each.
+.PHONY: all deps configure build run test test-asan bench ci fuzz clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -17,7 +18,7 @@ build: configure
 	@cmake --build --preset $(PRESET)
 
 run: build
-	@bash scripts/run.sh
+	@PRESET=$(PRESET) bash scripts/run.sh
 
 test-asan: deps
 	@cmake --preset asan >/dev/null
@@ -27,8 +28,19 @@ test-asan: deps
 test: deps test-asan build
 	@ctest --preset $(PRESET)
 
+ci: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci
+	@ctest --preset ci
+
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh build/fuzz
 
 clean:
 	rm -rf build

@@ -10,14 +10,14 @@
 #include "core/measurement/evidence.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace {
 
-const lumik::testing::RenderedWedge& wedge() {
-    static const lumik::testing::RenderedWedge rendered = [] {
-        lumik::testing::WedgeLook look;
+const lumik::synth::RenderedWedge& wedge() {
+    static const lumik::synth::RenderedWedge rendered = [] {
+        lumik::synth::WedgeLook look;
         look.wedgeType = 9;
         look.width = 400;
         look.height = 4000;
@@ -26,17 +26,17 @@ const lumik::testing::RenderedWedge& wedge() {
         look.blurSigma = 2.5;
         look.noiseSigma = 1.0;
         look.supersampling = 4;
-        return lumik::testing::renderWedge(look);
+        return lumik::synth::renderWedge(look);
     }();
     return rendered;
 }
 
 void executeMeasurement400x4000(benchmark::State& state) {
-    const lumik::testing::RenderedWedge& rendered = wedge();
+    const lumik::synth::RenderedWedge& rendered = wedge();
     lumik::Session session(lumik::englishCatalogue());
     lumik::testing::FakeHost fake(session);
     lumik::Host host = fake.host();
-    lumik::testing::loadPlanes(session, rendered.picture);
+    lumik::synth::loadPlanes(session, rendered.picture);
     fake.measureWedge = "  9";
     fake.measureHeight = std::to_string(rendered.fittingPictureHeight());
     lumik::Measurement measurement(session, host);
@@ -66,11 +66,11 @@ struct NoCancel : lumik::ScanControl {
 
 // range(0): 0 without an observer, 1 with a fresh evidence recorder each run.
 void scanKernel400x4000(benchmark::State& state) {
-    const lumik::testing::RenderedWedge& rendered = wedge();
+    const lumik::synth::RenderedWedge& rendered = wedge();
     lumik::Session session(lumik::englishCatalogue());
     lumik::testing::FakeHost fake(session);
     lumik::Host host = fake.host();
-    lumik::testing::loadPlanes(session, rendered.picture);
+    lumik::synth::loadPlanes(session, rendered.picture);
     lumik::Measurement(session, host).computeLuminance();
     const bool record = state.range(0) != 0;
     NoCancel control;

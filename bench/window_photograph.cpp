@@ -28,6 +28,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/picture.h"
 #include "tests/support/bmp_builder.h"
 
 namespace {
@@ -61,14 +62,14 @@ void writePhotograph(const std::string& path, int width, int height) {
     const std::uint64_t dataSize = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
     header[0] = 'B';
     header[1] = 'M';
-    lumik::testing::put32(header, 2, static_cast<std::uint32_t>(54 + dataSize));
-    lumik::testing::put32(header, 10, 54);
-    lumik::testing::put32(header, 14, 40);
-    lumik::testing::put32(header, 18, static_cast<std::uint32_t>(width));
-    lumik::testing::put32(header, 22, static_cast<std::uint32_t>(height));
-    lumik::testing::put16(header, 26, 1);
-    lumik::testing::put16(header, 28, 24);
-    lumik::testing::put32(header, 34, static_cast<std::uint32_t>(dataSize));
+    lumik::synth::put32(header, 2, static_cast<std::uint32_t>(54 + dataSize));
+    lumik::synth::put32(header, 10, 54);
+    lumik::synth::put32(header, 14, 40);
+    lumik::synth::put32(header, 18, static_cast<std::uint32_t>(width));
+    lumik::synth::put32(header, 22, static_cast<std::uint32_t>(height));
+    lumik::synth::put16(header, 26, 1);
+    lumik::synth::put16(header, 28, 24);
+    lumik::synth::put32(header, 34, static_cast<std::uint32_t>(dataSize));
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()), 54);
     std::vector<char> row(stride, 0);

@@ -1,11 +1,20 @@
 // The subcommands of lumik besides measure.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include <CLI/CLI.hpp>
+
+#include "cli/temporary_work_folder.h"
 
 namespace lumik::cli {
 
+// The text of --select: X1,Y1,X2,Y2 in picture pixels, four finite reals (a leading + allowed) and
+// nothing else. False for any other text.
+bool parseSelect(const std::string& text, std::array<double, 4>& points);
+
 // lumik trim and lumik run.
-void addTrimCommands(CLI::App& app, int& exitCode);
+void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
 }  // namespace lumik::cli

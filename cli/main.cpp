@@ -7,13 +7,16 @@
 
 #include "cli/commands.h"
 #include "cli/measure_command.h"
+#include "cli/temporary_work_folder.h"
 
 int main(int argc, char** argv) {
+    // Before any other thread: an interrupted run removes its work folders.
+    lumik::cli::WorkFolders workFolders;
     CLI::App app{"Lumik: limiting resolution from a photograph of the ISO 12233 chart"};
     app.require_subcommand(1);
     int exitCode = lumik::cli::exitValueShown;
-    lumik::cli::addMeasureCommand(app, exitCode);
-    lumik::cli::addTrimCommands(app, exitCode);
+    lumik::cli::addMeasureCommand(app, exitCode, workFolders);
+    lumik::cli::addTrimCommands(app, exitCode, workFolders);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

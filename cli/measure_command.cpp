@@ -13,10 +13,11 @@
 
 #include <unistd.h>
 
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
 #include "core/measurement/trust.h"
+#include "core/shell/binary_file.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/provenance.h"
 #include "report/evidence_files.h"
@@ -52,12 +53,12 @@ std::string indentLines(const std::string& text) {
 }
 
 // File > Open followed by Execute (with Regenerate and "Vrt Invrt" in between when asked).
-MeasureReport measureOne(const MeasureOptions& options, const std::string& file) {
+MeasureReport measureOne(const MeasureOptions& options, const std::string& file, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     Session session(catalogue);
     CliHost cli(catalogue);
     Host host = cli.host();
-    TemporaryWorkFolder work;
+    TemporaryWorkFolder work(workFolders);
     session.shell.startDirectory = work.path();
     setBufferPaths(session.shell, work.path());
     cli.measureWedge = options.wedge;
@@ -78,6 +79,13 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file)
         }
     }
 
+    // A folder, FIFO or device is refused before anything opens it: opening a FIFO would wait for ever.
+    const std::string irregular = irregularFileReason(file);
+    if (!irregular.empty()) {
+        cli.diagnose(file + ": " + irregular);
+        cli.showMessage(catalogue.text(MessageKey::msgOpenAborted));
+        return makeReport(file, session, cli, true);
+    }
     // File > Open: a file refused here gets no measurement.
     const bool refused = !openMeasuringPicture(session, host, file);
     EvidenceRecorder recorder;
@@ -196,12 +204,16 @@ void addEvidence(MeasureReport& report, const std::string& file, const std::stri
     report.text += "  evidence: " + csv + ", " + plot + "\n";
 }
 
+std::string jsonLine(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 int printReports(const std::vector<MeasureReport>& reports, bool json) {
     int exitCode = exitValueShown;
     for (const MeasureReport& report : reports) {
         std::cerr << report.diagnostics;
         if (json) {
-            std::cout << report.json.dump() << "\n";
+            std::cout << jsonLine(report.json) << "\n";
         } else {
             std::cout << report.text;
         }
@@ -211,7 +223,7 @@ int printReports(const std::vector<MeasureReport>& reports, bool json) {
     return exitCode;
 }
 
-void addMeasureCommand(CLI::App& app, int& exitCode) {
+void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     auto options = std::make_shared<MeasureOptions>();
     const Catalogue& catalogue = englishCatalogue();
     options->wedge = catalogue.wedgeInitial;
@@ -231,7 +243,7 @@ void addMeasureCommand(CLI::App& app, int& exitCode) {
     command->add_option("--jobs", options->jobs, "pictures measured at once (default: the number of cores)");
     command->add_option("--evidence", options->evidence,
                         "write <name>.evidence.csv and <name>.evidence.png of each picture into this folder");
-    command->callback([options, wedge, direction, height, &exitCode]() {
+    command->callback([options, wedge, direction, height, &exitCode, &workFolders]() {
         options->wedgeGiven = wedge->count() > 0;
         options->directionGiven = direction->count() > 0;
         options->heightGiven = height->count() > 0;
@@ -256,7 +268,7 @@ void addMeasureCommand(CLI::App& app, int& exitCode) {
         auto worker = [&]() {
             for (std::size_t i = next++; i < count; i = next++) {
                 try {
-                    reports[i] = measureOne(*options, options->files[i]);
+                    reports[i] = measureOne(*options, options->files[i], workFolders);
                 } catch (...) {
                     failures[i] = std::current_exception();
                     next = count;

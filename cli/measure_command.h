@@ -9,6 +9,7 @@
 
 #include "cli/cli_host.h"
 #include "core/measurement/evidence.h"
+#include "cli/temporary_work_folder.h"
 #include "core/shell/session.h"
 
 namespace lumik::cli {
@@ -36,9 +37,12 @@ bool prepareEvidenceFolder(const std::string& folder);
 void addEvidence(MeasureReport& report, const std::string& file, const std::string& folder, const Session& session,
                  const EvidenceRecorder& recorder);
 
+// A JSON line; bytes of a file name that are not UTF-8 come out as U+FFFD.
+std::string jsonLine(const nlohmann::ordered_json& json);
+
 // Prints reports in order, as JSON lines or as text, and returns the worst exit code.
 int printReports(const std::vector<MeasureReport>& reports, bool json);
 
-void addMeasureCommand(CLI::App& app, int& exitCode);
+void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
 }  // namespace lumik::cli

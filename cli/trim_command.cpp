@@ -1,6 +1,7 @@
 // lumik trim and lumik run: the trimming window played from the command line.
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,12 +18,14 @@
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
-#include "cli/work_folder.h"
+#include "cli/temporary_work_folder.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
+#include "core/picture/jpeg_intake.h"
+#include "core/shell/binary_file.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
@@ -31,6 +34,23 @@
 #include "report/painting.h"
 
 namespace lumik::cli {
+
+bool parseSelect(const std::string& text, std::array<double, 4>& points) {
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',') return false;
+            ++at;
+        }
+        if (at != end && *at == '+') ++at;
+        const auto parsed = std::from_chars(at, end, points[i]);
+        if (parsed.ec != std::errc() || !std::isfinite(points[i])) return false;
+        at = parsed.ptr;
+    }
+    return at == end;
+}
+
 namespace {
 
 struct TrimOptions {
@@ -44,23 +64,6 @@ struct TrimOptions {
     std::string evidence;  // lumik run: the evidence folder; empty: no evidence
 };
 
-// X1,Y1,X2,Y2 in picture pixels; reals allowed.
-bool parseSelect(const std::string& text, std::array<double, 4>& points) {
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) {
-            if (at == end || *at != ',') return false;
-            ++at;
-        }
-        if (at != end && *at == '+') ++at;
-        const auto parsed = std::from_chars(at, end, points[i]);
-        if (parsed.ec != std::errc()) return false;
-        at = parsed.ptr;
-    }
-    return at == end;
-}
-
 // The four numbers of --select, or a message on stderr when they are not four numbers.
 std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
     std::array<double, 4> points{};
@@ -73,7 +76,8 @@ std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
 
 // One run: a fresh session, the windows as plain texts, and buffer files in a private folder.
 struct TrimRun {
-    explicit TrimRun(const TrimOptions& options) : session(englishCatalogue()), cli(englishCatalogue()) {
+    TrimRun(const TrimOptions& options, WorkFolders& workFolders)
+        : work(workFolders), session(englishCatalogue()), cli(englishCatalogue()) {
         session.shell.startDirectory = work.path();
         setBufferPaths(session.shell, work.path());
         cli.trimDirection = options.direction;
@@ -86,6 +90,39 @@ struct TrimRun {
     CliHost cli;
     Host host = cli.host();
 };
+
+// A JPEG that gave no BMP: on stderr what the file claims and why it was refused, instead of the
+// missing buffer file. The reason comes from decoding the file once more; a refused file costs little,
+// as a header that asks too much is refused before its data is read.
+void explainJpegRefusal(TrimRun& run, const std::string& photo) {
+    std::string reason;
+    const std::string& converted = run.session.shell.convertedPicturePath;
+    if (convertJpegToBmp(converted, photo, &reason)) {
+        reason = "the JPEG could not be converted";  // refused once, taken the second time
+        std::error_code ignored;
+        std::filesystem::remove(converted, ignored);
+    }
+    run.cli.diagnostics.assign(1, photo + ": " + reason);
+}
+
+// File > Open of the trimming window, and what only the command line does around it: a folder, FIFO
+// or device is refused before anything opens it (opening a FIFO would wait for ever), and a JPEG that
+// gave no BMP says why.
+bool openPhotograph(TrimRun& run, const std::string& photo) {
+    const std::string irregular = irregularFileReason(photo);
+    if (!irregular.empty()) {
+        run.cli.diagnose(photo + ": " + irregular);
+        run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
+        return false;
+    }
+    if (openTrimSource(run.session, run.host, photo)) {
+        return true;
+    }
+    if (namesJpegFile(photo) && !std::filesystem::exists(run.session.shell.convertedPicturePath)) {
+        explainJpegRefusal(run, photo);
+    }
+    return false;
+}
 
 // The drag of --select, in the direction of --direction.
 void select(TrimRun& run, const std::array<double, 4>& points) {
@@ -139,13 +176,19 @@ std::string trimText(const TrimOptions& options, const TrimRun& run, const TrimO
 
 // Trim Execute with the save question answered No and without the hand-over; the picture is copied
 // to the output file.
-int runTrim(const TrimOptions& options) {
+int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
     const std::optional<std::array<double, 4>> points = selectPoints(options);
     if (!points) {
         return exitRefused;
     }
-    TrimRun run(options);
-    if (!openTrimSource(run.session, run.host, options.photo)) {
+    // Through whatever path or link: the trim must never overwrite its own photograph.
+    std::error_code notThere;
+    if (std::filesystem::equivalent(options.photo, options.output, notThere)) {
+        std::cerr << "error: " << options.output << ": is the photograph itself; the trimmed picture needs another file\n";
+        return exitRefused;
+    }
+    TrimRun run(options, workFolders);
+    if (!openPhotograph(run, options.photo)) {
         printRefusal(run.cli);
         return exitRefused;
     }
@@ -173,7 +216,7 @@ int runTrim(const TrimOptions& options) {
         for (const std::string& message : run.cli.messages) {
             std::cerr << "message: " << message << "\n";
         }
-        std::cout << trimJson(run, outcome).dump() << "\n";
+        std::cout << jsonLine(trimJson(run, outcome)) << "\n";
     } else {
         std::cout << trimText(options, run, outcome);
     }
@@ -182,7 +225,7 @@ int runTrim(const TrimOptions& options) {
 }
 
 // The whole road: the trim with its hand-over, then Execute in the measuring window.
-int runRoad(const TrimOptions& options, bool heightGiven) {
+int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
     const std::optional<std::array<double, 4>> points = selectPoints(options);
     if (!points) {
         return exitRefused;
@@ -191,8 +234,8 @@ int runRoad(const TrimOptions& options, bool heightGiven) {
     if (!options.evidence.empty() && !prepareEvidenceFolder(options.evidence)) {
         return exitRefused;
     }
-    TrimRun run(options);
-    if (!openTrimSource(run.session, run.host, options.photo)) {
+    TrimRun run(options, workFolders);
+    if (!openPhotograph(run, options.photo)) {
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
         }
@@ -232,7 +275,7 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 
 }  // namespace
 
-void addTrimCommands(CLI::App& app, int& exitCode) {
+void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
 
     auto trim = std::make_shared<TrimOptions>();
@@ -242,7 +285,7 @@ void addTrimCommands(CLI::App& app, int& exitCode) {
     addCommonOptions(trimCommand, *trim);
     trimCommand->add_option("-o,--output", trim->output, "where the trimmed BMP is written")->required();
     trimCommand->add_flag("--json", trim->json, "the direction text, the selection and the written size as JSON");
-    trimCommand->callback([trim, &exitCode]() { exitCode = runTrim(*trim); });
+    trimCommand->callback([trim, &exitCode, &workFolders]() { exitCode = runTrim(*trim, workFolders); });
 
     auto road = std::make_shared<TrimOptions>();
     road->direction = catalogue.directionInitial;
@@ -254,7 +297,8 @@ void addTrimCommands(CLI::App& app, int& exitCode) {
     runCommand->add_flag("--json", road->json, "one JSON object, as lumik measure prints it");
     runCommand->add_option("--evidence", road->evidence,
                            "write <name>.evidence.csv and <name>.evidence.png of the measurement into this folder");
-    runCommand->callback([road, height, &exitCode]() { exitCode = runRoad(*road, height->count() > 0); });
+    runCommand->callback(
+        [road, height, &exitCode, &workFolders]() { exitCode = runRoad(*road, height->count() > 0, workFolders); });
 }
 
 }  // namespace lumik::cli

@@ -1,8 +1,12 @@
 # Small helpers shared by the project's CMake files.
 
-# Warnings for every target of ours.
+# Warnings for every target of ours; the ci preset turns them into errors.
+option(LUMIK_WARNINGS_AS_ERRORS "Treat the compiler's warnings as errors (the ci preset)" OFF)
 function(lumik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(LUMIK_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with CTest.

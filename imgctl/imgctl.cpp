@@ -4,13 +4,20 @@
 #include "imgctl/imgctl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cinttypes>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
+
+#include <sys/stat.h>
 
 // jpeglib.h first: jerror.h's list of messages depends on its configuration.
 #include <jpeglib.h>
@@ -37,23 +44,75 @@ struct Dib {
 
 // libjpeg reports a fatal error through error_exit and a recoverable one through emit_message; both
 // come back here by longjmp, so the library never prints or ends the process.
+struct Decoding;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf escape;
+    Decoding* decoding = nullptr;
+};
+
+// Zero bytes put in front of the marker that ends each arithmetic-coded scan (see PaddedSource).
+constexpr std::size_t scanPadding = 64;
+
+// The file's bytes, handed to libjpeg from memory. For an arithmetic-coded file it puts scanPadding
+// zero bytes in front of every marker that ends a scan's data. The encoder leaves out the zero bytes
+// at the end of a scan and the decoder makes them up once it meets the marker, without a word, as many
+// as it wants: a file whose data breaks off would decode into a picture of made-up data. With the
+// zeros in the file's place, a whole scan never reaches its marker, so meeting one (watchScanData)
+// means that the data ran out.
+struct PaddedSource {
+    jpeg_source_mgr pub;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    const std::size_t* pads = nullptr;  // offsets of the markers that end scans, ascending
+    std::size_t padCount = 0;
+    std::size_t nextPad = 0;
 };
 
 // Everything one decode holds, owned by the caller of decodeInto: the longjmp out of libjpeg never
 // skips its clean-up, and nothing the clean-up needs lives in a local of the function holding the setjmp.
 struct Decoding {
-    jpeg_decompress_struct info;
     ErrorManager errors;
+    jpeg_decompress_struct info;
+    jpeg_progress_mgr progress;
+    PaddedSource source;
+    std::vector<unsigned char> fileData;
+    std::vector<std::size_t> scanEnds;
     std::FILE* file = nullptr;
     unsigned char* bits = nullptr;      // the bitmap being filled
     unsigned char* cmykRows = nullptr;  // CMYK scanlines on their way to the bitmap
+    char reason[256] = {};              // why the decode gave no picture; empty until then
 };
+
+Decoding& decodingOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err)->decoding; }
+
+// Notes why the decode gives no picture; the first reason given is the one that stays.
+void refuse(Decoding& d, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void refuse(Decoding& d, const char* format, ...) {
+    if (d.reason[0] != '\0') {
+        return;
+    }
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(d.reason, sizeof d.reason, format, arguments);
+    va_end(arguments);
+}
 
 [[noreturn]] void leaveDecode(j_common_ptr info) {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+}
+
+// A fatal libjpeg error: its own text is the reason.
+[[noreturn]] void failDecode(j_common_ptr info) {
+    if (info->err->msg_code == JERR_BAD_PRECISION) {
+        refuse(decodingOf(info), "JPEG header claims %d-bit samples; only 8-bit JPEGs are taken",
+               info->err->msg_parm.i[0]);
+    }
+    char text[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, text);
+    refuse(decodingOf(info), "JPEG decoder: %s", text);
+    leaveDecode(info);
 }
 
 // Warnings that mean picture data was lost (the file ends early, a data segment breaks off, entropy
@@ -67,15 +126,146 @@ void noteMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
     switch (info->err->msg_code) {
         case JWRN_JPEG_EOF:
+            refuse(decodingOf(info), "the JPEG file ends before its picture data does");
+            leaveDecode(info);
         case JWRN_HIT_MARKER:
         case JWRN_MUST_RESYNC:
+            refuse(decodingOf(info), "the JPEG's picture data breaks off before the picture is complete");
+            leaveDecode(info);
         case JWRN_HUFF_BAD_CODE:
 #ifdef D_ARITH_CODING_SUPPORTED
         case JWRN_ARITH_BAD_CODE:
 #endif
+            refuse(decodingOf(info), "the JPEG's picture data is damaged");
             leaveDecode(info);
         default:
             break;
+    }
+}
+
+bool restartMarker(int marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
+bool arithmeticFrame(int marker) { return marker >= 0xC9 && marker <= 0xCF && marker != 0xCC; }
+
+// The offsets of the markers that end the scans' data of an arithmetic-coded file (none for any
+// other): a light walk over the marker segments. A file it cannot follow gets fewer offsets; libjpeg
+// then judges it.
+std::vector<std::size_t> arithmeticScanEnds(const unsigned char* b, std::size_t n) {
+    std::vector<std::size_t> ends;
+    bool arithmetic = false;
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) {
+        return ends;
+    }
+    std::size_t i = 2;
+    while (i + 1 < n) {
+        if (b[i] != 0xFF) {
+            ++i;  // stray bytes between segments
+            continue;
+        }
+        const int code = b[i + 1];
+        if (code == 0xFF) {
+            ++i;  // fill bytes before a marker
+            continue;
+        }
+        if (code == 0x00 || code == 0x01 || restartMarker(code)) {
+            i += 2;
+            continue;
+        }
+        if (code == 0xD9 || i + 3 >= n) {
+            break;
+        }
+        arithmetic = arithmetic || arithmeticFrame(code);
+        i += 2 + (std::size_t{b[i + 2]} << 8 | b[i + 3]);
+        if (code != 0xDA) {
+            continue;
+        }
+        // The scan's data: up to the first 0xFF that is neither a stuffed data byte (0xFF 0x00) nor a
+        // restart marker, fill bytes included.
+        while (i + 1 < n) {
+            if (b[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            std::size_t k = i + 1;
+            while (k < n && b[k] == 0xFF) {
+                ++k;
+            }
+            if (k < n && (b[k] == 0x00 || restartMarker(b[k]))) {
+                i = k + 1;
+                continue;
+            }
+            if (k < n) {
+                ends.push_back(i);
+            }
+            break;
+        }
+    }
+    if (!arithmetic) {
+        ends.clear();
+    }
+    return ends;
+}
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillSource(j_decompress_ptr info) {
+    static const unsigned char zeros[scanPadding] = {};
+    static const unsigned char endMarker[2] = {0xFF, JPEG_EOI};
+    auto& source = *reinterpret_cast<PaddedSource*>(info->src);
+    if (source.position >= source.size) {
+        WARNMS(info, JWRN_JPEG_EOF);  // ends the decode (noteMessage)
+        source.pub.next_input_byte = endMarker;
+        source.pub.bytes_in_buffer = sizeof endMarker;
+        return TRUE;
+    }
+    if (source.nextPad < source.padCount && source.pads[source.nextPad] == source.position) {
+        ++source.nextPad;
+        source.pub.next_input_byte = zeros;
+        source.pub.bytes_in_buffer = sizeof zeros;
+        return TRUE;
+    }
+    const std::size_t end = source.nextPad < source.padCount ? source.pads[source.nextPad] : source.size;
+    source.pub.next_input_byte = source.data + source.position;
+    source.pub.bytes_in_buffer = end - source.position;
+    source.position = end;
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count) {
+    auto& source = *reinterpret_cast<PaddedSource*>(info->src);
+    while (count > static_cast<long>(source.pub.bytes_in_buffer)) {
+        count -= static_cast<long>(source.pub.bytes_in_buffer);
+        fillSource(info);
+    }
+    if (count > 0) {
+        source.pub.next_input_byte += count;
+        source.pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+    }
+}
+
+// Called by libjpeg between rows of blocks, while it reads the scans and while it gives out rows. The
+// Huffman decoder warns as soon as it needs a bit its scan does not have; the arithmetic decoder goes on
+// with zeros without a word, a whole picture of them if need be. With the padding of PaddedSource a
+// whole arithmetic-coded scan never meets the marker after it, so a scan that has met a marker other
+// than a restart marker while rows of blocks are still to come has run out of data. (The row in which
+// it happens is decoded whole before this is called; a scan that breaks off in its last row is not seen.)
+void watchScanData(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    const int marker = info->unread_marker;
+    // Only the scans that carry the whole picture: the sequential ones, and the first pass over the
+    // block averages of a progressive file. A progressive scan of finer detail or of refinement bits
+    // may legitimately end in thousands of made-up zero bytes (no more corrections anywhere), so there a
+    // scan that breaks off is not told from a whole one; the coarse picture of the first scan still is.
+    const bool wholePicture = !info->progressive_mode || (info->Ss == 0 && info->Ah == 0);
+    if (!info->arith_code || !wholePicture || marker == 0 || restartMarker(marker)) {
+        return;
+    }
+    if (info->input_iMCU_row < info->total_iMCU_rows) {
+        refuse(decodingOf(common),
+               "the JPEG's picture data ends after %u of its %u rows of 8 x 8 blocks; the rest would be made up",
+               static_cast<unsigned>(info->input_iMCU_row), static_cast<unsigned>(info->total_iMCU_rows));
+        leaveDecode(common);
     }
 }
 
@@ -106,20 +296,52 @@ void cmykToBgr(const unsigned char* cmyk, unsigned char* bgr, std::uint32_t widt
 // Decodes path into d.bits. After a longjmp this function only returns: what the clean-up needs lives
 // in d, never in a local of this function.
 bool decodeInto(Decoding& d, const char* path, Dib& dib) {
+    d.errors.decoding = &d;
     d.info.err = jpeg_std_error(&d.errors.pub);
-    d.errors.pub.error_exit = leaveDecode;
+    d.errors.pub.error_exit = failDecode;
     d.errors.pub.emit_message = noteMessage;
     d.errors.pub.output_message = silent;
     if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
         return false;
     }
     jpeg_create_decompress(&d.info);
+    d.progress.progress_monitor = watchScanData;
+    d.info.progress = &d.progress;
     d.file = std::fopen(path, "rb");
     if (d.file == nullptr) {
+        refuse(d, "cannot open the JPEG file: %s", std::strerror(errno));
         return false;
     }
-    jpeg_stdio_src(&d.info, d.file);
+    struct stat status {};
+    if (fstat(fileno(d.file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        refuse(d, "the JPEG is not a plain file");
+        return false;
+    }
+    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    if (fileBytes == 0) {
+        refuse(d, "the JPEG file is empty");
+        return false;
+    }
+    // The whole file is read at once: a JPEG is small beside the picture it decodes into.
+    d.fileData.resize(static_cast<std::size_t>(fileBytes));
+    if (std::fread(d.fileData.data(), 1, d.fileData.size(), d.file) != d.fileData.size()) {
+        refuse(d, "cannot read the JPEG file: %s", std::strerror(errno));
+        return false;
+    }
+    d.scanEnds = arithmeticScanEnds(d.fileData.data(), d.fileData.size());
+    d.source.pub.init_source = startSource;
+    d.source.pub.fill_input_buffer = fillSource;
+    d.source.pub.skip_input_data = skipSource;
+    d.source.pub.resync_to_restart = jpeg_resync_to_restart;
+    d.source.pub.term_source = endSource;
+    d.source.data = d.fileData.data();
+    d.source.size = d.fileData.size();
+    d.source.pads = d.scanEnds.data();
+    d.source.padCount = d.scanEnds.size();
+    d.info.src = &d.source.pub;
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) {
+        refuse(d, "the JPEG file holds no picture");
         return false;
     }
 
@@ -142,30 +364,55 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
             cmyk = true;
             break;
         default:
+            refuse(d, "the JPEG's colour space (%d) is neither grey, colour nor CMYK",
+                   static_cast<int>(d.info.jpeg_color_space));
             return false;
     }
 
-    // The size is judged from the header alone, before any picture memory is taken.
+    // The size is judged from the header and the file's length alone, before any picture memory is taken.
     dib.width = d.info.image_width;
     dib.height = d.info.image_height;
-    if (!decodable(dib.width, dib.height, dib.bitCount, d.info.num_components, d.info.progressive_mode != 0)) {
+    const bool progressive = d.info.progressive_mode != 0;
+    if (dib.width < 1 || dib.height < 1 || dib.width > largestSide || dib.height > largestSide) {
+        refuse(d, "JPEG header claims a %u x %u picture; at most %u pixels on a side are allowed", dib.width,
+               dib.height, largestSide);
+        return false;
+    }
+    if (!plausibleForFileSize(dib.width, dib.height, fileBytes)) {
+        refuse(d,
+               "JPEG header claims a %u x %u picture in a file of %" PRIu64 " bytes; a JPEG must hold at least one "
+               "byte for every %" PRIu64 " pixels beyond the first %" PRIu64 " (the file would need %" PRIu64 ")",
+               dib.width, dib.height, fileBytes, pixelsPerFileByte, pixelsWithoutBytes,
+               smallestPlausibleFile(dib.width, dib.height));
+        return false;
+    }
+    if (!decodable(dib.width, dib.height, dib.bitCount, d.info.num_components, progressive)) {
+        refuse(d, "JPEG header claims a %u x %u %s picture, which needs %" PRIu64 " MB to decode; at most %" PRIu64
+                  " MB are allowed",
+               dib.width, dib.height, progressive ? "progressive" : "sequential",
+               decodedBytes(dib.width, dib.height, dib.bitCount, d.info.num_components, progressive) >> 20,
+               largestDecodedBytes >> 20);
         return false;
     }
     dib.stride = bmpRowStride(dib.width, dib.bitCount);
     // calloc: the row padding must read as zeros.
     d.bits = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(dib.stride * dib.height), 1));
     if (d.bits == nullptr) {
+        refuse(d, "no memory for a %u x %u picture", dib.width, dib.height);
         return false;
     }
     if (cmyk) {
         d.cmykRows = static_cast<unsigned char*>(std::malloc(std::size_t{4} * dib.width * batchRows));
         if (d.cmykRows == nullptr) {
+            refuse(d, "no memory for a %u x %u picture", dib.width, dib.height);
             return false;
         }
     }
 
     jpeg_start_decompress(&d.info);
     if (d.info.output_width != dib.width || d.info.output_height != dib.height) {
+        refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
+               d.info.output_height, dib.width, dib.height);
         return false;
     }
     JSAMPROW rows[batchRows];
@@ -179,7 +426,9 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
         }
         const JDIMENSION got = jpeg_read_scanlines(&d.info, rows, count);
         if (got == 0) {
-            return false;  // a suspending source never happens with a file; stop rather than spin
+            // A suspending source never happens with a file; stop rather than spin.
+            refuse(d, "the JPEG decoder gave no rows after row %u", first);
+            return false;
         }
         if (cmyk) {
             for (JDIMENSION i = 0; i < got; ++i) {
@@ -259,23 +508,42 @@ bool writeBmp(const char* path, const Dib& dib) {
 
 extern "C" {
 
-uint32_t JPGtoDIB(const char* jpegPath) {
+uint32_t JPGtoDIB(const char* jpegPath) { return JPGtoDIBReason(jpegPath, nullptr, 0); }
+
+uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize) {
     using namespace imgctl;
+    const auto tell = [reason, reasonSize](const char* text) {
+        if (reason != nullptr && reasonSize > 0) {
+            std::snprintf(reason, reasonSize, "%s", text);
+        }
+    };
+    tell("");
     if (jpegPath == nullptr) {
+        tell("no JPEG file named");
         return 0;
     }
     try {
-        Decoding decoding{};
+        auto decoding = std::make_unique<Decoding>();
+        Decoding& d = *decoding;
         Dib dib;
-        const bool decoded = decodeInto(decoding, jpegPath, dib);
-        jpeg_destroy_decompress(&decoding.info);
-        if (decoding.file != nullptr) {
-            std::fclose(decoding.file);
+        const bool decoded = decodeInto(d, jpegPath, dib);
+        jpeg_destroy_decompress(&d.info);
+        if (d.file != nullptr) {
+            std::fclose(d.file);
         }
-        std::free(decoding.cmykRows);
-        dib.bits.reset(decoding.bits);
-        return decoded ? dibTable().add(std::move(dib)) : 0;
+        std::free(d.cmykRows);
+        dib.bits.reset(d.bits);
+        if (!decoded) {
+            tell(d.reason[0] != '\0' ? d.reason : "the JPEG could not be decoded");
+            return 0;
+        }
+        const std::uint32_t handle = dibTable().add(std::move(dib));
+        if (handle == 0) {
+            tell("too many decoded pictures are held");
+        }
+        return handle;
     } catch (...) {
+        tell("the JPEG could not be decoded");
         return 0;
     }
 }

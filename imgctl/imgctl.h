@@ -1,6 +1,6 @@
 /* imgctl: JPEG decoding into a bitmap held in memory, and the writing of that bitmap as a BMP file.
- * The program loads the library by name at run time and binds these three routines; every result is
- * 32-bit. Usable from C and C++. */
+ * The program loads the library by name at run time and binds these three routines, and the fourth
+ * when the library has it; every result is 32-bit. Usable from C and C++. */
 #ifndef LUMIK_IMGCTL_H
 #define LUMIK_IMGCTL_H
 
@@ -18,8 +18,15 @@ extern "C" {
 
 /* Decodes the JPEG file at jpegPath into a bitmap in memory. Returns its handle, or 0 when there is no
  * decoded picture: the file is missing, not a JPEG, damaged or ends early, declares more than 32767
- * pixels on a side, or would need more memory than the library allows a picture. */
+ * pixels on a side, declares more pixels than its size can plausibly hold (see picture_limits.h), or
+ * would need more memory than the library allows a picture. */
 IMGCTL_EXPORT uint32_t JPGtoDIB(const char* jpegPath);
+
+/* JPGtoDIB, and when it gives 0, why: one line of English text (what the file claims and what is
+ * allowed, or where its data breaks off) written into reason, cut to fit reasonSize bytes with its
+ * closing zero. reason may be null, reasonSize 0. Later addition: a caller must not rely on it being
+ * there and falls back to JPGtoDIB. */
+IMGCTL_EXPORT uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize);
 
 /* Writes the bitmap of handle as an uncompressed BMP file at bmpPath: 24-bit, or 8-bit with the full
  * grey palette for a greyscale JPEG. Nonzero when the whole file was written; a file it could not

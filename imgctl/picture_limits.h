@@ -32,6 +32,33 @@ constexpr std::uint64_t decodedBytes(std::uint32_t width, std::uint32_t height, 
     return bitmap + coefficients;
 }
 
+// The pixels a JPEG file of a given length may declare. Picture memory is taken after the header is
+// read and before the first scan, so a file of a few hundred bytes could otherwise ask for the largest
+// picture (a gigabyte and more of bitmap, and of coefficients when progressive) and, with arithmetic
+// coding, have it filled with made-up zeros. The rule: a file must hold at least one byte for every
+// pixelsPerFileByte pixels it declares beyond the first pixelsWithoutBytes, so that a decode never
+// holds more than about 9 x 4096 bytes (3 of bitmap and 6 of coefficients a pixel) per byte of file,
+// beyond 9 MB.
+// Photographs come nowhere near it. Charts rendered without noise or with a little (the hardest case:
+// flat white paper), 640 x 480 to 20000 x 13333 pixels, made by cjpeg at qualities 50 to 100, hold a
+// byte for every 2 to 135 pixels with Huffman coding (baseline, optimised or progressive) and for
+// every 2 to 785 with arithmetic coding, the most at quality 50 and the largest size. The pixels a
+// byte grows about as the 0.35th power of the picture's size, which makes about 1300 at the largest
+// picture taken, a third of the rule.
+inline constexpr std::uint64_t pixelsPerFileByte = 4096;
+inline constexpr std::uint64_t pixelsWithoutBytes = std::uint64_t{1} << 20;
+
+constexpr bool plausibleForFileSize(std::uint32_t width, std::uint32_t height, std::uint64_t fileBytes) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    return pixels <= pixelsWithoutBytes || pixels - pixelsWithoutBytes <= fileBytes * pixelsPerFileByte;
+}
+
+// The shortest file that may declare width x height pixels.
+constexpr std::uint64_t smallestPlausibleFile(std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    return pixels <= pixelsWithoutBytes ? 0 : (pixels - pixelsWithoutBytes + pixelsPerFileByte - 1) / pixelsPerFileByte;
+}
+
 constexpr bool decodable(std::uint32_t width, std::uint32_t height, int bitCount, int fileComponents,
                          bool progressive) {
     return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide &&

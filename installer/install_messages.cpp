@@ -32,7 +32,7 @@ std::string_view installMessageText(InstallMessage message, bool isJapanese) {
     return {};
 }
 
-bool isJapaneseCountry(std::string_view countryName) {
+bool isJapanIgnoringCase(std::string_view countryName) {
     return countryName.size() >= 5 && platform::sameNameIgnoringCase(countryName.substr(0, 5), "Japan");
 }
 

@@ -17,8 +17,10 @@ inline constexpr std::string_view installMessageTitle = "Infomation";
 // The text of a message on an English system, or on a Japanese one.
 std::string_view installMessageText(InstallMessage message, bool isJapanese);
 
-// True when the first five characters of the English country name are "Japan", in any case.
-bool isJapaneseCountry(std::string_view countryName);
+// True when the first five characters of the English country name are "Japan" in any case ("JAPAN"
+// and "japan" count). LumikRun's check (launchers::startsWithJapanMatchingCase) matches case instead;
+// both agree on the names the platform layer gives, which are always capitalised as "Japan".
+bool isJapanIgnoringCase(std::string_view countryName);
 
 // Where the messages go: a message box with the information icon and an OK button.
 class MessagePort {

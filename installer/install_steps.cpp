@@ -23,7 +23,7 @@ std::string installRootOf(const std::string& sourceFolder) {
 InstallerState gatherInstallerState() {
     InstallerState state;
     state.systemFolder = platform::systemFolder();
-    state.isJapanese = isJapaneseCountry(platform::englishCountryName());
+    state.isJapanese = isJapanIgnoringCase(platform::englishCountryName());
     std::error_code error;
     state.sourceFolder = fs::current_path(error).string();
     state.installRoot = installRootOf(state.sourceFolder);

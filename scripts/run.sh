@@ -1,27 +1,38 @@
 #!/usr/bin/env bash
-# make run: renders the sample pictures into build/default/samples, lays out the distribution folder
-# build/default/dist and starts LumikRun in its root, which starts MainBody/LumikJ or MainBody/LumikE by
-# the locale's country; without a display it trims and measures the sample chart photograph (BMP and
-# JPEG) with the command line instead. Expects a build made by `cmake --build --preset default`.
+# make run: renders the sample pictures into build/$PRESET/samples, lays out the distribution folder
+# build/$PRESET/distribution and starts its LumikRun with the root as the current folder, as an
+# installed root would; LumikRun starts MainBody/LumikJ or MainBody/LumikE by the locale's country.
+# Without a display it trims and measures the sample chart photograph (BMP and JPEG) with the command
+# line instead. Expects a build made by `cmake --build --preset $PRESET` (PRESET: default unless set;
+# the Makefile passes its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/default
+build=build/${PRESET:-default}
 samples="$build/samples"
 
-"$build/tests/support/lumik_render" "$samples"
+"$build/synth/lumik_render" "$samples"
 
-# The windows: lay out the distribution folder and start LumikRun in its root when a display is at
-# hand. LumikRun looks for MainBody below the current folder, so it starts from the root.
-cmake --build "$build" --target dist >/dev/null
-root="$build/dist"
+# The windows: lay out the distribution folder and start LumikRun from its root when a display is at
+# hand. LumikRun looks for MainBody below the current folder, so it starts from the root; until the
+# installer has run it lives in MainBody itself.
+root="$build/distribution"
 main_body="$root/MainBody"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Starting $root/LumikRun (a Japanese locale such as LANG=ja_JP.UTF-8 chooses LumikJ, others LumikE)"
-  cd "$root"
-  exec ./LumikRun
+windows=no
+if grep -q '^LUMIK_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake --build "$build" --target distribution >/dev/null
+  windows=yes
 fi
-echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): measuring the sample photograph with the"
+if [ "$windows" = yes ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting $main_body/LumikRun in $root (a Japanese locale such as LANG=ja_JP.UTF-8 chooses LumikJ, others LumikE)"
+  cd "$root"
+  exec ./MainBody/LumikRun
+fi
+if [ "$windows" = yes ]; then
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): measuring the sample photograph with the"
+else
+  echo "This build ($build) has no windows: measuring the sample photograph with the"
+fi
 echo "command line instead, the whole road from photograph to resolution for each of its wedges."
 echo
 lumik="$build/cli/lumik"
@@ -34,7 +45,9 @@ for photo in "$samples/chart.bmp" "$samples/chart.jpg"; do
     printf '  %-26s %-24s (rendered: about %s lines)\n' "$name" "${result:-no value}" "$expected"
   done < "$samples/chart_selections.tsv"
 done
-echo
-echo "To start the windows: on a desktop run 'make run', or here under a virtual display:"
-echo "  cd $main_body && xvfb-run -a ./LumikE      (the Japanese build: ./LumikJ)"
-echo "scripts/screenshots.sh takes screenshots of them into docs/."
+if [ "$windows" = yes ]; then
+  echo
+  echo "To start the windows: on a desktop run 'make run', or here under a virtual display:"
+  echo "  cd $main_body && xvfb-run -a ./LumikE      (the Japanese build: ./LumikJ)"
+  echo "scripts/screenshots.sh takes screenshots of them into docs/."
+fi

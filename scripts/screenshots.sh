@@ -11,7 +11,7 @@ build=${1:-build/default}
 for tool in Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
-cmake --build "$build" --target lumik_tour lumik_tour_ja dist
+cmake --build "$build" --target lumik_tour lumik_tour_ja distribution
 
 display=":$(( 90 + RANDOM % 400 ))"
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
@@ -27,5 +27,5 @@ wm_pid=$!
 sleep 0.5
 mkdir -p docs
 for tour in lumik_tour lumik_tour_ja; do
-  DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/tools/$tour" "$build/dist/MainBody" docs
+  DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/tools/$tour" "$build/distribution/MainBody" docs
 done

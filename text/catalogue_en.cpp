@@ -107,6 +107,7 @@ Catalogue makeEnglish() {
     set(K::statusProvenance, "Settings read from the trimming record");
     set(K::noteHeightNeeded, "Enter the height of the photograph");
     set(K::noteProvenanceCorrupt, "The trimming record cannot be read and was ignored");
+    set(K::recentMenu, "Recent Photographs");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

@@ -112,6 +112,7 @@ Catalogue makeJapanese() {
     set(K::statusProvenance, "トリミング記録から設定を読込");
     set(K::noteHeightNeeded, "元画像の高さを入力してください");
     set(K::noteProvenanceCorrupt, "トリミング記録が読めないため無視しました");
+    set(K::recentMenu, "最近の写真");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -28,7 +28,8 @@ namespace lumik {
     X(evidenceCaption) X(saveEvidenceMenu) X(saveEvidenceTitle) X(saveEvidenceFilter) \
     X(plotRow) X(plotLineCount) X(plotContrast) X(plotFrequency) X(plotWedgeTop) X(plotLimitRow) \
     X(plotWedgeBottom) X(plotNoValue) \
-    X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt)
+    X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt) \
+    X(recentMenu)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

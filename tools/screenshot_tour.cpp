@@ -33,8 +33,9 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/picture.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ int main(int argc, char** argv) {
     session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
     lumik::setBufferPaths(session.shell, work.path().string());
 
-    const lumik::testing::ChartPhotograph chart = lumik::testing::renderChartPhotograph();
+    const lumik::synth::ChartPhotograph chart = lumik::synth::renderChartPhotograph();
     const std::string photograph = work.file("chart.bmp");
-    lumik::testing::writeFile(photograph, lumik::testing::bmpBytes(chart.picture));
+    lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(chart.picture));
 
     TourDialogs dialogs;
     lumik::gui::MDIForm1 main(session, dialogs);
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     bool saved = screenshot(picture("main-window"));
 
     // Trimming: open the photograph, show the 5-line wedge with vertical lines and drag over it.
-    const lumik::testing::ChartWedge& wedge = chart.wedges.front();
+    const lumik::synth::ChartWedge& wedge = chart.wedges.front();
     main.showTrimming();
     lumik::gui::Form3& trimming = main.trimmingWindow();
     dialogs.openAnswers.push_back(QString::fromStdString(photograph));

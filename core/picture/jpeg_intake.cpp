@@ -27,15 +27,29 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.jpgToDib = bindRoutine<decltype(routines.jpgToDib)>(library, "JPGtoDIB");
     routines.dibToBmp = bindRoutine<decltype(routines.dibToBmp)>(library, "DIBtoBMP");
     routines.deleteDib = bindRoutine<decltype(routines.deleteDib)>(library, "DeleteDIB");
+    routines.jpgToDibReason = bindRoutine<decltype(routines.jpgToDibReason)>(library, "JPGtoDIBReason");
     return routines;
 }
 
-bool convertJpegToBmp(const ImgctlRoutines& routines, const std::string& destination, const std::string& source) {
-    try {
-        if (routines.jpgToDib == nullptr) {
-            return false;
+bool convertJpegToBmp(const ImgctlRoutines& routines, const std::string& destination, const std::string& source,
+                      std::string* reason) {
+    const auto tell = [reason](const std::string& text) {
+        if (reason != nullptr) {
+            *reason = text;
         }
-        const std::uint32_t handle = routines.jpgToDib(source.c_str());
+    };
+    try {
+        std::uint32_t handle = 0;
+        if (reason != nullptr && routines.jpgToDibReason != nullptr) {
+            char text[512] = {};
+            handle = routines.jpgToDibReason(source.c_str(), text, sizeof text);
+            tell(handle != 0 ? "" : text[0] != '\0' ? text : "the JPEG library gave no picture");
+        } else if (routines.jpgToDib != nullptr) {
+            handle = routines.jpgToDib(source.c_str());
+            tell(handle != 0 ? "" : "the JPEG library gave no picture and says not why");
+        } else {
+            tell("the JPEG library (libimgctl.so) is missing");
+        }
         if (handle == 0) {
             return false;  // nothing written, nothing to free
         }
@@ -43,20 +57,31 @@ bool convertJpegToBmp(const ImgctlRoutines& routines, const std::string& destina
         if (routines.deleteDib != nullptr) {
             routines.deleteDib(handle);
         }
+        if (!written) {
+            tell("cannot write the decoded picture to " + destination);
+        }
         return written;
     } catch (...) {
         return false;
     }
 }
 
-bool convertJpegToBmp(const std::string& destination, const std::string& source) {
+bool convertJpegToBmp(const std::string& destination, const std::string& source, std::string* reason) {
     try {
         // Bound once per process at the first conversion; a missing library only disables JPEG intake.
         static const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
-        return convertJpegToBmp(imgctl, destination, source);
+        return convertJpegToBmp(imgctl, destination, source, reason);
     } catch (...) {
         return false;
     }
+}
+
+bool namesJpegFile(const std::string& path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    const std::string ending = path.substr(path.size() - 4);
+    return ending == ".jpg" || ending == ".JPG";
 }
 
 }  // namespace lumik

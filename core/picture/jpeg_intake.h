@@ -9,23 +9,32 @@ namespace lumik {
 
 // Decodes source and writes it as a BMP at destination. True when the BMP was written. Nothing is
 // written after a failed decode, the decoded picture is always freed, and no error leaves here.
-// Binds libimgctl.so at the first call; without the library every call returns false.
-bool convertJpegToBmp(const std::string& destination, const std::string& source);
+// Binds libimgctl.so at the first call; without the library every call returns false. When it gives
+// false and reason is not null, *reason says why in one line (what the file claims and what is
+// allowed, where its data breaks off, or that the BMP could not be written).
+bool convertJpegToBmp(const std::string& destination, const std::string& source, std::string* reason = nullptr);
 
-// The three routines of an imgctl library; a routine that was not found is null.
+// The routines of an imgctl library; a routine that was not found is null. JPGtoDIBReason is a later
+// addition that older libraries lack.
 struct ImgctlRoutines {
     decltype(&::JPGtoDIB) jpgToDib = nullptr;
     decltype(&::DIBtoBMP) dibToBmp = nullptr;
     decltype(&::DeleteDIB) deleteDib = nullptr;
+    decltype(&::JPGtoDIBReason) jpgToDibReason = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and
-// binds the three routines by name. A library that is missing gives no routines; it stays loaded for
-// the rest of the process once found.
+// binds the routines by name. A library that is missing gives no routines; it stays loaded for the
+// rest of the process once found.
 ImgctlRoutines bindImgctl(const char* libraryName);
 
-// The conversion with the given routines: JPGtoDIB; when it gave a picture, DIBtoBMP and then DeleteDIB
-// whatever DIBtoBMP gave. A missing routine counts as a call that failed.
-bool convertJpegToBmp(const ImgctlRoutines& routines, const std::string& destination, const std::string& source);
+// The conversion with the given routines: JPGtoDIB (JPGtoDIBReason when a reason is asked for and the
+// library has it); when it gave a picture, DIBtoBMP and then DeleteDIB whatever DIBtoBMP gave. A
+// missing routine counts as a call that failed.
+bool convertJpegToBmp(const ImgctlRoutines& routines, const std::string& destination, const std::string& source,
+                      std::string* reason = nullptr);
+
+// Whether the trimming window takes path as a JPEG: its name ends exactly in ".jpg" or ".JPG".
+bool namesJpegFile(const std::string& path);
 
 }  // namespace lumik

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -122,6 +123,21 @@ std::int32_t BinaryFile::readI32At(std::int64_t offset) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
                                      (static_cast<std::uint32_t>(bytes[2]) << 16) |
                                      (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+std::string irregularFileReason(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return {};
+    }
+    const mode_t type = status.st_mode & S_IFMT;
+    const char* what = type == S_IFDIR    ? "a folder"
+                       : type == S_IFIFO  ? "a FIFO (named pipe)"
+                       : type == S_IFSOCK ? "a socket"
+                       : type == S_IFCHR  ? "a character device"
+                       : type == S_IFBLK  ? "a block device"
+                                          : "neither a file nor a folder";
+    return std::string("is ") + what + ", not a picture file";
 }
 
 }  // namespace lumik

@@ -53,6 +53,12 @@ private:
     std::int64_t size_ = 0;
 };
 
+// Why path cannot be read as a picture file: it names a folder, a FIFO, a socket or a device. Such a
+// path must never be opened for reading (opening a FIFO waits for a writer that may never come), so
+// this looks at it without opening it. Empty for a plain file or a link to one, and for a path that
+// cannot be looked at (a missing file): opening it then tells why.
+std::string irregularFileReason(const std::string& path);
+
 // The one file slot: every operation opens its file here, and every failure path closes it.
 struct FileSlot {
     std::optional<BinaryFile> file;

@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStringList>
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -27,9 +30,12 @@
 #include "core/trimming/provenance.h"
 #include "gui/measurement/evidence_view.h"
 #include "gui/shell/dialogs.h"
+#include "gui/shell/fitting_label.h"
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/remembered.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -82,7 +88,11 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
 
     Label9 = makeLabel(this, "Label9", qtText(c, MessageKey::measureResultTitle), roleFont(c, FontRole::measureTitles), true);
     place(Label9, 180, 2280, 2535, 255);
-    Label10 = makeLabel(this, "Label10", QString(), font(), true);
+    // The result shows whole at every length: it wraps, and when it still does not fit the font steps
+    // down as it is drawn.
+    Label10 = new FittingLabel(this);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setFont(font());
     frameInWindowColours(Label10);
     // A 24-point result wraps; its first line, the number, stays in sight at the top.
     Label10->setWordWrap(true);
@@ -154,8 +164,16 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     saveEvidenceAction = fileMenu->addAction(qtText(c, MessageKey::saveEvidenceMenu), this, &Form1::saveEvidence);
     saveEvidenceAction->setObjectName(QStringLiteral("saveEvidenceAction"));
     saveEvidenceAction->setEnabled(false);
+    // Ctrl+O is shown here; the main window sends it to the window in front.
+    openAction->setShortcut(QKeySequence::Open);
+    openAction->setShortcutContext(Qt::WidgetShortcut);
+    // Enter runs Execute, wherever the focus is in this window.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this, this, &Form1::executeMeasurement);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+    }
     spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    spacerMenu->setObjectName(QStringLiteral("dammy"));
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
     spacerMenu->setEnabled(false);
     infoMenu = new QMenu(qtText(c, MessageKey::infoMenu), this);
     infoMenu->setObjectName(QStringLiteral("infoMenu"));
@@ -221,6 +239,7 @@ void Form1::openPicture() {
                                            qtFileFilter(c.text(MessageKey::openMeasureFilter)), lastOpenPath_);
     if (!path.isEmpty()) {
         lastOpenPath_ = path;
+        Remembered::rememberChosenFile(path);
     }
     if (openMeasuringPicture(session_, host_, path.toStdString())) {
         takeProvenance(path.toStdString());
@@ -278,6 +297,7 @@ void Form1::executeMeasurement() {
     showFlags({});
     EvidenceRecorder recorder;
     Measurement(session_, host_).executeMeasurement(&recorder);
+    showLimitRow();
     evidence_ = completeEvidence(recorder.rows(), session_.measure);
     evidenceTaken_ = true;
     showFlags(session_.measure.trustFlags);
@@ -287,6 +307,16 @@ void Form1::executeMeasurement() {
     }
     evidenceView_->showPlot(
         report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture), session_.catalogue));
+}
+
+void Form1::showLimitRow() {
+    // The red limit line of a tall wedge may lie below the view: it is brought into sight.
+    const int row = session_.measure.limitRow;
+    if (!session_.measure.resolutionShown || row < 0 || row >= Picture1->picture().height()) {
+        return;
+    }
+    const int y = static_cast<int>(std::lround(row / Picture1->devicePixelRatioF())) + Picture1->border();
+    pictureArea->ensureVisible(pictureArea->horizontalScrollBar()->value(), y, 0, pictureArea->viewport()->height() / 4);
 }
 
 void Form1::showFlags(const std::vector<TrustCode>& flags) {
@@ -355,7 +385,8 @@ void Form1::layoutPictureArea() {
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutPictureArea();
-    // The size rule: a window in the normal state shrunk below 1000 twips gets 6800 x 6200 twips.
+    // A window in the normal state shrunk below 1000 twips high would hide its controls: it grows
+    // back to 6800 x 6200 twips. Minimised and maximised windows keep the size their state gives.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* window = frame != nullptr ? frame : this;
     const Qt::WindowStates state = window->windowState();

@@ -12,6 +12,7 @@
 #include "core/measurement/evidence.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
+#include "gui/shell/fitting_label.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,7 +43,7 @@ public:
     QLabel* Label5;
     QComboBox* Combo3;
     QLabel* Label9;
-    QLabel* Label10;  // resultLabel
+    FittingLabel* Label10;  // resultLabel
     QLabel* flagLabel;   // the flags of the shown value, under the result
     QLabel* heightNote;  // asks for the photograph's height when an open could not tell it
     QPushButton* Command3;
@@ -78,7 +79,7 @@ public:
     void executeMeasurement();  // Execute
     void showDetectionRecord();  // DetRcrd
     void regenerate();         // Regenerate
-    void directionClicked();   // Combo2 Click
+    void directionClicked();   // a direction chosen from the list
     void saveEvidence();       // File > Save evidence...
 
     // The evidence of the last Execute and its view (created with the first plot).
@@ -97,6 +98,7 @@ protected:
 
 private:
     void layoutPictureArea();
+    void showLimitRow();
     void fitFileNameLabel();
     void showFlags(const std::vector<TrustCode>& flags);
     // After File > Open: the provenance beside the picture fills the settings, or the height box asks

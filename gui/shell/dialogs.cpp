@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "gui/shell/remembered.h"
+
 namespace lumik::gui {
 namespace {
 
@@ -43,11 +45,20 @@ bool QtDialogs::question(QWidget* parent, const QString& text) {
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) {
-    return QFileDialog::getOpenFileName(parent, title, lastPath, filter);
+    // The last file of this window, else the folder last used in any dialog, also of an earlier run.
+    return QFileDialog::getOpenFileName(parent, title, lastPath.isEmpty() ? Remembered::lastFolder() : lastPath, filter);
 }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, Remembered::lastFolder(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without a suffix is saved (and checked for overwriting) with ".bmp".
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace lumik::gui

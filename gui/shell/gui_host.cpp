@@ -12,7 +12,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
 #include "gui/trimming/trimming_window.h"
 
 namespace lumik::gui {

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +24,9 @@
 #include "gui/shell/dialogs.h"
 #include "gui/shell/gui_host.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/remembered.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
 
 namespace lumik::gui {
@@ -153,7 +158,15 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     infoMenu->addAction(qtText(catalogue, MessageKey::infoCredit));
     showOwnMenus();
 
-    // Load: the panel takes all but 1050 twips of the window's outer height.
+    auto* open = new QShortcut(QKeySequence::Open, this, this, &MDIForm1::openInFront);
+    open->setContext(Qt::WindowShortcut);
+    auto* file = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this, this, &MDIForm1::openFileMenu);
+    file->setContext(Qt::WindowShortcut);
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &MDIForm1::cancelRunning);
+    cancel->setContext(Qt::WindowShortcut);
+
+    // The title panel starts at the window's outer height less 1050 twips, the room of the menu bar,
+    // the button row and the frame; a resize keeps that rule once the window is tall enough for it.
     panelHeight_ = heightInTwips(this, frameGeometry().height()) - 1050;
     layoutClientArea();
 }
@@ -162,6 +175,78 @@ MDIForm1::~MDIForm1() {
     // The children reach the host while they go; let them go first.
     delete form1_.data();
     delete form3_.data();
+}
+
+void MDIForm1::openInFront() {
+    if (session_.shell.operationRunning) {
+        return;
+    }
+    if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
+        form3_->openTrimPicture();
+    } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
+        form1_->openPicture();
+    }
+}
+
+void MDIForm1::openFileMenu() {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty() && menus.first()->menu() != nullptr) {
+        menuBar()->setActiveAction(menus.first());
+    }
+}
+
+void MDIForm1::cancelRunning() {
+    if (session_.shell.operationRunning && form4_->isVisible() && form4_->Command1->isVisible()) {
+        form4_->Command1->click();
+    }
+}
+
+QSize MDIForm1::leastSize() const {
+    // The controls of the window in front, less its picture, which scrolls.
+    QWidget* front = nullptr;
+    if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
+        front = form3_;
+    } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
+        front = form1_;
+    }
+    QRect controls = Picture1->childrenRect();
+    if (front != nullptr) {
+        QRect own;
+        for (QWidget* child : front->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = child->objectName();
+            const bool picture = name == QLatin1String("pictureArea") || name == QLatin1String("Picture1") ||
+                                 name == QLatin1String("HScroll1") || name == QLatin1String("VScroll1");
+            if (!picture && !child->isHidden()) {
+                own |= child->geometry();
+            }
+        }
+        // A strip of the picture stays in sight too.
+        const int strip = twipsX(this, 1440);
+        own.setRight(own.right() + (front == form1_ ? strip : 0));
+        own.setBottom(own.bottom() + (front == form3_ ? strip : 0));
+        const QMdiSubWindow* frame = subWindowOf(front);
+        const QSize frameExtra = frame->size() - front->size() + (mdiArea->size() - mdiArea->viewport()->size());
+        controls |= QRect(0, 0, own.right() + 1 + frameExtra.width(), own.bottom() + 1 + frameExtra.height())
+                        .translated(0, Picture1->height());
+    }
+    const QSize outside = size() - client_->size();
+    return QSize(controls.right() + 1, controls.bottom() + 1) + outside;
+}
+
+void MDIForm1::updateLeastSize() { setMinimumSize(leastSize()); }
+
+void MDIForm1::showAtRememberedPlace() {
+    if (!restoreGeometry(Remembered::mainWindowGeometry())) {
+        // First run: a normal size worth returning to from the maximised state.
+        QSize normal(1024, 768);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            normal = normal.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        }
+        resize(normal.expandedTo(minimumSize()));
+        showMaximized();
+        return;
+    }
+    show();
 }
 
 void MDIForm1::showOwnMenus() {
@@ -225,7 +310,8 @@ Form1& MDIForm1::measuringWindow() {
         frame->hide();
         connect(form->fileMenu, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->fileMenu); });
         connect(form, &Form1::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
-        // Load: the title panel goes for the rest of the run.
+        // Once a working window exists the title panel has done its part: it stays hidden for the
+        // rest of the run.
         hideTitlePanel();
     }
     return *form1_;
@@ -254,7 +340,8 @@ void MDIForm1::showTrimming() {
     Command1->setFocus();
     frame->showMaximized();
     mdiArea->setActiveSubWindow(frame);
-    showMenusOf({trimming.ImageFile, trimming.dammy, trimming.general});
+    showMenusOf({trimming.ImageFile, trimming.spacerMenu, trimming.general});
+    updateLeastSize();
 }
 
 void MDIForm1::showMeasuring() {
@@ -267,18 +354,20 @@ void MDIForm1::showMeasuring() {
     frame->showMaximized();
     mdiArea->setActiveSubWindow(frame);
     showMenusOf({measuring.fileMenu, measuring.spacerMenu, measuring.infoMenu});
+    updateLeastSize();
 }
 
 void MDIForm1::childClosed() {
     // A closed child window is made afresh from its design on its next use; the menu bar goes to
     // whichever window is still shown.
     if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
-        showMenusOf({form3_->ImageFile, form3_->dammy, form3_->general});
+        showMenusOf({form3_->ImageFile, form3_->spacerMenu, form3_->general});
     } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
         showMenusOf({form1_->fileMenu, form1_->spacerMenu, form1_->infoMenu});
     } else {
         showOwnMenus();
     }
+    updateLeastSize();
 }
 
 void MDIForm1::hideTitlePanel() {
@@ -334,6 +423,7 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
 }
 
 void MDIForm1::shutDown() {
+    Remembered::setMainWindowGeometry(saveGeometry());
     removeBufferFiles(session_.shell);
     QDir::setCurrent(QString::fromStdString(session_.shell.startDirectory));
     processExit_();

@@ -78,6 +78,17 @@ public:
 
     double titlePanelHeightTwips() const { return panelHeight_; }
 
+    // Keyboard: Ctrl+O opens in the window in front; Alt+F opens its File menu; Esc asks a running
+    // operation to stop as Cancel does.
+    void openInFront();
+    void openFileMenu();
+    void cancelRunning();
+    // The size at which the toolbar and the controls of the window in front are all in sight.
+    QSize leastSize() const;
+    // Where the program shows the window: the geometry of the last run, else maximised over a
+    // normal size that is sensible to return to.
+    void showAtRememberedPlace();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +102,7 @@ private:
     void fillWindowList(QMenu* menu);
     QMdiSubWindow* subWindowOf(QWidget* form) const;
     void childClosed();
+    void updateLeastSize();
 
     Session& session_;
     Dialogs& dialogs_;

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 
@@ -100,6 +101,18 @@ void Form4::leaveLoadingMode() {
     setValue(0);
     Label3->hide();
     Command1->show();
+}
+
+void Form4::reject() {
+    if (!shell_.operationRunning) {
+        QDialog::reject();
+        return;
+    }
+    if (Command1->isVisible()) {
+        Command1->click();
+    } else if (Label3->isVisible()) {
+        emit loadingCancelRequested();
+    }
 }
 
 }  // namespace lumik::gui

@@ -34,6 +34,14 @@ public:
     // Loading mode: range 0..100, Cancel hidden, "Now loading" shown; and back.
     void enterLoadingMode();
     void leaveLoadingMode();
+    // Esc or the close button: the same request as Cancel while Cancel is offered; in loading mode
+    // the open is asked to give up (loadingCancelRequested). The dialog itself stays until the
+    // operation ends.
+    void reject() override;
+
+signals:
+    // The close button (or Esc) of the loading box: the open is to be given up.
+    void loadingCancelRequested();
 
 private:
     ShellState& shell_;

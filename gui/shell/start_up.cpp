@@ -8,12 +8,14 @@
 #include "core/shell/work_folder.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/main_window.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/qt_translations.h"
 
 namespace lumik::gui {
 
 int runMeasuringProgram(Session& session) {
     const Catalogue& catalogue = session.catalogue;
+    installQtTranslations(catalogue.language);
     QtDialogs dialogs(qtText(catalogue, MessageKey::titleName));
     session.shell.startDirectory = QDir::currentPath().toStdString();
     const std::string folder = workFolderPath();
@@ -26,7 +28,7 @@ int runMeasuringProgram(Session& session) {
     }
     setBufferPaths(session.shell, folder);
     MDIForm1 window(session, dialogs);
-    window.showMaximized();
+    window.showAtRememberedPlace();
     return QApplication::exec();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <stdexcept>
 
@@ -34,7 +38,9 @@
 #include "gui/shell/picture_loader.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/remembered.h"
+#include "gui/shell/widget_kit.h"
 
 namespace lumik::gui {
 namespace {
@@ -100,6 +106,11 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     Command3->setPalette(grey);
     place(Command3, 180, 480, 2115, 585);
     connect(Command3, &QPushButton::clicked, this, &Form3::executeTrim);
+    connect(&progress_, &Form4::loadingCancelRequested, this, [this] {
+        if (busy()) {
+            loadingCancelled_ = true;
+        }
+    });
 
     Label4 = makeLabel(this, "Label4", qtText(c, MessageKey::measureDirectionTitle), roleFont(c, FontRole::trimTitles), true);
     place(Label4, 2640, 330, 975, 270);
@@ -186,12 +197,18 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     ImageFile->setObjectName(QStringLiteral("ImageFile"));
     ImageOpen = ImageFile->addAction(qtText(c, MessageKey::openMenu), this, &Form3::openTrimPicture);
     ImageOpen->setObjectName(QStringLiteral("ImageOpen"));
+    // Ctrl+O is shown here; the main window sends it to the window in front.
+    ImageOpen->setShortcut(QKeySequence::Open);
+    ImageOpen->setShortcutContext(Qt::WidgetShortcut);
+    recentMenu = ImageFile->addMenu(qtText(c, MessageKey::recentMenu));
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    fillRecentMenu();
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
-    dammy = new QMenu(qtText(c, MessageKey::spacerMenu), this);
-    dammy->setObjectName(QStringLiteral("dammy"));
-    dammy->setEnabled(false);
+    spacerMenu = new QMenu(qtText(c, MessageKey::spacerMenu), this);
+    spacerMenu->setObjectName(QStringLiteral("spacerMenu"));
+    spacerMenu->setEnabled(false);
     general = new QMenu(qtText(c, MessageKey::infoMenu), this);
     general->setObjectName(QStringLiteral("general"));
     help0 = general->addAction(qtText(c, MessageKey::infoVersion));
@@ -202,7 +219,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, c);
 
-    // Load: the first step of the layout only.
+    // Only the viewport is sized now: the scroll bars are placed, and their ranges set, at the first
+    // resize, when the window has its real size.
     layoutWindow(true);
 }
 
@@ -372,10 +390,65 @@ void Form3::openTrimPicture() {
     const Catalogue& c = session_.catalogue;
     filter_ = qtFileFilter(c.text(MessageKey::openTrimFilter));
     const QString chosen = dialogs_.openFile(this, qtText(c, MessageKey::openTitle), filter_, lastOpenPath_);
+    openChosen(chosen);
+}
+
+void Form3::openChosen(const QString& chosen) {
+    if (busy()) {
+        return;
+    }
     if (!chosen.isEmpty()) {
         lastOpenPath_ = chosen;
+        Remembered::rememberChosenFile(chosen);
     }
-    openTrimSource(session_, host_, chosen.toStdString());
+    // What a cancelled load gives back: the picture (shared, not copied), the texts, the source.
+    const QImage previousPicture = Picture2->picture();
+    const bool previousShown = !Picture2->isHidden();
+    const std::string previousName = fileNameText_;
+    const QString previousHeight = Label6->text();
+    const TrimSource previousSource = session_.trimSource;
+    // A converted previous photograph lives in the buffer that a JPEG open replaces: the buffer is
+    // set aside for the open and comes back unless the open replaced it for good.
+    const std::filesystem::path buffer = session_.shell.convertedPicturePath;
+    std::filesystem::path aside;
+    std::error_code failed;
+    if (!buffer.empty() && previousSource.trimSourcePath == buffer.string() && std::filesystem::exists(buffer)) {
+        aside = buffer;
+        aside += ".previous";
+        std::filesystem::rename(buffer, aside, failed);
+        if (failed) {
+            aside.clear();
+        }
+    }
+    loadingCancelled_ = false;
+    const bool opened = openTrimSource(session_, host_, chosen.toStdString());
+    const bool cancelled = loadingCancelled_;
+    loadingCancelled_ = false;
+    if (cancelled && !buffer.empty() && session_.trimSource.trimSourcePath == buffer.string()) {
+        // The given-up open converted a JPEG: its buffer goes.
+        std::filesystem::remove(buffer, failed);
+    }
+    if (!aside.empty()) {
+        if (std::filesystem::exists(buffer)) {
+            std::filesystem::remove(aside, failed);
+        } else {
+            std::filesystem::rename(aside, buffer, failed);
+        }
+    }
+    if (opened) {
+        Remembered::addRecentPhotograph(chosen);
+        fillRecentMenu();
+        return;
+    }
+    if (!cancelled) {
+        return;
+    }
+    session_.trimSource = previousSource;
+    setFileNameText(previousName);
+    Label6->setText(previousHeight);
+    Picture2->setPicture(previousPicture);
+    Picture2->setVisible(previousShown);
+    computeScrollRanges(false);
 }
 
 void Form3::setFileNameText(std::string_view text) {
@@ -415,17 +488,26 @@ void Form3::leaveLoadingMode() {
     }
 }
 
+void Form3::giveUpWhenCancelled() const {
+    if (loadingCancelled_) {
+        throw std::runtime_error("the loading was cancelled");
+    }
+}
+
 PictureSize Form3::showPhotograph(const std::string& path) {
+    giveUpWhenCancelled();
     // A large photograph takes a while: the windows keep painting meanwhile.
     QString problem;
     QElapsedTimer sincePaint;
     sincePaint.start();
-    QImage picture = loadPicture(QString::fromStdString(path), &problem, [&sincePaint] {
+    QImage picture = loadPicture(QString::fromStdString(path), &problem, [this, &sincePaint] {
         if (sincePaint.elapsed() >= 30) {
             QCoreApplication::processEvents();
             sincePaint.restart();
+            giveUpWhenCancelled();
         }
     });
+    giveUpWhenCancelled();
     if (picture.isNull()) {
         throw std::runtime_error(path + " cannot be shown: " + problem.toStdString());
     }
@@ -442,6 +524,7 @@ PictureSize Form3::showPhotograph(const std::string& path) {
         }
         value += 0.01;
         QCoreApplication::processEvents();
+        giveUpWhenCancelled();
     }
     Picture2->show();
     Picture2->clearDrawing();
@@ -468,7 +551,19 @@ void Form3::executeTrim() {
 void Form3::savePicture() { Trimming(session_, host_).savePicture(); }
 
 std::string Form3::askSavePath(std::string_view title) {
-    return dialogs_.saveFile(this, qtText(title), filter_).toStdString();
+    const QString chosen = dialogs_.saveFile(this, qtText(title), filter_);
+    Remembered::rememberChosenFile(chosen);
+    return chosen.toStdString();
+}
+
+void Form3::fillRecentMenu() {
+    recentMenu->clear();
+    const QStringList recent = Remembered::recentPhotographs();
+    for (const QString& path : recent) {
+        QAction* action = recentMenu->addAction(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { openChosen(path); });
+    }
+    recentMenu->setEnabled(!recent.isEmpty());
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -62,8 +62,9 @@ public:
     // Menus: they take the main window's menu bar while this window is shown.
     QMenu* ImageFile;
     QAction* ImageOpen;
+    QMenu* recentMenu;  // the recent photographs, newest first
     QAction* pictsave;  // never visible: Trim Execute runs the save flow
-    QMenu* dammy;
+    QMenu* spacerMenu;  // disabled, blank: keeps the information menu apart from File
     QMenu* general;
     QAction* help0;
     QAction* help1;
@@ -86,10 +87,12 @@ public:
 
     // File > Open.
     void openTrimPicture();
+    // Opens a photograph chosen otherwise (a recent one) as File > Open opens the one chosen there.
+    void openChosen(const QString& chosen);
     // The direction change: factor, cursor icon, cleared selection. Throws CursorIconMissing when
     // an icon file cannot be read (the rest is done all the same).
     void applyDirection();
-    // Combo2 Click.
+    // The user chose a direction from the list (typing into it does not count).
     void directionClicked();
     // Trim Execute.
     void executeTrim();
@@ -126,6 +129,8 @@ private:
     void pause(double seconds);
     bool busy() const { return session_.shell.operationRunning; }
     void fitFileNameLabel();
+    void fillRecentMenu();
+    void giveUpWhenCancelled() const;
 
     Session& session_;
     Host& host_;
@@ -133,7 +138,8 @@ private:
     Form4& progress_;
     std::string fileNameText_;
     QString lastOpenPath_;
-    bool busyPointer_ = false;  // the busy pointer is up while the loading box is
+    bool busyPointer_ = false;
+    bool loadingCancelled_ = false;  // the loading box was closed: the open gives up  // the busy pointer is up while the loading box is
     QString filter_;
     QString previousDirection_;
     int horizontalMaximum_ = 0;

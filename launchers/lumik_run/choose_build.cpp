@@ -2,9 +2,10 @@
 
 namespace lumik::launchers {
 
+bool startsWithJapanMatchingCase(std::string_view countryName) { return countryName.starts_with("Japan"); }
+
 std::string chooseBuild(std::string_view countryName) {
-    // Case counts: "japan" is not Japan.
-    return countryName.starts_with("Japan") ? "LumikJ" : "LumikE";
+    return startsWithJapanMatchingCase(countryName) ? "LumikJ" : "LumikE";
 }
 
 }  // namespace lumik::launchers

@@ -14,7 +14,7 @@
 int main() {
     namespace installer = lumik::installer;
     namespace platform = lumik::platform;
-    const bool isJapanese = installer::isJapaneseCountry(platform::englishCountryName());
+    const bool isJapanese = installer::isJapanIgnoringCase(platform::englishCountryName());
     std::error_code failed;
     const std::string startFolder = std::filesystem::current_path(failed).string();
 

@@ -14,120 +14,40 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/measurement/measurement.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/crisp_wedge.h"
 #include "tests/support/process.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using testing::Json;
 using testing::Picture;
 using testing::Pixel;
 using testing::TempFolder;
 
-std::string dataFile(const std::string& name) {
-    const char* folder = std::getenv("LUMIK_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "tests/data") + "/" + name;
-}
+using testing::dataFile;
 
-// A crisp 5-line wedge, black on white, lines 2 pixels wide. The gap between neighbouring lines
-// narrows by one pixel every rowsPerGap rows from firstGap to 0; at 0 the lines have merged into one
-// black band, which ends mergedRows further down, above white rows.
-struct CrispWedge {
-    int width = 40;
-    int top = 10;
-    int firstGap = 4;
-    int rowsPerGap = 8;
-    int mergedRows = 10;
-    int whiteBelow = 6;
-    bool lineToBottom = false;  // the picture ends while the lines are still apart
+using testing::CrispWedge;
 
-    int mergeRow() const { return top + firstGap * rowsPerGap; }
-    int bottomRow() const { return mergeRow() + mergedRows; }
-    int height() const { return lineToBottom ? mergeRow() : bottomRow() + whiteBelow; }
-    // -1 above and below the wedge, else the gap at the row (0: merged).
-    int gapAt(int row) const {
-        if (row < top || row >= bottomRow()) return -1;
-        return std::max(0, firstGap - (row - top) / rowsPerGap);
-    }
-    int leftAt(int row) const { return (width - (10 + 4 * gapAt(row))) / 2; }
-    bool black(int x, int row) const {
-        const int gap = gapAt(row);
-        if (gap < 0) return false;
-        const int offset = x - leftAt(row);
-        if (offset < 0 || offset >= 10 + 4 * gap) return false;
-        return offset % (2 + gap) < 2;
-    }
-    Picture picture() const {
-        Picture p(width, height());
-        for (int y = 0; y < p.height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (black(x, y)) p.at(x, y) = Pixel{0, 0, 0};
-            }
-        }
-        // One slightly darker pixel in the top row gives the white and noise levels fractions.
-        p.at(5, 0) = Pixel{254, 254, 254};
-        return p;
-    }
-    // The line edges the detection records for a row: the last dark column of lines 1 to 4 and the
-    // first dark column of line 5; one slot, the band's first column, where the lines have merged.
-    std::vector<int> slots(int row) const {
-        const int gap = gapAt(row);
-        const int left = leftAt(row);
-        if (gap == 0) return {left};
-        std::vector<int> s;
-        for (int i = 0; i < 4; ++i) s.push_back(left + i * (2 + gap) + 1);
-        s.push_back(left + 4 * (2 + gap));
-        return s;
-    }
-};
-
-// The resolution Lumik gives for a limit row: the line frequency interpolated along the
-// wedge, scaled by the photograph's height and, at 45 degrees, by the square root of 2.
+// What the core's formula gives for a limit row of a crisp 5-line wedge (its worked examples are
+// tested with the measurement): the command line must find the wedge's rows and report exactly this.
 long expectedResolution(int top, int bottom, int limit, int pictureHeight, bool slant) {
-    const double span = 500;
-    const double divisor = slant ? 20.0 / 3.0 : 10.0 / 3.0;
-    const double factor = slant ? static_cast<double>(static_cast<float>(std::sqrt(2.0))) : 1.0;
-    const double frequency = 100 + span / (bottom - top) * (limit - top);
-    return std::lround(std::nearbyint(frequency / (divisor * (bottom - top)) * pictureHeight * factor));
+    return resolutionFor(5, static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom),
+                         static_cast<std::int16_t>(limit), static_cast<std::int16_t>(pictureHeight),
+                         slant ? slantFactor() : 1.0f);
 }
 
-struct Outcome : testing::ProgramRun {
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-    std::vector<Json> json() const {
-        std::vector<Json> result;
-        for (const std::string& line : lines()) result.push_back(Json::parse(line));
-        return result;
-    }
-};
-
-class MeasureCli : public ::testing::Test {
+class MeasureCli : public testing::CliTest {
 protected:
-    TempFolder folder;
-
-    Outcome lumik(const std::vector<std::string>& arguments) {
-        Outcome run;
-        static_cast<testing::ProgramRun&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
-        return run;
-    }
-
-    std::string write(const std::string& name, const Picture& picture) {
-        const std::string path = folder.file(name);
-        testing::writeFile(path, testing::bmpBytes(picture, 24));
-        return path;
-    }
-
     // One picture measured with --json: its single JSON line.
     Json measureJson(const std::vector<std::string>& arguments, int exitCode) {
         std::vector<std::string> all{"measure", "--json"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        const Outcome run = lumik(all);
+        const testing::CliOutput run = lumik(all);
         EXPECT_EQ(run.exitCode, exitCode) << run.err;
         const std::vector<Json> objects = run.json();
         if (objects.size() != 1) {
@@ -158,7 +78,7 @@ Json expectedRows(const CrispWedge& wedge, int firstRow, int lastRow) {
 TEST_F(MeasureCli, AWedgeGivesEveryFieldOfTheContract) {
     const CrispWedge wedge;
     const std::string path = write("wedge.bmp", wedge.picture());
-    const Outcome run = lumik({"measure", "--json", path});
+    const testing::CliOutput run = lumik({"measure", "--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines().size(), 1u);
     const Json j = Json::parse(run.lines()[0]);
@@ -204,6 +124,14 @@ TEST_F(MeasureCli, TheSettingsAreReadAsTheBoxesWouldReadThem) {
 
     const Json high = measureJson({"--height", "1536", path}, 0);
     EXPECT_EQ(high["resolution"], expectedResolution(wedge.top, wedge.bottomRow(), limit, 1536, false));
+
+    // The value grows in proportion to the height, and the same rows read at 45 degrees give the
+    // straight value divided by the square root of 2 (a 45-degree wedge spans twice the chart's
+    // height, seen along the diagonal). Each value is rounded once, so each ratio holds to within
+    // 1.5 / straight.
+    const double straight = lower["resolution"].get<double>();
+    EXPECT_NEAR(high["resolution"].get<double>() / straight, 1536.0 / 1680.0, 1.5 / straight);
+    EXPECT_NEAR(slant["resolution"].get<double>() / straight, std::sqrt(0.5), 1.5 / straight);
     const Json blanks = measureJson({"--height", "  1536 px", "--wedge", " 5", path}, 0);
     EXPECT_EQ(blanks["resolution"], high["resolution"]);
 }
@@ -225,7 +153,7 @@ TEST_F(MeasureCli, AFiveLineWedgeMeasuredAsNineLinesEndsWithoutValue) {
 TEST_F(MeasureCli, ResultsHoldingCarriageReturnsAreEscaped) {
     CrispWedge wedge;
     wedge.lineToBottom = true;
-    const Outcome run = lumik({"measure", "--json", write("endless.bmp", wedge.picture())});
+    const testing::CliOutput run = lumik({"measure", "--json", write("endless.bmp", wedge.picture())});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.out.find(R"("result":"The wedge has no bottom (all are resolved). \rIncapable Measurement")"),
               std::string::npos)
@@ -256,7 +184,7 @@ TEST_F(MeasureCli, ATooNoisyPictureEndsWithItsMessage) {
 
 TEST_F(MeasureCli, ALevelThatRoundsToZeroIsPrintedAsZero) {
     // Three columns: the row level is their mean, a hair above the white level in single precision.
-    const Outcome run = lumik({"measure", "--json", dataFile("data-offset-gap.bmp")});
+    const testing::CliOutput run = lumik({"measure", "--json", dataFile("data-offset-gap.bmp")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("\"noiseLevel\":0.0,"), std::string::npos) << run.out;
 }
@@ -280,7 +208,7 @@ TEST_F(MeasureCli, InvertTurnsThePictureUpsideDownFirst) {
 }
 
 TEST_F(MeasureCli, ARefusedFileExitsWithTwoAndSaysWhatTheFileClaims) {
-    const Outcome run = lumik({"measure", "--json", dataFile("truncated.bmp")});
+    const testing::CliOutput run = lumik({"measure", "--json", dataFile("truncated.bmp")});
     EXPECT_EQ(run.exitCode, 2);
     const Json j = Json::parse(run.lines().at(0));
     EXPECT_EQ(j["status"], "Acquisition is running");
@@ -290,14 +218,14 @@ TEST_F(MeasureCli, ARefusedFileExitsWithTwoAndSaysWhatTheFileClaims) {
     EXPECT_NE(run.err.find("truncated.bmp"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("8 x 8"), std::string::npos) << run.err;
 
-    const Outcome depth = lumik({"measure", "--json", dataFile("16-bit.bmp")});
+    const testing::CliOutput depth = lumik({"measure", "--json", dataFile("16-bit.bmp")});
     EXPECT_EQ(depth.exitCode, 2);
     EXPECT_EQ(Json::parse(depth.lines().at(0))["message"],
               "Files other than full color or 8-bit gray-scale image are inapplicable");
     EXPECT_NE(depth.err.find("bit count 16"), std::string::npos) << depth.err;
     EXPECT_NE(depth.err.find("24 or 8"), std::string::npos) << depth.err;
 
-    const Outcome missing = lumik({"measure", "--json", folder.file("nowhere.bmp")});
+    const testing::CliOutput missing = lumik({"measure", "--json", folder.file("nowhere.bmp")});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(Json::parse(missing.lines().at(0))["message"], "Aborted the file opening");
     EXPECT_NE(missing.err.find("nowhere.bmp"), std::string::npos) << missing.err;
@@ -308,7 +236,7 @@ TEST_F(MeasureCli, WrongArgumentsExitWithTwoAndAMessage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"measure"}, {"measure", "--bogus", path}, {"measure", "--jobs", "two", path},
           {"measure", "--wedge"}, {"weigh", path}, {}}) {
-        const Outcome run = lumik(arguments);
+        const testing::CliOutput run = lumik(arguments);
         std::string shown;
         for (const std::string& a : arguments) shown += a + " ";
         EXPECT_EQ(run.exitCode, 2) << shown;
@@ -326,7 +254,7 @@ TEST_F(MeasureCli, AnUnusableTemporaryFolderEndsEveryJobCountTheSameWay) {
     for (const std::string& temporary : {folder.file("missing"), plainFile}) {
         std::vector<std::string> seen;
         for (const char* jobs : {"1", "2", "3"}) {
-            const testing::ProgramRun run =
+            const testing::ProgramOutput run =
                 testing::runProgram("/usr/bin/env", {"TMPDIR=" + temporary, LUMIK_BINARY, "measure", "--json", "--jobs", jobs, a, b},
                                     folder.file("stderr.txt"));
             EXPECT_EQ(run.exitCode, 2) << temporary << " --jobs " << jobs << ": " << run.err;
@@ -350,15 +278,15 @@ TEST_F(MeasureCli, SeveralPicturesComeBackInTheOrderGivenEachInAFreshSession) {
     const std::vector<std::string> files{noisy, good, refused, good, noisy};
     std::vector<std::string> arguments{"measure", "--json", "--jobs", "2"};
     arguments.insert(arguments.end(), files.begin(), files.end());
-    const Outcome run = lumik(arguments);
+    const testing::CliOutput run = lumik(arguments);
     EXPECT_EQ(run.exitCode, 2);
     const std::vector<std::string> lines = run.lines();
     ASSERT_EQ(lines.size(), files.size()) << run.out;
     for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Json::parse(lines[i])["file"], files[i]);
 
     // The same picture gives the same line alone, first, or after a wedge was measured.
-    const Outcome noisyAlone = lumik({"measure", "--json", noisy});
-    const Outcome goodAlone = lumik({"measure", "--json", good});
+    const testing::CliOutput noisyAlone = lumik({"measure", "--json", noisy});
+    const testing::CliOutput goodAlone = lumik({"measure", "--json", good});
     EXPECT_EQ(lines[0] + "\n", noisyAlone.out);
     EXPECT_EQ(lines[4] + "\n", noisyAlone.out);
     EXPECT_EQ(lines[1] + "\n", goodAlone.out);
@@ -380,7 +308,7 @@ TEST_F(MeasureCli, DiagnosticsComeInTheOrderGivenToo) {
         for (int line = 0; line < 40; ++line) crowded.at(100 + 4 * line, y) = crowded.at(101 + 4 * line, y) = Pixel{};
     }
     const std::string slow = write("crowded.bmp", crowded);
-    const Outcome run = lumik({"measure", "--json", "--jobs", "2", slow, dataFile("truncated.bmp")});
+    const testing::CliOutput run = lumik({"measure", "--json", "--jobs", "2", slow, dataFile("truncated.bmp")});
     EXPECT_EQ(run.exitCode, 2);
     const std::vector<Json> objects = run.json();
     ASSERT_EQ(objects.size(), 2u);
@@ -406,7 +334,7 @@ TEST_F(MeasureCli, TheWorstPictureDecidesTheExitCode) {
 TEST_F(MeasureCli, TextOutputShowsStatusResultAndMessages) {
     const CrispWedge wedge;
     const std::string good = write("wedge.bmp", wedge.picture());
-    const Outcome run = lumik({"measure", good, dataFile("truncated.bmp")});
+    const testing::CliOutput run = lumik({"measure", good, dataFile("truncated.bmp")});
     EXPECT_EQ(run.exitCode, 2);
     const long value = expectedResolution(wedge.top, wedge.bottomRow(), wedge.mergeRow() - 1, 1680, false);
     const std::size_t first = run.out.find(good);
@@ -426,12 +354,12 @@ TEST_F(MeasureCli, TextOutputShowsStatusResultAndMessages) {
 
 // A rendered wedge whose chart fills a picture 1680 pixels high: a value without flags.
 Picture fittingWedge() {
-    testing::WedgeLook look;
+    synth::WedgeLook look;
     look.wedgeLength = 504;
     look.blurSigma = 1.3;
     look.noiseSigma = 1;
     look.supersampling = 4;
-    return testing::renderWedge(look).picture;
+    return synth::renderWedge(look).picture;
 }
 
 std::vector<std::string> flagCodes(const Json& j) {
@@ -461,20 +389,20 @@ TEST_F(MeasureCli, FlagsComeAsCodesWithMessagesAndAreEmptyWhenAllChecksPass) {
     const Json none = measureJson({"--wedge", "  9", "--height", "", short_}, 1);
     EXPECT_TRUE(none["flags"].empty());
 
-    const Outcome text = lumik({"measure", "--height", "4OOO", short_});
+    const testing::CliOutput text = lumik({"measure", "--height", "4OOO", short_});
     EXPECT_NE(text.out.find("  flag:    framing: The wedge's length does not fit the picture height"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  flag:    height: "), std::string::npos) << text.out;
-    const Outcome quiet = lumik({"measure", fitting});
+    const testing::CliOutput quiet = lumik({"measure", fitting});
     EXPECT_EQ(quiet.out.find("flag:"), std::string::npos) << quiet.out;
 }
 
 TEST_F(MeasureCli, EvidenceIsACsvAndAPlotNamedAfterEachPicture) {
     const std::string fitting = write("fitting.bmp", fittingWedge());
     const std::string evidence = folder.file("evidence/new");
-    const Outcome run = lumik({"measure", "--json", "--evidence", evidence, fitting});
+    const testing::CliOutput run = lumik({"measure", "--json", "--evidence", evidence, fitting});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Json j = run.json().at(0);
+    const Json j = run.firstJson();
     const std::string csv = evidence + "/fitting.evidence.csv";
     const std::string plot = evidence + "/fitting.evidence.png";
     EXPECT_EQ(j["evidence"], (Json{{"csv", csv}, {"plot", plot}}));
@@ -505,7 +433,7 @@ TEST_F(MeasureCli, EvidenceIsACsvAndAPlotNamedAfterEachPicture) {
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1200);
 
-    const Outcome text = lumik({"measure", "--evidence", evidence, fitting});
+    const testing::CliOutput text = lumik({"measure", "--evidence", evidence, fitting});
     EXPECT_NE(text.out.find("  evidence: " + csv + ", " + plot), std::string::npos) << text.out;
 }
 
@@ -513,7 +441,7 @@ TEST_F(MeasureCli, AnEvidenceFolderThatCannotBeWrittenEndsBeforeAnyMeasurement) 
     const std::string fitting = write("fitting.bmp", fittingWedge());
     const std::string plainFile = write("not-a-folder.bmp", fittingWedge());
     for (const std::string& evidence : {plainFile, plainFile + "/below"}) {
-        const Outcome run = lumik({"measure", "--json", "--evidence", evidence, fitting});
+        const testing::CliOutput run = lumik({"measure", "--json", "--evidence", evidence, fitting});
         EXPECT_EQ(run.exitCode, 2) << evidence;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_NE(run.err.find("error: the evidence folder " + evidence + " cannot be written"), std::string::npos)
@@ -542,9 +470,9 @@ TEST_F(MeasureCli, AProvenanceFileGivesTheHeightWhenNoneIsGiven) {
     for (const char* corrupt : {"{\"height\": \"2048\"", R"({"photograph": "a.jpg", "height": 0, "direction":
         "slant45", "wedgeType": 5, "corners": [[0, 0], [1, 0], [1, 1], [0, 1]]})", "[1, 2, 3]"}) {
         std::ofstream(path + ".json") << corrupt;
-        const Outcome run = lumik({"measure", "--json", path});
+        const testing::CliOutput run = lumik({"measure", "--json", path});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.json().at(0)["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 1680, false));
+        EXPECT_EQ(run.firstJson()["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 1680, false));
         EXPECT_NE(run.err.find("note: " + path + ".json "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("it is ignored"), std::string::npos) << run.err;
     }

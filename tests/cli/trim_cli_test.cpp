@@ -17,64 +17,31 @@
 #include <nlohmann/json.hpp>
 
 #include "core/picture/bmp_layout.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/crisp_wedge.h"
 #include "tests/support/process.h"
 
 namespace lumik {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using testing::Json;
 using testing::Picture;
 using testing::Pixel;
 using testing::TempFolder;
 
-struct Process : testing::ProgramRun {
-    Json json() const {
-        std::istringstream in(out);
-        std::string line;
-        std::getline(in, line);
-        return Json::parse(line);
-    }
-};
-
-// A photograph with a crisp 5-line wedge standing upright: lines 2 pixels wide whose gaps narrow by
-// one pixel every 8 rows until they merge, on white paper with a few grey marks elsewhere.
+// A photograph with a crisp 5-line wedge standing upright, centred on column 55: lines 2 pixels wide
+// whose gaps narrow by one pixel every 8 rows from row 20 until they merge, on white paper with a few
+// grey marks elsewhere.
 Picture wedgePhotograph() {
     Picture photo(120, 110);
-    const int top = 20;  // first row of the lines
-    for (int row = top; row < top + 42; ++row) {
-        const int gap = std::max(0, 4 - (row - top) / 8);
-        const int left = 55 - (10 + 4 * gap) / 2;
-        for (int x = left; x < left + 10 + 4 * gap; ++x) {
-            if ((x - left) % (2 + gap) < 2) photo.at(x, row) = Pixel{0, 0, 0};
-        }
-    }
+    testing::CrispWedge{.width = 110, .top = 20}.paint(photo);
     for (int x = 80; x < 110; ++x) photo.at(x, 90) = Pixel{90, 90, 90};
-    photo.at(5, 0) = Pixel{254, 254, 254};
+    testing::CrispWedge::markTopRow(photo);
     return photo;
 }
 
-class TrimCli : public ::testing::Test {
-protected:
-    TempFolder folder;
-
-    Process lumik(const std::vector<std::string>& arguments) {
-        Process run;
-        const char* binary = std::getenv("LUMIK_BINARY");
-        if (binary == nullptr) {
-            ADD_FAILURE() << "LUMIK_BINARY does not name the lumik program";
-            return run;
-        }
-        static_cast<testing::ProgramRun&>(run) = testing::runProgram(binary, arguments, folder.file("stderr.txt"));
-        return run;
-    }
-
-    std::string write(const std::string& name, const Picture& picture, int bitCount = 24) {
-        const std::string path = folder.file(name);
-        testing::writeFile(path, testing::bmpBytes(picture, bitCount));
-        return path;
-    }
-};
+using TrimCli = testing::CliTest;
 
 const std::vector<std::string> trimKeys{"direction", "trimLeft",  "trimTop", "trimWidth", "trimHeight",
                                         "slantOffset", "slantRest", "width",  "height"};
@@ -89,9 +56,9 @@ TEST_F(TrimCli, TallSelectionIsWrittenUnturned) {
     const Picture photo = wedgePhotograph();
     const std::string path = write("photo.bmp", photo);
     const std::string out = folder.file("out.bmp");
-    const Process run = lumik({"trim", path, "--select", "70,10.4,40,80", "-o", out, "--json"});
+    const testing::CliOutput run = lumik({"trim", path, "--select", "70,10.4,40,80", "-o", out, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Json j = run.json();
+    const Json j = run.firstJson();
     EXPECT_EQ(keysOf(j), trimKeys);
     EXPECT_EQ(j["direction"], "  Horz  ");
     EXPECT_EQ(j["trimLeft"], 40);
@@ -114,7 +81,7 @@ TEST_F(TrimCli, TallSelectionIsWrittenUnturned) {
 TEST_F(TrimCli, TextReportNamesTheOutcome) {
     const std::string path = write("photo.bmp", wedgePhotograph());
     const std::string out = folder.file("out.bmp");
-    const Process run = lumik({"trim", path, "--select", "10,10,60,20", "--wedge", "  9", "-o", out});
+    const testing::CliOutput run = lumik({"trim", path, "--select", "10,10,60,20", "--wedge", "  9", "-o", out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("direction: \"  Vert  \""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("(11 x 51)"), std::string::npos) << run.out;
@@ -123,9 +90,9 @@ TEST_F(TrimCli, TextReportNamesTheOutcome) {
 TEST_F(TrimCli, SlantSelectionIsTurnedByFortyFiveDegrees) {
     const std::string path = write("grey.bmp", wedgePhotograph(), 8);
     const std::string out = folder.file("out.bmp");
-    const Process run = lumik({"trim", path, "--select", "50,20,60,60", "--direction", "Slant45d", "-o", out, "--json"});
+    const testing::CliOutput run = lumik({"trim", path, "--select", "50,20,60,60", "--direction", "Slant45d", "-o", out, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Json j = run.json();
+    const Json j = run.firstJson();
     EXPECT_EQ(j["direction"], "Slant45d");
     // Tall drag: top and bottom corners; the square's side is the drag's height.
     EXPECT_EQ(j["trimWidth"], 40);
@@ -153,9 +120,9 @@ TEST_P(TrimCliNothing, ExitsWithOneAndNoPicture) {
     const std::string out = folder.file("out.bmp");
     std::vector<std::string> arguments{"trim", path, "-o", out, "--json"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const Process run = lumik(arguments);
+    const testing::CliOutput run = lumik(arguments);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    const Json j = run.json();
+    const Json j = run.firstJson();
     EXPECT_EQ(j["direction"], c.direction);
     EXPECT_TRUE(j["width"].is_null());
     EXPECT_TRUE(j["height"].is_null());
@@ -191,7 +158,7 @@ TEST_P(TrimCliRefusal, ExitsWithTwoAndTheWindowsMessage) {
         if (std::string(command) == "trim") {
             arguments.insert(arguments.end(), {"-o", folder.file("out.bmp")});
         }
-        const Process run = lumik(arguments);
+        const testing::CliOutput run = lumik(arguments);
         EXPECT_EQ(run.exitCode, 2) << command << ": " << run.err;
         for (const char* message : c.messages) {
             EXPECT_NE(run.err.find(message), std::string::npos) << command << ": " << run.err;
@@ -240,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrimCli, WrongSelectIsRefused) {
     const std::string path = write("photo.bmp", wedgePhotograph());
     for (const char* select : {"1,2,3", "1,2,3,4,5", "a,b,c,d", "1;2;3;4"}) {
-        const Process run = lumik({"trim", path, "--select", select, "-o", folder.file("out.bmp")});
+        const testing::CliOutput run = lumik({"trim", path, "--select", select, "-o", folder.file("out.bmp")});
         EXPECT_EQ(run.exitCode, 2) << select;
     }
     EXPECT_EQ(lumik({"trim", path, "--select", "1,2,30,40"}).exitCode, 2);  // no -o
@@ -252,10 +219,10 @@ TEST_F(TrimCli, JpegPhotographIsConvertedFirst) {
     if (std::system(("cjpeg -quality 95 -outfile " + testing::shellQuoted(jpeg) + " " + testing::shellQuoted(bmp) + " 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "cjpeg is not available";
     }
-    const Process run = lumik({"trim", jpeg, "--select", "40,10,70,80", "-o", folder.file("out.bmp"), "--json"});
+    const testing::CliOutput run = lumik({"trim", jpeg, "--select", "40,10,70,80", "-o", folder.file("out.bmp"), "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.json()["width"], 31);
-    EXPECT_EQ(run.json()["height"], 71);
+    EXPECT_EQ(run.firstJson()["width"], 31);
+    EXPECT_EQ(run.firstJson()["height"], 71);
 }
 
 // The whole road gives what trim followed by measure gives, with the photograph's own height.
@@ -263,13 +230,13 @@ TEST_F(TrimCli, RunMeasuresTheTrimmedWedge) {
     const std::string path = write("photo.bmp", wedgePhotograph());
     const std::string out = folder.file("out.bmp");
     ASSERT_EQ(lumik({"trim", path, "--select", "35,10,75,80", "-o", out}).exitCode, 0);
-    const Process measured = lumik({"measure", "--json", "--height", "110", out});
-    const Process road = lumik({"run", path, "--select", "35,10,75,80", "--json"});
+    const testing::CliOutput measured = lumik({"measure", "--json", "--height", "110", out});
+    const testing::CliOutput road = lumik({"run", path, "--select", "35,10,75,80", "--json"});
 
     EXPECT_EQ(road.exitCode, measured.exitCode) << road.err;
     EXPECT_EQ(road.exitCode, 0) << road.err;
-    Json expected = measured.json();
-    Json actual = road.json();
+    Json expected = measured.firstJson();
+    Json actual = road.firstJson();
     EXPECT_EQ(actual["file"], path);
     EXPECT_TRUE(actual["message"].is_null()) << actual["message"];
     ASSERT_TRUE(actual["resolution"].is_number_integer()) << road.out;
@@ -278,17 +245,17 @@ TEST_F(TrimCli, RunMeasuresTheTrimmedWedge) {
     }
 
     // A height given on the command line replaces the photograph's own.
-    const Process taller = lumik({"run", path, "--select", "35,10,75,80", "--height", "220", "--json"});
-    const Process tallerMeasured = lumik({"measure", "--json", "--height", "220", out});
-    EXPECT_EQ(taller.json()["resolution"], tallerMeasured.json()["resolution"]);
-    EXPECT_NE(taller.json()["resolution"], actual["resolution"]);
+    const testing::CliOutput taller = lumik({"run", path, "--select", "35,10,75,80", "--height", "220", "--json"});
+    const testing::CliOutput tallerMeasured = lumik({"measure", "--json", "--height", "220", out});
+    EXPECT_EQ(taller.firstJson()["resolution"], tallerMeasured.firstJson()["resolution"]);
+    EXPECT_NE(taller.firstJson()["resolution"], actual["resolution"]);
 }
 
 TEST_F(TrimCli, RunWithoutSelectionMeasuresNothing) {
     const std::string path = write("photo.bmp", wedgePhotograph());
-    const Process road = lumik({"run", path, "--select", "40,10,40,10", "--json"});
+    const testing::CliOutput road = lumik({"run", path, "--select", "40,10,40,10", "--json"});
     EXPECT_EQ(road.exitCode, 1) << road.err;
-    const Json j = road.json();
+    const Json j = road.firstJson();
     EXPECT_EQ(j["message"], "Trim for mesurement");
     EXPECT_TRUE(j["resolution"].is_null());
 }
@@ -296,16 +263,16 @@ TEST_F(TrimCli, RunWithoutSelectionMeasuresNothing) {
 TEST_F(TrimCli, RunWritesTheEvidenceOfItsMeasurement) {
     const std::string path = write("photo.bmp", wedgePhotograph());
     const std::string evidence = folder.file("evidence");
-    const Process road = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", evidence});
+    const testing::CliOutput road = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", evidence});
     ASSERT_EQ(road.exitCode, 0) << road.err;
-    const Json j = road.json();
+    const Json j = road.firstJson();
     EXPECT_EQ(j["evidence"], (Json{{"csv", evidence + "/photo.evidence.csv"}, {"plot", evidence + "/photo.evidence.png"}}));
     EXPECT_TRUE(std::filesystem::file_size(evidence + "/photo.evidence.csv") > 100);
     EXPECT_TRUE(std::filesystem::file_size(evidence + "/photo.evidence.png") > 1000);
     EXPECT_TRUE(j["flags"].is_array());
 
     // A folder that cannot be written ends the run before anything is trimmed.
-    const Process refused = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", path + "/below"});
+    const testing::CliOutput refused = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", path + "/below"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.out.empty()) << refused.out;
     EXPECT_NE(refused.err.find("error: the evidence folder " + path + "/below cannot be written"), std::string::npos)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/picture/bmp_reader.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
@@ -19,10 +21,7 @@ using testing::Picture;
 using testing::Pixel;
 using testing::TempFolder;
 
-std::string dataFile(const std::string& name) {
-    const char* folder = std::getenv("LUMIK_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "tests/data") + "/" + name;
-}
+using testing::dataFile;
 
 // Pixels that differ in every plane, column and row; none of them equals the padding filler.
 Pixel patterned(int x, int y) {
@@ -53,11 +52,8 @@ std::vector<std::uint8_t> bytesWithFilledPadding(const Picture& picture, int bit
     return bytes;
 }
 
-class AcquisitionTest : public ::testing::Test {
+class AcquisitionTest : public testing::SessionFixture<> {
 protected:
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
     TempFolder folder;
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -84,6 +80,7 @@ struct WidthCase {
     int bitCount;
     int width;
 };
+void PrintTo(const WidthCase& c, std::ostream* out) { *out << c.bitCount << "bit_width" << c.width; }
 class AcquisitionWidths : public AcquisitionTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(AcquisitionWidths, EveryPixelByteLandsAtItsPlaceInAllThreePlanes) {
@@ -156,6 +153,7 @@ struct PaletteCase {
     std::uint32_t value;
     bool accepted;
 };
+void PrintTo(const PaletteCase& c, std::ostream* out) { *out << c.name; }
 class AcquisitionPalette : public AcquisitionTest, public ::testing::WithParamInterface<PaletteCase> {};
 
 TEST_P(AcquisitionPalette, OnlyTheThreeGreyEntriesCount) {
@@ -254,6 +252,7 @@ struct HostileCase {
     MessageKey message;
     const char* claim;  // what the diagnostic must quote from the file
 };
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.file; }
 class HostileFiles : public AcquisitionTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileFiles, AreRefusedAndThePreviousPictureStays) {

@@ -10,9 +10,9 @@
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
 #include "core/numeric/numeric.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 #include "text/catalogue.h"
 
 namespace lumik {
@@ -157,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A small 5-line wedge with a camera's blur, whose lines blur into grey before the wedge ends.
 Picture fiveLineWedge() {
-    testing::WedgeLook look;
+    synth::WedgeLook look;
     look.wedgeType = 5;
     look.wedgeLength = 120;
     look.blurSigma = 1.5;
-    return testing::renderWedge(look).picture;
+    return synth::renderWedge(look).picture;
 }
 
 struct Measured {

@@ -15,15 +15,15 @@
 #include "core/measurement/trust.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
 
 using testing::FakeHost;
 using testing::Picture;
-using testing::RenderedWedge;
-using testing::WedgeLook;
+using synth::RenderedWedge;
+using synth::WedgeLook;
 
 std::vector<std::string> codes(const std::vector<TrustCode>& flags) {
     std::vector<std::string> names;
@@ -49,7 +49,7 @@ protected:
 
     // Execute with the recorder attached; the evidence of that measurement.
     Evidence measure(const Picture& picture, int lines, bool slant, const std::string& height) {
-        testing::loadPlanes(session, picture);
+        synth::loadPlanes(session, picture);
         fake.measureWedge = lines == 5 ? "  5" : "  9";
         fake.measureDirection = std::string(session.catalogue.text(slant ? MessageKey::dirSlant : MessageKey::dirHorz));
         fake.measureHeight = height;
@@ -63,7 +63,7 @@ protected:
         look.blurSigma = 1.3;
         look.noiseSigma = 1;
         look.supersampling = 4;
-        return testing::renderWedge(look);
+        return synth::renderWedge(look);
     }
 };
 
@@ -156,7 +156,7 @@ TEST_F(EvidenceTest, RowsOfAWedgeWithoutBottomHaveNoFrequency) {
     look.blurSigma = 1.0;
     look.height = 20 + 240 - 40;  // the lines run out of the picture
     look.supersampling = 4;
-    const Evidence evidence = measure(testing::renderWedge(look).picture, 5, false, " 1680 ");
+    const Evidence evidence = measure(synth::renderWedge(look).picture, 5, false, " 1680 ");
     ASSERT_FALSE(m.resolutionShown);
     ASSERT_FALSE(evidence.rows.empty());
     EXPECT_TRUE(evidence.flags.empty());
@@ -292,7 +292,7 @@ TEST_P(KnownFlags, RaiseExactlyTheirFlags) {
     look.noiseSigma = c.noise;
     look.seed = static_cast<std::uint32_t>(c.lines * 100 + c.blur * 10 + c.noise);
     look.supersampling = 4;
-    const RenderedWedge wedge = testing::renderWedge(look);
+    const RenderedWedge wedge = synth::renderWedge(look);
     const int height = static_cast<int>(std::lround(wedge.fittingPictureHeight() / c.heightShare));
     const Evidence evidence = measure(wedge.picture, c.lines, c.slant, std::to_string(height));
     ASSERT_TRUE(m.resolutionShown) << fake.result << (fake.messages.empty() ? "" : fake.messages.front());

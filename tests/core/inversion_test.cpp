@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/picture/bmp_reader.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
@@ -41,13 +43,10 @@ Picture randomPicture(int width, int height, std::uint32_t seed) {
     return picture;
 }
 
-class InversionTest : public ::testing::Test {
+class InversionTest : public testing::SessionFixture<> {
 protected:
     InversionTest() { session.shell.trimmedPicturePath = folder.file("LumikBuf1.bmp"); }
 
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
     TempFolder folder;
     Measurement measurement{session, host};
 
@@ -134,6 +133,7 @@ TEST_F(InversionTest, AnEightBitPictureBecomesATwentyFourBitFileOfEqualBytes) {
 struct SizeCase {
     int width;
     int height;
+    friend std::ostream& operator<<(std::ostream& out, const SizeCase& c) { return out << c.width << 'x' << c.height; }
 };
 class InvertingTwice : public InversionTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -233,6 +233,9 @@ struct LimitCase {
     int width;
     int height;
     bool inverted;
+    friend std::ostream& operator<<(std::ostream& out, const LimitCase& c) {
+        return out << c.width << 'x' << c.height << (c.inverted ? "_inverted" : "_refused");
+    }
 };
 class InversionLimits : public InversionTest, public ::testing::WithParamInterface<LimitCase> {};
 

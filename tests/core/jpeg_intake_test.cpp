@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "imgctl/picture_limits.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
@@ -179,6 +181,7 @@ struct CjpegVariant {
     const char* options;
     bool grey;
 };
+void PrintTo(const CjpegVariant& c, std::ostream* out) { *out << c.name; }
 class CjpegVariants : public ::testing::TestWithParam<CjpegVariant> {};
 
 TEST_P(CjpegVariants, BecomeABmpThatAcquisitionReadsWithTheSamePixels) {
@@ -211,6 +214,7 @@ struct CmykVariant {
     J_COLOR_SPACE colourSpace;
     bool adobe;
 };
+void PrintTo(const CmykVariant& c, std::ostream* out) { *out << c.name; }
 class CmykVariants : public ::testing::TestWithParam<CmykVariant> {};
 
 TEST_P(CmykVariants, BecomeTwentyFourBitColour) {
@@ -259,6 +263,7 @@ struct BrokenFile {
     const char* name;
     Bytes (*make)(const Bytes& baseline, const Bytes& progressive);
 };
+void PrintTo(const BrokenFile& c, std::ostream* out) { *out << c.name; }
 class BrokenFiles : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenFiles, GiveFalseAndWriteNothing) {
@@ -311,12 +316,13 @@ TEST(JpegIntake, AMissingSourceGivesFalseAndWritesNothing) {
 
 // The largest side the program takes is 32767 pixels. The refused files are the accepted ones with the
 // frame header saying one pixel more: their data still decodes in full (the coded picture is rounded
-// up to whole 16-pixel blocks anyway), so only the size rule can refuse them.
+// up to whole 16-pixel blocks anyway), so only the check of the sides can refuse them.
 struct SideCase {
     const char* name;
     int width, height;
     int declaredWidth, declaredHeight;
 };
+void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 class SideLimit : public ::testing::TestWithParam<SideCase> {};
 
 TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
@@ -350,6 +356,9 @@ struct SizeCase {
     int bitCount, components;
     bool progressive;
     bool decodable;
+    friend std::ostream& operator<<(std::ostream& out, const SizeCase& c) {
+        return out << c.width << 'x' << c.height << '_' << c.bitCount << "bit" << (c.progressive ? "_progressive" : "");
+    }
 };
 class DecodedSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -397,6 +406,7 @@ struct OrderCase {
     bool result;
     std::vector<std::string> calls;
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 class CallOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(CallOrder, DecodesWritesThenFreesWhateverTheWriteGave) {
@@ -467,6 +477,255 @@ TEST(Imgctl, AHandleNamesItsPictureUntilDeleted) {
     EXPECT_NE(imgctl.dibToBmp(folder.file("second.bmp").c_str(), second), 0);
     EXPECT_EQ(testing::readFile(folder.file("first.bmp")), testing::readFile(folder.file("second.bmp")));
     EXPECT_NE(imgctl.deleteDib(second), 0);
+}
+
+// A photograph of the chart, as a 24-bit BMP in folder, rendered once per look.
+std::string chartBmp(const TempFolder& folder, int width, int height, double noise) {
+    synth::ChartLook look;
+    look.width = width;
+    look.height = height;
+    look.noiseSigma = noise;
+    look.supersampling = 2;
+    const std::string path = folder.file("chart.bmp");
+    testing::writeFile(path, testing::bmpBytes(synth::renderChartPhotograph(look).picture, 24));
+    return path;
+}
+
+// The rule that ties the pixels a JPEG declares to its length (picture_limits.h).
+struct PlausibleCase {
+    const char* name;
+    std::uint32_t width, height;
+    std::uint64_t fileBytes;
+    bool plausible;
+};
+class PlausibleSize : public ::testing::TestWithParam<PlausibleCase> {};
+
+TEST_P(PlausibleSize, NeedsOneByteForEvery4096PixelsBeyondTheFirstMegapixel) {
+    const PlausibleCase c = GetParam();
+    EXPECT_EQ(imgctl::plausibleForFileSize(c.width, c.height, c.fileBytes), c.plausible);
+    const std::uint64_t smallest = imgctl::smallestPlausibleFile(c.width, c.height);
+    EXPECT_TRUE(imgctl::plausibleForFileSize(c.width, c.height, smallest));
+    if (smallest > 0) {
+        EXPECT_FALSE(imgctl::plausibleForFileSize(c.width, c.height, smallest - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PlausibleSize,
+    ::testing::Values(PlausibleCase{"oneMegapixelFromNothing", 1024, 1024, 0, true},
+                      PlausibleCase{"onePixelMore", 1025, 1024, 0, false},
+                      PlausibleCase{"onePixelMoreOneByte", 1025, 1024, 1, true},
+                      PlausibleCase{"bomb210Bytes", 32767, 16384, 210, false},
+                      PlausibleCase{"bombWithEnoughBytes", 32767, 16384, 130812, true},
+                      PlausibleCase{"bombOneByteShort", 32767, 16384, 130811, false},
+                      PlausibleCase{"largestFromSmallPhotograph", 32767, 32767, 262000, true},
+                      PlausibleCase{"twentyFourMegapixelsIn6KB", 6000, 4000, 6000, true},
+                      PlausibleCase{"twentyFourMegapixelsIn5KB", 6000, 4000, 5000, false}),
+    ByName());
+
+// Photographs of the chart, without noise (flat white paper compresses best) and with a little, as
+// cjpeg makes them at qualities 50 to 100 with every coding: all of them are taken.
+struct ChartCase {
+    const char* name;
+    int width, height;
+    double noise;
+    std::vector<std::string> options;
+};
+void PrintTo(const ChartCase& c, std::ostream* out) { *out << c.name; }
+class ChartPhotographs : public ::testing::TestWithParam<ChartCase> {};
+
+TEST_P(ChartPhotographs, AreTakenAtEveryQualityAndCoding) {
+    const ChartCase c = GetParam();
+    TempFolder folder;
+    const std::string bmp = chartBmp(folder, c.width, c.height, c.noise);
+    for (const std::string& options : c.options) {
+        for (const int quality : {50, 75, 100}) {
+            const std::string jpeg = folder.file("photo.jpg");
+            run(LUMIK_CJPEG, "-quality " + std::to_string(quality) + " " + options, bmp, jpeg);
+            const std::string out = folder.file("LumikBuf2.bmp");
+            std::string reason;
+            EXPECT_TRUE(convertJpegToBmp(out, jpeg, &reason)) << options << " quality " << quality << ": " << reason;
+            EXPECT_EQ(reason, "");
+            const Bytes written = testing::readFile(out);
+            ASSERT_GE(written.size(), 26u);
+            EXPECT_EQ(written[18] | written[19] << 8, c.width);
+            EXPECT_EQ(written[22] | written[23] << 8, c.height);
+        }
+    }
+}
+
+const std::vector<std::string> allCodings = {"",
+                                             "-optimize",
+                                             "-progressive",
+                                             "-arithmetic",
+                                             "-progressive -arithmetic",
+                                             "-grayscale -arithmetic",
+                                             "-arithmetic -restart 1"};
+
+INSTANTIATE_TEST_SUITE_P(Photographs, ChartPhotographs,
+                         ::testing::Values(ChartCase{"small", 640, 480, 0.0, allCodings},
+                                           ChartCase{"fourMegapixelsWithoutNoise", 2400, 1800, 0.0, allCodings},
+                                           ChartCase{"fourMegapixelsWithNoise", 2400, 1800, 1.0,
+                                                     {"-arithmetic", "-progressive -arithmetic"}}),
+                         ByName());
+
+// A scan whose data breaks off, closed with an end marker so that no end of file gives it away: the
+// arithmetic decoder would make up the rest of the picture without a word. (For a progressive file only
+// its first scan, the one of the block averages, is watched: see watchScanData in imgctl.)
+struct EndedScan {
+    const char* name;
+    const char* options;
+    int scan;         // which scan is cut (0 = the first)
+    double fraction;  // how much of its data stays
+    const char* reason;
+};
+class EndedScans : public ::testing::TestWithParam<EndedScan> {};
+
+// The offsets of the markers that start the scans, and the end of each scan's data (the next marker
+// that is neither a stuffed byte nor a restart marker).
+std::vector<std::pair<std::size_t, std::size_t>> scans(const Bytes& jpeg) {
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (const std::size_t start : markers(jpeg, 0xDA)) {
+        std::size_t i = start + 2 + (static_cast<std::size_t>(jpeg.at(start + 2)) << 8 | jpeg.at(start + 3));
+        while (i + 1 < jpeg.size() && !(jpeg[i] == 0xFF && jpeg[i + 1] != 0x00 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))) {
+            ++i;
+        }
+        found.emplace_back(start, i);
+    }
+    return found;
+}
+
+TEST_P(EndedScans, AreRefusedWithTheirReason) {
+    const EndedScan c = GetParam();
+    TempFolder folder;
+    const std::string bmp = chartBmp(folder, 1200, 900, 2.0);
+    const std::string whole = folder.file("whole.jpg");
+    run(LUMIK_CJPEG, c.options, bmp, whole);
+    const Bytes bytes = testing::readFile(whole);
+    const auto found = scans(bytes);
+    ASSERT_GT(found.size(), static_cast<std::size_t>(c.scan));
+    const auto [start, end] = found[static_cast<std::size_t>(c.scan)];
+    Bytes cutShort = cut(bytes, start + static_cast<std::size_t>(static_cast<double>(end - start) * c.fraction));
+    cutShort.push_back(0xFF);
+    cutShort.push_back(0xD9);
+    const std::string jpeg = folder.file("cut.jpg");
+    testing::writeFile(jpeg, cutShort);
+
+    const std::string out = folder.file("LumikBuf2.bmp");
+    std::string reason;
+    EXPECT_TRUE(convertJpegToBmp(out, whole, &reason)) << reason;
+    EXPECT_FALSE(convertJpegToBmp(out + "2", jpeg, &reason));
+    EXPECT_FALSE(std::filesystem::exists(out + "2"));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EndedScans,
+    ::testing::Values(
+        EndedScan{"arithmeticHalf", "-quality 75 -arithmetic", 0, 0.5, "picture data ends after"},
+        EndedScan{"arithmeticNearlyWhole", "-quality 75 -arithmetic", 0, 0.9, "picture data ends after"},
+        EndedScan{"arithmeticWithRestarts", "-quality 75 -arithmetic -restart 4", 0, 0.5, "picture data ends after"},
+        EndedScan{"arithmeticGrey", "-quality 50 -grayscale -arithmetic", 0, 0.5, "picture data ends after"},
+        EndedScan{"progressiveArithmeticFirstScan", "-quality 75 -progressive -arithmetic", 0, 0.5,
+                  "picture data ends after"},
+        EndedScan{"huffman", "-quality 75", 0, 0.5, "breaks off"},
+        EndedScan{"progressiveHuffman", "-quality 75 -progressive", 0, 0.5, "breaks off"}),
+    ByName());
+
+// Files that claim more than they hold, each refused before any picture memory is taken, with what the
+// file claims and what is allowed.
+struct ClaimingFile {
+    const char* name;
+    const char* file;
+    const char* reason;
+};
+class ClaimingFiles : public ::testing::TestWithParam<ClaimingFile> {};
+
+std::string hostileFile(const std::string& name) {
+    const char* folder = std::getenv("LUMIK_TEST_DATA");
+    return std::string(folder != nullptr ? folder : "tests/data") + "/hostile/" + name;
+}
+
+TEST_P(ClaimingFiles, AreRefusedSayingWhatTheyClaim) {
+    const ClaimingFile c = GetParam();
+    TempFolder folder;
+    const std::string out = folder.file("LumikBuf2.bmp");
+    std::string reason;
+    EXPECT_FALSE(convertJpegToBmp(out, hostileFile(c.file), &reason));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ClaimingFiles,
+    ::testing::Values(
+        ClaimingFile{"arithmeticBomb", "jpeg_arith_bomb_210B.jpg",
+                     "claims a 32767 x 16384 picture in a file of 210 bytes; a JPEG must hold at least one byte "
+                     "for every 4096 pixels beyond the first 1048576 (the file would need 130812)"},
+        ClaimingFile{"arithmeticFound", "jpeg_arith_717B_declares_25344x4112.jpg",
+                     "claims a 25344 x 4112 picture in a file of 717 bytes"},
+        ClaimingFile{"arithmeticMinimal", "jpeg_arith_35B_asks_312MB.jpg",
+                     "claims a 25344 x 4112 picture in a file of 35 bytes"},
+        ClaimingFile{"progressiveLying", "jpeg_prog_lying_252B.jpg",
+                     "claims a 16000 x 16000 picture in a file of 252 bytes"},
+        ClaimingFile{"twelveBit", "jpeg_12bit.jpg", "claims 12-bit samples; only 8-bit JPEGs are taken"},
+        ClaimingFile{"missing", "absent.jpg", "cannot open the JPEG file: No such file or directory"}),
+    ByName());
+
+// Too large a side, too much memory, not a JPEG at all, empty: each with its own reason.
+struct ReasonCase {
+    const char* name;
+    Bytes (*make)(const Bytes& baseline);
+    const char* reason;
+};
+class Reasons : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(Reasons, SayWhatTheFileClaimsAndWhatIsAllowed) {
+    TempFolder folder;
+    const Bytes baseline = testing::readFile(cjpegFile(folder, blocks(pictureWidth, pictureHeight), "-quality 95"));
+    const std::string jpeg = folder.file("claims.jpg");
+    testing::writeFile(jpeg, GetParam().make(baseline));
+    std::string reason;
+    EXPECT_FALSE(convertJpegToBmp(folder.file("LumikBuf2.bmp"), jpeg, &reason));
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+}
+
+Bytes declaring(const Bytes& baseline, int width, int height, std::size_t padTo) {
+    Bytes bytes = baseline;
+    const std::size_t at = frameSizeOffset(bytes);
+    putBigEndian16(bytes, at, height);
+    putBigEndian16(bytes, at + 2, width);
+    // Padding after the end marker makes the file long enough for the length rule.
+    if (bytes.size() < padTo) bytes.resize(padTo, 0);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Reasons,
+    ::testing::Values(
+        ReasonCase{"sideTooLong",
+                   [](const Bytes& b) { return declaring(b, 65500, 65500, 0); },
+                   "claims a 65500 x 65500 picture; at most 32767 pixels on a side are allowed"},
+        ReasonCase{"tooMuchMemory",
+                   [](const Bytes& b) { return declaring(b, 32767, 32767, 300000); },
+                   "claims a 32767 x 32767 sequential picture, which needs 3071 MB to decode; at most 1536 MB"},
+        ReasonCase{"notAJpeg", [](const Bytes&) { return testing::bmpBytes(Picture(8, 8)); }, "JPEG decoder: Not a JPEG file"},
+        ReasonCase{"empty", [](const Bytes&) { return Bytes{}; }, "the JPEG file is empty"},
+        ReasonCase{"endsEarly", [](const Bytes& b) { return cut(b, b.size() - 40); }, "ends before its picture data does"}),
+    ByName());
+
+// A library without the fourth routine still converts, and says that it gives no reason.
+TEST(JpegIntake, ALibraryWithoutReasonsStillConverts) {
+    ImgctlRoutines routines = bindImgctl("libimgctl.so");
+    ASSERT_NE(routines.jpgToDibReason, nullptr);
+    routines.jpgToDibReason = nullptr;
+    TempFolder folder;
+    std::string reason = "stale";
+    const std::string good = cjpegFile(folder, blocks(pictureWidth, pictureHeight), "-quality 95");
+    EXPECT_TRUE(convertJpegToBmp(routines, folder.file("a.bmp"), good, &reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_FALSE(convertJpegToBmp(routines, folder.file("b.bmp"), folder.file("absent.jpg"), &reason));
+    EXPECT_EQ(reason, "the JPEG library gave no picture and says not why");
 }
 
 }  // namespace

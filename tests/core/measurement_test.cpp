@@ -6,13 +6,15 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/measurement/measurement.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
@@ -21,11 +23,8 @@ using testing::FakeHost;
 using testing::Picture;
 using testing::Pixel;
 
-class MeasurementTest : public ::testing::Test {
+class MeasurementTest : public testing::SessionFixture<> {
 protected:
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
     Measurement measurement{session, host};
     MeasureState& m = session.measure;
 
@@ -86,7 +85,7 @@ TEST_F(MeasurementTest, LuminanceWeighsTheThreeColours) {
     picture.at(2, 0) = Pixel{0, 0, 255};
     picture.at(3, 0) = Pixel{255, 255, 255};
     picture.at(4, 0) = Pixel{0, 0, 0};
-    testing::loadPlanes(session, picture);
+    synth::loadPlanes(session, picture);
     measurement.computeLuminance();
     EXPECT_FLOAT_EQ(m.luminance.at(0, 0), 76.194f);
     EXPECT_FLOAT_EQ(m.luminance.at(1, 0), 149.634f);
@@ -102,7 +101,7 @@ TEST_F(MeasurementTest, EveryGreyKeepsItsValue) {
         picture.at(v, 0) = Pixel{g, g, g};
         picture.at(255 - v, 1) = Pixel{g, g, g};
     }
-    testing::loadPlanes(session, picture);
+    synth::loadPlanes(session, picture);
     measurement.computeLuminance();
     for (int v = 0; v < 256; ++v) {
         EXPECT_EQ(m.luminance.at(v, 0), static_cast<float>(v)) << "grey " << v;
@@ -116,7 +115,7 @@ TEST_F(MeasurementTest, WhiteLevelIsTheMeanOfRowZero) {
     for (int x = 0; x < 4; ++x) {
         picture.at(x, 0) = Pixel{top[x], top[x], top[x]};
     }
-    testing::loadPlanes(session, picture);
+    synth::loadPlanes(session, picture);
     measurement.computeLuminance();
     measurement.computeWhiteLevel();
     EXPECT_FLOAT_EQ(m.whiteLevel, 25.25f);
@@ -148,9 +147,13 @@ TEST_F(MeasurementTest, RowLevelLooksOnlyInsideTheWindow) {
 struct ShortWindowCase {
     std::vector<float> values;
     float level;
+    friend std::ostream& operator<<(std::ostream& out, const ShortWindowCase& c) {
+        for (std::size_t i = 0; i < c.values.size(); ++i) out << (i > 0 ? "_" : "") << c.values[i];
+        return out;
+    }
 };
 class ShortWindow : public MeasurementTest, public ::testing::WithParamInterface<ShortWindowCase> {};
-TEST_P(ShortWindow, TakesTheShortFormAsWritten) {
+TEST_P(ShortWindow, LevelsTheFewColumnsItHas) {
     setRow(GetParam().values);
     measurement.computeRowLevel();
     EXPECT_FLOAT_EQ(m.rowLevel[0], GetParam().level);
@@ -169,6 +172,7 @@ struct ClassifyCase {
     ColumnStep step;
     std::int16_t state, newMax, newMin;
 };
+void PrintTo(const ClassifyCase& c, std::ostream* out) { *out << c.what; }
 class Classify : public ::testing::TestWithParam<ClassifyCase> {};
 TEST_P(Classify, FollowsTheHysteresis) {
     const ClassifyCase& c = GetParam();
@@ -245,6 +249,7 @@ struct WindowCase {
     std::int16_t windowLeft, windowRight;  // before
     std::int16_t newLeft, newRight;        // after
 };
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.what; }
 class WindowEdges : public MeasurementTest, public ::testing::WithParamInterface<WindowCase> {};
 TEST_P(WindowEdges, FollowTheOuterLines) {
     const WindowCase& c = GetParam();
@@ -322,6 +327,7 @@ struct ResolutionCase {
     const char* caption;
     double fontSize;
 };
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.what; }
 class Resolution : public MeasurementTest, public ::testing::WithParamInterface<ResolutionCase> {};
 TEST_P(Resolution, GivesTheValueAndItsText) {
     const ResolutionCase& c = GetParam();
@@ -394,10 +400,10 @@ TEST_F(MeasurementTest, DetectionRecordDrawsSlotsOneToTenFromTheWedgeTopDown) {
 }
 
 TEST_F(MeasurementTest, DetectionRecordOfAScannedWedgeShowsFivePointsPerResolvedRow) {
-    testing::WedgeLook look;
+    synth::WedgeLook look;
     look.blurSigma = 1.6;
-    const testing::RenderedWedge wedge = testing::renderWedge(look);
-    testing::loadPlanes(session, wedge.picture);
+    const synth::RenderedWedge wedge = synth::renderWedge(look);
+    synth::loadPlanes(session, wedge.picture);
     measurement.executeMeasurement();
     ASSERT_TRUE(m.resolutionShown) << fake.result;
     fake.points.clear();

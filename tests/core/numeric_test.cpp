@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/numeric/numeric.h"
 
 namespace lumik {
@@ -8,6 +10,7 @@ namespace {
 struct RoundCase {
     double value;
     int expected;
+    friend std::ostream& operator<<(std::ostream& out, const RoundCase& c) { return out << c.value << "_to_" << c.expected; }
 };
 class NearestHalfEven : public ::testing::TestWithParam<RoundCase> {};
 TEST_P(NearestHalfEven, RoundsHalvesToTheEvenNeighbour) {
@@ -32,6 +35,7 @@ TEST(Checked16, ThrowsOutsideTheSixteenBitRange) {
 struct NumberCase {
     const char* text;
     double expected;
+    friend std::ostream& operator<<(std::ostream& out, const NumberCase& c) { return out << '"' << c.text << '"'; }
 };
 class LeadingNumber : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(LeadingNumber, ReadsTheNumberAtTheStart) {

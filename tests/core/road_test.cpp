@@ -12,23 +12,24 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
 
-using testing::ChartPhotograph;
-using testing::ChartWedge;
+using synth::ChartPhotograph;
+using synth::ChartWedge;
 using testing::FakeHost;
 
-class RoadTest : public ::testing::TestWithParam<int> {
+class RoadTest : public testing::SessionFixture<::testing::TestWithParam<int>> {
 protected:
     // One photograph for all wedges: rendering it is the slow part.
     static void SetUpTestSuite() {
         folder_ = std::make_unique<testing::TempFolder>();
-        chart_ = std::make_unique<ChartPhotograph>(testing::renderChartPhotograph());
+        chart_ = std::make_unique<ChartPhotograph>(synth::renderChartPhotograph());
         photograph_ = folder_->file("chart.bmp");
         testing::writeFile(photograph_, testing::bmpBytes(chart_->picture, 24));
     }
@@ -52,9 +53,6 @@ protected:
     static std::string photograph_;
 
     testing::TempFolder work;
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
 };
 
 std::unique_ptr<testing::TempFolder> RoadTest::folder_;
@@ -85,7 +83,7 @@ TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
     Measurement(session, host).executeMeasurement();
     EXPECT_TRUE(fake.messages.empty()) << fake.messages.front();
     ASSERT_TRUE(session.measure.resolutionShown) << fake.result;
-    EXPECT_NEAR(session.measure.resolutionValue, wedge.resolution, testing::resolutionTolerance * wedge.resolution)
+    EXPECT_NEAR(session.measure.resolutionValue, wedge.resolution, synth::resolutionTolerance * wedge.resolution)
         << "limit row " << session.measure.limitRow << ", expected " << wedge.limitRow;
     const MeasureState& m = session.measure;
     // A chart photograph trimmed as a user trims it passes every check.

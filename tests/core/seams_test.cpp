@@ -17,9 +17,10 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/shell/work_folder.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
@@ -43,15 +44,15 @@ struct Recorder : RowObserver, ScanControl {
     bool rowDone(int row) override { return row == stopAtRow; }
 };
 
-testing::RenderedWedge wedge(int lines, bool slant) {
-    testing::WedgeLook look;
+synth::RenderedWedge wedge(int lines, bool slant) {
+    synth::WedgeLook look;
     look.wedgeType = lines;
     look.slant = slant;
     look.blurSigma = 1.2;
     look.noiseSigma = 1;
     look.wedgeLength = lines == 5 ? 200 : 360;
     look.supersampling = 4;
-    return testing::renderWedge(look);
+    return synth::renderWedge(look);
 }
 
 struct KernelCase {
@@ -66,12 +67,12 @@ class ScanKernel : public ::testing::TestWithParam<KernelCase> {};
 // that the line-edge record holds for that row.
 TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
     const KernelCase c = GetParam();
-    const testing::RenderedWedge rendered = wedge(c.lines, c.slant);
+    const synth::RenderedWedge rendered = wedge(c.lines, c.slant);
 
     Session windowSession(englishCatalogue());
     FakeHost fake(windowSession);
     Host host = fake.host();
-    testing::loadPlanes(windowSession, rendered.picture);
+    synth::loadPlanes(windowSession, rendered.picture);
     fake.measureWedge = c.lines == 5 ? "  5" : "  9";
     fake.measureDirection = c.slant ? "Slant45d" : "Horz,Vert";
     Recorder throughExecute;
@@ -79,7 +80,7 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
     ASSERT_TRUE(windowSession.measure.resolutionShown) << fake.result;
 
     Session session(englishCatalogue());
-    testing::loadPlanes(session, rendered.picture);
+    synth::loadPlanes(session, rendered.picture);
     Measurement(session, host).computeLuminance();
     Recorder recorder;
     const ScanResult result =
@@ -121,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Wedges, ScanKernel,
                                            KernelCase{9, true}));
 
 TEST(ScanKernelControl, StopsAtTheRowTheControlAsksAndSaysSo) {
-    const testing::RenderedWedge rendered = wedge(5, false);
+    const synth::RenderedWedge rendered = wedge(5, false);
     Session session(englishCatalogue());
-    testing::loadPlanes(session, rendered.picture);
+    synth::loadPlanes(session, rendered.picture);
     FakeHost fake(session);
     Host host = fake.host();
     Measurement(session, host).computeLuminance();
@@ -281,7 +282,7 @@ TEST(PictureWithoutSession, ReadsWhatAcquisitionReads) {
 // A grey picture is held once for its three colours, and measures as its 24-bit twin does.
 TEST(PictureWithoutSession, AGreyPictureHoldsOnePlaneAndMeasuresAsItsColourTwin) {
     TempFolder folder;
-    const testing::RenderedWedge rendered = wedge(9, false);
+    const synth::RenderedWedge rendered = wedge(9, false);
     std::vector<std::string> results;
     std::vector<std::vector<int>> rows;
     for (int bitCount : {8, 24}) {
@@ -317,7 +318,7 @@ TEST(LuminanceByRow, EqualsTheWholePlaneInAnyOrder) {
         }
     }
     Session session(englishCatalogue());
-    testing::loadPlanes(session, picture);
+    synth::loadPlanes(session, picture);
     FakeHost fake(session);
     Host host = fake.host();
     Measurement(session, host).computeLuminance();
@@ -372,13 +373,10 @@ TEST(SelectionAsData, CutsWhatTheSameDragCuts) {
     }
 }
 
-class TrimOpenFlow : public ::testing::Test {
+class TrimOpenFlow : public testing::SessionFixture<> {
 protected:
     TrimOpenFlow() { setBufferPaths(session.shell, folder.path().string()); }
     TempFolder folder;
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
 };
 
 TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {

@@ -5,14 +5,16 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
+#include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
+#include "tests/support/session_fixture.h"
 
 namespace lumik {
 namespace {
@@ -20,23 +22,20 @@ namespace {
 using testing::FakeHost;
 using testing::Picture;
 using testing::Pixel;
-using testing::RenderedWedge;
-using testing::WedgeLook;
+using synth::RenderedWedge;
+using synth::WedgeLook;
 
 constexpr const char* previousResult = "previous result";
 
-class WedgeScanTest : public ::testing::Test {
+class WedgeScanTest : public testing::SessionFixture<> {
 protected:
     WedgeScanTest() { fake.result = previousResult; }
 
-    Session session{englishCatalogue()};
-    FakeHost fake{session};
-    Host host = fake.host();
     Measurement measurement{session, host};
     MeasureState& m = session.measure;
 
     void measure(const Picture& picture, const char* wedgeType = "  5", bool slant = false) {
-        testing::loadPlanes(session, picture);
+        synth::loadPlanes(session, picture);
         fake.measureWedge = wedgeType;
         fake.measureDirection = text(slant ? MessageKey::dirSlant : MessageKey::dirHorz);
         measurement.executeMeasurement();
@@ -68,7 +67,7 @@ RenderedWedge blurredWedge(int height = 0) {
     WedgeLook look;
     look.blurSigma = 1.6;
     look.height = height;
-    return testing::renderWedge(look);
+    return synth::renderWedge(look);
 }
 
 // White paper (240) with five vertical lines (30) from row `top` down to the last row.
@@ -99,6 +98,7 @@ struct EndingCase {
     bool slant;
     Ending expected;
 };
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class Endings : public WedgeScanTest, public ::testing::WithParamInterface<EndingCase> {};
 
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                        WedgeLook look;
                        look.wedgeType = 7;
                        look.blurSigma = 1.6;
-                       return testing::renderWedge(look).picture;
+                       return synth::renderWedge(look).picture;
                    },
                    "7", false,
                    Ending{std::nullopt, MessageKey::statusMeasured, std::string(previousResult) + "\rIncapable Measurement",
@@ -186,7 +186,7 @@ TEST_F(WedgeScanTest, WedgeTypeSevenKeepsNoStaleValue) {
     WedgeLook look;
     look.wedgeType = 7;
     look.blurSigma = 1.6;
-    measure(testing::renderWedge(look).picture, "7");
+    measure(synth::renderWedge(look).picture, "7");
     EXPECT_EQ(fake.result.find("588"), std::string::npos) << fake.result;
     EXPECT_FALSE(m.resolutionShown);
 }
@@ -198,13 +198,14 @@ struct NoiseCase {
     Pixel darkest;  // one of the three darker pixels
     bool tooNoisy;
 };
+void PrintTo(const NoiseCase& c, std::ostream* out) { *out << c.name; }
 class NoiseLimit : public WedgeScanTest, public ::testing::WithParamInterface<NoiseCase> {};
 TEST_P(NoiseLimit, TwentyFiveGoesOnAboveEnds) {
     WedgeLook look;
     look.width = 78;
     look.wedgeLength = 150;
     look.blurSigma = 1.0;
-    Picture picture = testing::renderWedge(look).picture;
+    Picture picture = synth::renderWedge(look).picture;
     for (int x = 0; x < 78; ++x) picture.at(x, 0) = Pixel{240, 240, 240};
     picture.at(10, 0) = Pixel{214, 214, 214};
     picture.at(40, 0) = Pixel{214, 214, 214};
@@ -259,12 +260,13 @@ struct FirstRowCase {
     bool slant;
     int firstScanRow;
 };
+void PrintTo(const FirstRowCase& c, std::ostream* out) { *out << c.name; }
 class FirstAnalysedRow : public WedgeScanTest, public ::testing::WithParamInterface<FirstRowCase> {};
 TEST_P(FirstAnalysedRow, LiesThreeOrFourRowsIntoTheWedge) {
     WedgeLook look;
     look.wedgeTop = 40;
     look.wedgeLength = 150;
-    measure(testing::renderWedge(look).picture, "  5", GetParam().slant);
+    measure(synth::renderWedge(look).picture, "  5", GetParam().slant);
     EXPECT_EQ(m.wedgeTop, 40);
     EXPECT_EQ(m.firstScanRow, GetParam().firstScanRow);
     // The scan's first detection is of that row: nothing is recorded above it.
@@ -298,7 +300,7 @@ protected:
         const int height = wedge.fittingPictureHeight();
         const double expected = wedge.expectedResolution(height);
         ASSERT_TRUE(m.resolutionShown) << fake.result;
-        EXPECT_NEAR(m.resolutionValue, expected, testing::resolutionTolerance * expected)
+        EXPECT_NEAR(m.resolutionValue, expected, synth::resolutionTolerance * expected)
             << "limit row " << m.limitRow << ", expected " << wedge.limitRow;
         // The blur moves the wedge's top and bottom outwards by a few rows.
         const int spread = static_cast<int>(std::ceil(3 * blur));
@@ -322,7 +324,7 @@ TEST_P(KnownAnswer, MeasuresTheRenderedResolution) {
     look.wedgeLength = c.length;
     look.blurSigma = c.blur;
     look.noiseSigma = c.noise;
-    const RenderedWedge wedge = testing::renderWedge(look);
+    const RenderedWedge wedge = synth::renderWedge(look);
     fake.measureHeight = std::to_string(wedge.fittingPictureHeight());
     measure(wedge.picture, c.wedgeType == 5 ? "  5" : "  9", c.slant);
     expectKnownAnswer(wedge, c.blur);
@@ -340,7 +342,7 @@ TEST_F(KnownAnswerCheck, MeasuresAnEightBitFileOpenedFromDisk) {
     WedgeLook look;
     look.blurSigma = 1.6;
     look.noiseSigma = 1;
-    const RenderedWedge wedge = testing::renderWedge(look);
+    const RenderedWedge wedge = synth::renderWedge(look);
     testing::TempFolder folder;
     const std::string path = folder.file("wedge8.bmp");
     testing::writeFile(path, testing::bmpBytes(wedge.picture, 8));

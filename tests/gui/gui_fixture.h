@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPointF>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <deque>
@@ -66,6 +69,24 @@ public:
     }
 };
 
+// What the windows remember across runs goes to a private folder for the whole test process, never
+// to the user's settings; forgetRemembered() starts a test from nothing remembered.
+inline void keepSettingsApart() {
+    static QTemporaryDir folder;
+    static const bool set = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)set;
+}
+
+inline void forgetRemembered() {
+    keepSettingsApart();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Lumik"), QStringLiteral("Lumik")).clear();
+}
+
 // One run of the program: a session, a private work folder, the main window with its exit caught.
 struct ProgramRun {
     TempFolder folder;
@@ -80,6 +101,7 @@ struct ProgramRun {
     // A run of the build whose catalogue is given.
     explicit ProgramRun(const Catalogue& catalogue, const std::string& startDirectory = LUMIK_TEST_START_DIRECTORY)
         : session(catalogue) {
+        keepSettingsApart();
         session.shell.startDirectory = startDirectory;
         setBufferPaths(session.shell, folder.path().string());
         main = std::make_unique<gui::MDIForm1>(session, dialogs);
@@ -113,7 +135,8 @@ inline void drag(gui::PictureSurface* surface, QPointF from, QPointF to, int ste
     sendMouse(surface, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-// The user picks an item of a combo box's list: its text changes and its Click runs.
+// The user picks an item of a combo box's list: its text changes and the choice handler runs (typing
+// into the box runs no handler).
 inline void chooseItem(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     combo->setCurrentIndex(index);
@@ -121,5 +144,16 @@ inline void chooseItem(QComboBox* combo, const QString& text) {
 }
 
 inline void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// A picture whose pixels tell where they are: red = column, green = row (both modulo 256).
+inline Picture gradient(int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
+        }
+    }
+    return picture;
+}
 
 }  // namespace lumik::testing

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRawFont>
@@ -21,6 +22,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextLayout>
+#include <QTranslator>
 
 #include <cmath>
 #include <string>
@@ -31,41 +33,28 @@
 #include "core/trimming/trimming.h"
 #include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
+#include "gui/shell/fitting_label.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/shell/qt_translations.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
 
+using synth::ChartLook;
+using synth::ChartPhotograph;
+using synth::ChartWedge;
+using synth::renderChartPhotograph;
+
 QString qt(std::string_view text) { return gui::qtText(text); }
 
 const Catalogue& japanese() { return japaneseCatalogue(); }
-
-// The English core's result for a drag over a chart wedge, trimmed unsaved and measured, with the
-// English build's list texts.
-std::string englishCoreResult(const std::string& photograph, const ChartWedge& wedge, const TempFolder& folder) {
-    Session session(englishCatalogue());
-    FakeHost fake(session);
-    Host host = fake.host();
-    session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
-    session.shell.convertedPicturePath = folder.file("core-converted.bmp");
-    fake.trimDirection = wedge.slant ? "Slant45d" : "Horz,Vert";
-    fake.trimWedge = wedge.wedgeType == 5 ? "  5" : "  9";
-    if (!openTrimSource(session, host, photograph)) {
-        return "<the photograph was refused>";
-    }
-    AreaSelection selection(session, host);
-    selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
-    Measurement(session, host).executeMeasurement();
-    return fake.result;
-}
 
 // The Japanese build's result text for the English build's result of the same measurement.
 std::string inJapanese(const std::string& english) {
@@ -78,17 +67,6 @@ std::string inJapanese(const std::string& english) {
         return japanese().resultAllResolved(std::stoi(english.substr(allResolved.size())));
     }
     return "<no value: " + english + ">";
-}
-
-// A picture whose pixels tell where they are: red = column, green = row.
-Picture gradient(int width, int height) {
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
-        }
-    }
-    return picture;
 }
 
 QImage iconImage(const char* name) {
@@ -316,6 +294,84 @@ private slots:
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }
 
+    // LumikJ's Qt dialogs speak Japanese: Qt's own translations are loaded for it, not for LumikE.
+    void qtsOwnTextsFollowTheBuild() {
+        QCOMPARE(gui::installQtTranslations(Language::english), static_cast<QTranslator*>(nullptr));
+        QTranslator* translator = gui::installQtTranslations(Language::japanese);
+        QVERIFY2(translator != nullptr, "Qt's Japanese translations are missing (qt6-translations-l10n)");
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Lumik"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        const QString yes = box.button(QMessageBox::Yes)->text();
+        const QString no = box.button(QMessageBox::No)->text();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QVERIFY2(lookIn != QStringLiteral("Look in:"), qPrintable(lookIn));
+        QVERIFY2(!yes.contains(QStringLiteral("Yes")), qPrintable(yes));
+        QVERIFY2(!no.contains(QStringLiteral("No")), qPrintable(no));
+        // Gone again, the English texts are back.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    }
+
+    // The result label shows its whole text in both builds, for the longest results a scan gives
+    // (a five-digit value, the all-resolved sentence, "incapable" under a value) and at the sizes the
+    // measurement asks for; a text that fits keeps the size asked for.
+    void resultLabelNeverClips_data() {
+        QTest::addColumn<bool>("japaneseBuild");
+        QTest::addColumn<int>("kind");  // 0 value, 1 all resolved, 2 incapable under a value, 3 short value
+        QTest::addColumn<double>("points");
+        for (const bool build : {false, true}) {
+            const char* name = build ? "LumikJ" : "LumikE";
+            QTest::addRow("%s value", name) << build << 0 << 24.0;
+            QTest::addRow("%s all resolved", name) << build << 1 << 9.0;
+            QTest::addRow("%s all resolved at 24", name) << build << 1 << 24.0;
+            QTest::addRow("%s incapable", name) << build << 2 << 24.0;
+            QTest::addRow("%s short value", name) << build << 3 << 24.0;
+        }
+    }
+    void resultLabelNeverClips() {
+        QFETCH(bool, japaneseBuild);
+        QFETCH(int, kind);
+        QFETCH(double, points);
+        const Catalogue& catalogue = japaneseBuild ? japanese() : englishCatalogue();
+        ProgramRun run(catalogue);
+        run.main->showMeasuring();
+        gui::Form1& measuring = run.main->measuringWindow();
+        const std::string text = kind == 0   ? catalogue.resultLines(17930)
+                                 : kind == 1 ? catalogue.resultAllResolved(17930)
+                                 : kind == 2 ? catalogue.resultIncapable(catalogue.resultLines(17930))
+                                             : catalogue.resultLines(5);
+        measuring.setResultFontSize(points);
+        measuring.setResultText(text);
+        QCOMPARE(measuring.Label10->font().pointSizeF(), points);
+        const QFont shown = measuring.Label10->shownFont();
+        // A plain label of the same place, frame and alignment, in the font drawn: nothing cut off.
+        QLabel twin(measuring.Label10->text(), &measuring);
+        twin.setFrameShape(measuring.Label10->frameShape());
+        twin.setLineWidth(measuring.Label10->lineWidth());
+        twin.setAlignment(measuring.Label10->alignment());
+        twin.setWordWrap(measuring.Label10->wordWrap());
+        twin.setFont(shown);
+        twin.setGeometry(measuring.Label10->geometry());
+        QVERIFY2(cutOff(&twin, twin.text()).isEmpty(), qPrintable(cutOff(&twin, twin.text())));
+        // A text that fits at the size asked for is drawn at that size.
+        QFont asked = measuring.Label10->font();
+        twin.setFont(asked);
+        if (gui::FittingLabel::fits(twin.text(), asked, measuring.Label10->textArea(), true)) {
+            QCOMPARE(shown.pointSizeF(), points);
+        } else {
+            QVERIFY(shown.pointSizeF() < points);
+        }
+        // The label paints: some ink in the text colour lies inside it.
+        const QImage painted = measuring.Label10->grab().toImage();
+        bool ink = false;
+        for (int y = 2; y < painted.height() - 2 && !ink; ++y) {
+            for (int x = 2; x < painted.width() - 2 && !ink; ++x) {
+                ink = qGray(painted.pixel(x, y)) < 100;
+            }
+        }
+        QVERIFY(ink);
+    }
+
     // "斜め45度" is the 45-degree direction of this build; the English keyword typed in is not.
     void slantKeywordIsTheBuildsOwn() {
         ProgramRun run(japanese());
@@ -410,7 +466,7 @@ private slots:
             QCOMPARE(measuring.Combo2->currentText(), qt(japanese().text(wedge.direction)));
             const QString shown = qt(measuring.resultText());
             qInfo("%s: %s", wedge.name.c_str(), qPrintable(shown));
-            QCOMPARE(shown, qt(inJapanese(englishCoreResult(chartPath_, wedge, shared_))));
+            QCOMPARE(shown, qt(inJapanese(measureWithCore(chartPath_, wedge, shared_).result)));
             QCOMPARE(measuring.Label11->text(), QStringLiteral("処理終了"));
             QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join("; ")));
             if (shown.endsWith(QStringLiteral(" 本"))) {
@@ -425,11 +481,11 @@ private slots:
     // The flag line, the height note and the evidence view speak the build's language.
     void flagsAndEvidenceSpeakJapanese() {
         ProgramRun run(japanese());
-        WedgeLook look;
+        synth::WedgeLook look;
         look.blurSigma = 1.2;
         look.supersampling = 4;
         const std::string path = run.file("wedge.bmp");
-        writeFile(path, bmpBytes(renderWedge(look).picture));
+        writeFile(path, bmpBytes(synth::renderWedge(look).picture));
         run.main->showMeasuring();
         gui::Form1& measuring = run.main->measuringWindow();
         run.dialogs.openAnswers.push_back(qt(path));

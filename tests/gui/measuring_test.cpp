@@ -1,10 +1,13 @@
 // The measuring window: File > Open, Execute with its markers, DetRcrd, Regenerate, the direction
-// box and the size rule.
+// box and the smallest height a normal window keeps.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -16,14 +19,18 @@
 #include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/picture_surface.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/widget_kit.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
+
+using synth::RenderedWedge;
+using synth::WedgeLook;
+using synth::renderWedge;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -117,6 +124,43 @@ private slots:
         QCOMPARE(qt(form.resultText()), qt(coreResult(wedgePath_)));
     }
 
+    // Enter runs Execute wherever the focus is in the window (also in a settings list); after
+    // Execute the view has scrolled to show the red limit line, however short the view is.
+    void enterExecutesAndTheLimitRowComesIntoView_data() {
+        QTest::addColumn<int>("viewHeight");
+        QTest::addColumn<bool>("focusInList");
+        QTest::newRow("short view, focus on the window") << 40 << false;
+        QTest::newRow("short view, focus in the wedge list") << 40 << true;
+        QTest::newRow("view taller than the wedge") << 2000 << false;
+    }
+    void enterExecutesAndTheLimitRowComesIntoView() {
+        QFETCH(int, viewHeight);
+        QFETCH(bool, focusInList);
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        QVERIFY(run.dialogs.messages.isEmpty());
+        form.pictureArea->resize(form.pictureArea->width(), viewHeight);
+        form.pictureArea->verticalScrollBar()->setValue(0);
+        run.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        QWidget* focus = focusInList ? static_cast<QWidget*>(form.Combo1) : static_cast<QWidget*>(form.Command5);
+        QTRY_VERIFY(QApplication::activeWindow() == run.main.get());
+        focus->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(form.Label11->text(), QStringLiteral("Measurement ended"));
+        QCOMPARE(qt(form.resultText()), qt(coreResult(wedgePath_)));
+        QVERIFY(run.session.measure.resolutionShown);
+        const int limitY = run.session.measure.limitRow + form.Picture1->border();
+        const int top = form.pictureArea->verticalScrollBar()->value();
+        const int height = form.pictureArea->viewport()->height();
+        QVERIFY2(limitY >= top && limitY < top + height,
+                 qPrintable(QStringLiteral("limit %1, view %2..%3").arg(limitY).arg(top).arg(top + height)));
+        if (limitY >= viewHeight) {
+            QVERIFY(top > 0);
+        }
+    }
+
     void regenerateWithVrtInvrtTurnsThePictureUpsideDown() {
         ProgramRun run;
         gui::Form1& form = openIn(run, wedgePath_);
@@ -179,7 +223,7 @@ private slots:
         QCOMPARE(run.session.measure.directionFactor, slantFactor());
         chooseItem(form.Combo2, "Horz,Vert");
         QCOMPARE(run.session.measure.directionFactor, 1.0f);
-        // Typing does not run the Click.
+        // Typing into the box changes no factor: only a choice from the list does.
         form.Combo2->setCurrentText("Slant45d");
         QCOMPARE(run.session.measure.directionFactor, 1.0f);
     }

@@ -1,5 +1,9 @@
 // The main window and the progress dialog: title panel, mode switching, menus, shutdown, Cancel.
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -13,13 +17,16 @@
 
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
-#include "gui/shell/texts.h"
+#include "gui/shell/remembered.h"
+#include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
 
 namespace lumik::testing {
 namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QStringList menuTitles(QMenuBar* bar) {
     QStringList titles;
@@ -66,18 +73,41 @@ private slots:
         QCOMPARE(sizes.credit, creditPoints);
     }
 
+    // The title panel's places, whatever the panel's width and the fonts the captions got: the
+    // product caption spans the panel, the credit sits right below it, centred, and the picture
+    // lies centred below the credit with half the credit's height between them. Every vertical
+    // figure grows with the font sizes read back from the captions: 20 twips of margin and 130 of
+    // height per point of the product caption, 45 twips of height and 200 of width per point of the
+    // credit.
+    void titlePanelPlaces_data() {
+        QTest::addColumn<double>("panelWidth");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<double>("pictureWidth");
+        QTest::newRow("tall window") << 20000.0 << 46 << 27 << 1440.0;
+        QTest::newRow("small fonts") << 9000.0 << 14 << 8 << 1440.0;
+        QTest::newRow("odd sizes") << 12345.0 << 31 << 19 << 977.0;
+        QTest::newRow("picture wider than the panel") << 800.0 << 1 << 1 << 1440.0;
+    }
     void titlePanelPlaces() {
-        // Panel 13950 twips high and 20000 wide: the captions at 46 and 27 points, a picture 1440 wide.
-        const gui::TitleLayout layout = gui::titlePanelLayout(20000, {46, 27}, 1440);
-        QCOMPARE(layout.productTop, 920.0);
-        QCOMPARE(layout.productHeight, 5980.0);
-        QCOMPARE(layout.productWidth, 20000.0);
-        QCOMPARE(layout.creditTop, 6900.0);
-        QCOMPARE(layout.creditHeight, 1215.0);
-        QCOMPARE(layout.creditWidth, 5400.0);
-        QCOMPARE(layout.creditLeft, 7300.0);
-        QCOMPARE(layout.pictureTop, 6900.0 + 1822.5);
-        QCOMPARE(layout.pictureLeft, 9280.0);
+        QFETCH(double, panelWidth);
+        QFETCH(int, product);
+        QFETCH(int, credit);
+        QFETCH(double, pictureWidth);
+        const gui::TitleLayout layout = gui::titlePanelLayout(panelWidth, {product, credit}, pictureWidth);
+        QCOMPARE(layout.productTop, 20.0 * product);
+        QCOMPARE(layout.productHeight, 130.0 * product);
+        QCOMPARE(layout.productWidth, panelWidth);
+        QCOMPARE(layout.creditTop, layout.productTop + layout.productHeight);
+        QCOMPARE(layout.creditHeight, 45.0 * credit);
+        QCOMPARE(layout.creditWidth, 200.0 * credit);
+        QCOMPARE(layout.creditLeft + layout.creditWidth / 2, panelWidth / 2);
+        QCOMPARE(layout.pictureTop, layout.creditTop + layout.creditHeight + layout.creditHeight / 2);
+        QCOMPARE(layout.pictureLeft + pictureWidth / 2, panelWidth / 2);
+        // Larger fonts push everything below the product caption further down, never up.
+        const gui::TitleLayout larger = gui::titlePanelLayout(panelWidth, {product + 1, credit + 1}, pictureWidth);
+        QVERIFY(larger.creditTop > layout.creditTop);
+        QVERIFY(larger.pictureTop > layout.pictureTop);
     }
 
     void titlePanelFollowsTheWindow() {
@@ -213,6 +243,185 @@ private slots:
         dialog.setMaximum(0);
         dialog.setValue(0);
         QVERIFY(dialog.ProgressBar1->maximum() > dialog.ProgressBar1->minimum());
+    }
+    // Esc and the dialog's close button ask a running operation to stop, as Cancel does, and leave
+    // the dialog up; with nothing running, Esc asks nothing and the close button closes.
+    void escapeCancelsARunningOperationAsCancelDoes_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("onMainWindow");
+        QTest::newRow("running, Esc on the dialog") << true << false;
+        QTest::newRow("running, Esc on the main window") << true << true;
+        QTest::newRow("idle, Esc on the dialog") << false << false;
+        QTest::newRow("idle, Esc on the main window") << false << true;
+    }
+    void escapeCancelsARunningOperationAsCancelDoes() {
+        QFETCH(bool, running);
+        QFETCH(bool, onMainWindow);
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form4& dialog = run.main->progressDialog();
+        run.session.shell.operationRunning = running;
+        dialog.showModeless();
+        QWidget* target = onMainWindow ? static_cast<QWidget*>(run.main.get()) : &dialog;
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCOMPARE(run.session.shell.abortRequested, std::int16_t(running ? 1 : 0));
+        QCOMPARE(dialog.isVisible(), running || onMainWindow);
+        // The close button while running: the same request, the dialog stays.
+        run.session.shell.abortRequested = 0;
+        dialog.showModeless();
+        dialog.close();
+        QCOMPARE(run.session.shell.abortRequested, std::int16_t(running ? 1 : 0));
+        QCOMPARE(dialog.isVisible(), running);
+        run.session.shell.operationRunning = false;
+    }
+
+    // Ctrl+O opens in the window in front (its own Open dialog); Alt+F opens the File menu of the
+    // menu bar.
+    void keyboardOpensInTheWindowInFront() {
+        forgetRemembered();
+        ProgramRun run;
+        run.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        run.main->showTrimming();
+        QTest::keyClick(run.main.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(run.dialogs.openFilters, QStringList{"ImageFile(*.bmp, *.jpg) (*.bmp *.jpg)"});
+        run.dialogs.messages.clear();
+        run.main->showMeasuring();
+        QTest::keyClick(run.main.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(run.dialogs.openFilters.size(), 2);
+        QCOMPARE(run.dialogs.openFilters.last(), QStringLiteral("ImageFile(*.bmp) (*.bmp)"));
+        // Nothing opens while an operation runs.
+        run.session.shell.operationRunning = true;
+        QTest::keyClick(run.main.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(run.dialogs.openFilters.size(), 2);
+        run.session.shell.operationRunning = false;
+
+        QTest::keyClick(run.main.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QCOMPARE(QApplication::activePopupWidget(), run.main->measuringWindow().fileMenu);
+        QApplication::activePopupWidget()->close();
+        run.main->showTrimming();
+        QTest::keyClick(run.main.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QCOMPARE(QApplication::activePopupWidget(), run.main->trimmingWindow().ImageFile);
+        QApplication::activePopupWidget()->close();
+    }
+
+    // Shrunk as far as it goes, the main window keeps the toolbar and every control of the window
+    // in front in sight.
+    void leastSizeKeepsTheControlsInSight() {
+        ProgramRun run;
+        for (const bool trimming : {true, false}) {
+            trimming ? run.main->showTrimming() : run.main->showMeasuring();
+            QWidget* front = trimming ? static_cast<QWidget*>(&run.main->trimmingWindow())
+                                      : static_cast<QWidget*>(&run.main->measuringWindow());
+            run.main->showNormal();
+            run.main->resize(200, 100);
+            QCoreApplication::processEvents();
+            QVERIFY2(run.main->width() > 200 && run.main->height() > 100,
+                     qPrintable(QStringLiteral("%1 x %2").arg(run.main->width()).arg(run.main->height())));
+            const QRect inside = run.main->mdiArea->viewport()->rect();
+            QStringList hidden;
+            for (QWidget* control : front->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QString name = control->objectName();
+                if (control->isHidden() || name == "pictureArea" || name == "Picture1" || name == "HScroll1" ||
+                    name == "VScroll1") {
+                    continue;
+                }
+                const QRect at(control->mapTo(run.main->mdiArea->viewport(), QPoint(0, 0)), control->size());
+                if (!inside.contains(at)) {
+                    hidden << name;
+                }
+            }
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+            for (QPushButton* button : {run.main->Command1, run.main->Command3}) {
+                const QRect at(button->mapTo(run.main.get(), QPoint(0, 0)), button->size());
+                QVERIFY(run.main->rect().contains(at));
+            }
+        }
+    }
+
+    // The main window comes back where and as large as the last run left it.
+    void geometryIsRememberedAcrossRuns() {
+        forgetRemembered();
+        QRect left;
+        {
+            ProgramRun first;
+            first.main->showNormal();
+            first.main->setGeometry(60, 70, 900, 700);
+            QCoreApplication::processEvents();
+            left = first.main->geometry();
+            first.main->shutDown();
+            QCOMPARE(first.exits, 1);
+        }
+        ProgramRun second;
+        second.main->hide();
+        second.main->showAtRememberedPlace();
+        QCoreApplication::processEvents();
+        QCOMPARE(second.main->size(), left.size());
+        QVERIFY(!second.main->isMaximized());
+        // With nothing remembered: maximised, over a normal size worth returning to.
+        forgetRemembered();
+        ProgramRun fresh;
+        fresh.main->hide();
+        fresh.main->showAtRememberedPlace();
+        QVERIFY(fresh.main->windowState() & Qt::WindowMaximized);
+        QVERIFY(fresh.main->normalGeometry().width() >= fresh.main->minimumWidth());
+        QVERIFY(fresh.main->normalGeometry().width() > 400);
+    }
+
+    // The folder last used and the recent photographs survive the run; the list is newest first,
+    // each once, and bounded.
+    void rememberedFolderAndRecentList() {
+        forgetRemembered();
+        TempFolder folder;
+        QCOMPARE(gui::Remembered::lastFolder(), QString());
+        gui::Remembered::rememberChosenFile(qt(folder.file("a.bmp")));
+        QCOMPARE(QDir(gui::Remembered::lastFolder()), QDir(qt(folder.path().string())));
+        gui::Remembered::rememberChosenFile(QString());  // a cancelled dialog changes nothing
+        QCOMPARE(QDir(gui::Remembered::lastFolder()), QDir(qt(folder.path().string())));
+        for (int i = 0; i < gui::Remembered::recentCount + 2; ++i) {
+            gui::Remembered::addRecentPhotograph(qt(folder.file("p" + std::to_string(i) + ".jpg")));
+        }
+        gui::Remembered::addRecentPhotograph(qt(folder.file("p3.jpg")));
+        const QStringList recent = gui::Remembered::recentPhotographs();
+        QCOMPARE(recent.size(), gui::Remembered::recentCount);
+        QCOMPARE(QFileInfo(recent[0]).fileName(), QStringLiteral("p3.jpg"));
+        QCOMPARE(QFileInfo(recent[1]).fileName(), QStringLiteral("p7.jpg"));
+        QCOMPARE(recent.count(recent[0]), 1);
+        QVERIFY(!recent.contains(qt(folder.file("p0.jpg"))));
+    }
+
+    // The real save dialog adds ".bmp" to a name typed without a suffix, keeps a typed suffix, and
+    // starts in the folder last used.
+    void saveDialogAddsTheBmpSuffix_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no suffix") << "wedge" << "wedge.bmp";
+        QTest::newRow("own suffix") << "wedge.bmp" << "wedge.bmp";
+        QTest::newRow("other suffix") << "wedge.BMP" << "wedge.BMP";
+    }
+    void saveDialogAddsTheBmpSuffix() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        forgetRemembered();
+        TempFolder folder;
+        gui::Remembered::rememberChosenFile(qt(folder.file("earlier.bmp")));
+        gui::QtDialogs dialogs(QStringLiteral("Lumik"));
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            startedIn = dialog->directory().absolutePath();
+            dialog->selectFile(typed);
+            static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+        });
+        const QString answer = dialogs.saveFile(nullptr, QStringLiteral("Save"), QStringLiteral("ImageFile (*.bmp)"));
+        QCOMPARE(QDir(startedIn), QDir(qt(folder.path().string())));
+        QCOMPARE(QFileInfo(answer).fileName(), saved);
+        QCOMPARE(QDir(QFileInfo(answer).absolutePath()), QDir(qt(folder.path().string())));
     }
 };
 

@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -19,66 +21,28 @@
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/progress_dialog.h"
+#include "gui/shell/remembered.h"
 #include "gui/trimming/trimming_window.h"
+#include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/gui_tests.h"
+#include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/wedge_renderer.h"
 
 namespace lumik::testing {
 namespace {
+
+using synth::ChartLook;
+using synth::ChartPhotograph;
+using synth::ChartWedge;
+using synth::renderChartPhotograph;
 
 namespace fs = std::filesystem;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// What the core, without windows, makes of a drag over a photograph: trimmed, handed over with the
-// answer No, and measured.
-struct CoreOutcome {
-    std::string result;
-    std::string direction;
-    std::string height;
-    std::string messages;
-};
-
-CoreOutcome measureWithCore(const std::string& photograph, const ChartWedge& wedge, const QString& direction,
-                            const QString& wedgeType, const TempFolder& folder) {
-    Session session(englishCatalogue());
-    FakeHost fake(session);
-    Host host = fake.host();
-    session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
-    session.shell.convertedPicturePath = folder.file("core-converted.bmp");
-    fake.trimDirection = direction.toStdString();
-    fake.trimWedge = wedgeType.toStdString();
-    if (!openTrimSource(session, host, photograph)) {
-        return {};
-    }
-    AreaSelection selection(session, host);
-    selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
-    Measurement(session, host).executeMeasurement();
-    std::string messages;
-    for (const std::string& message : fake.messages) {
-        messages += message + "; ";
-    }
-    return {fake.result, fake.measureDirection, fake.measureHeight, messages};
-}
-
 QString wedgeTypeText(const ChartWedge& wedge) { return wedge.wedgeType == 5 ? "  5" : "  9"; }
 QString directionText(const ChartWedge& wedge) { return wedge.slant ? "Slant45d" : "Horz,Vert"; }
-
-// A picture whose pixels tell where they are.
-Picture gradient(int width, int height) {
-    Picture picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            picture.at(x, y) = Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 200};
-        }
-    }
-    return picture;
-}
 
 }  // namespace
 
@@ -344,7 +308,7 @@ private slots:
         for (const ChartWedge& wedge : chart_.wedges) {
             run.dialogs.messages.clear();
             const QString shown = trimAndMeasure(run, wedge);
-            const CoreOutcome core = measureWithCore(chartPath_, wedge, directionText(wedge), wedgeTypeText(wedge), shared_);
+            const CoreOutcome core = measureWithCore(chartPath_, wedge, shared_);
             QCOMPARE(shown, qt(core.result));
             QString messages;
             for (const QString& message : std::as_const(run.dialogs.messages)) {
@@ -385,9 +349,117 @@ private slots:
         const ChartWedge& wedge = chart_.wedges.front();
         const QString shown = trimAndMeasure(run, wedge);
         const CoreOutcome core =
-            measureWithCore(run.session.shell.convertedPicturePath, wedge, directionText(wedge), wedgeTypeText(wedge), shared_);
+            measureWithCore(run.session.shell.convertedPicturePath, wedge, shared_);
         QCOMPARE(shown, qt(core.result));
         QVERIFY2(shown.endsWith(" lines (LW/PH)"), qPrintable(shown));
+    }
+
+    // An opened photograph goes to the top of File's recent list and its folder is the one the
+    // next dialog starts in; choosing it from the list opens it as File > Open does. A refused
+    // file does not join the list.
+    void recentPhotographsReopenAsOpenDoes() {
+        forgetRemembered();
+        ProgramRun run;
+        const std::string small = run.file("small.bmp");
+        writeFile(small, bmpBytes(gradient(120, 90)));
+        const std::string broken = run.file("broken.bmp");
+        writeFile(broken, {'B', 'M', 1, 2, 3});
+        openIn(run, chartPath_);
+        openIn(run, small);
+        openIn(run, broken);
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        run.dialogs.messages.clear();
+        gui::Form3& form = run.main->trimmingWindow();
+        QCOMPARE(QDir(gui::Remembered::lastFolder()), QDir(qt(run.folder.path().string())));
+        const QList<QAction*> recent = form.recentMenu->actions();
+        QCOMPARE(recent.size(), 2);
+        QCOMPARE(QFileInfo(recent[0]->text()).fileName(), QStringLiteral("small.bmp"));
+        QCOMPARE(QFileInfo(recent[1]->text()).fileName(), QStringLiteral("chart.bmp"));
+        recent[1]->trigger();
+        QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join("; ")));
+        QCOMPARE(form.Label10->text(), QStringLiteral(" chart.bmp "));
+        QCOMPARE(form.Picture2->picture().size(), QSize(chart_.picture.width, chart_.picture.height));
+        QCOMPARE(QFileInfo(form.recentMenu->actions().first()->text()).fileName(), QStringLiteral("chart.bmp"));
+        // A new run of the program lists them too.
+        ProgramRun next;
+        next.main->showTrimming();
+        QCOMPARE(next.main->trimmingWindow().recentMenu->actions().size(), 2);
+    }
+
+    // Closing the loading box gives the open up: the previous photograph, its height, the labels and
+    // the source come back as they were (an empty window when there was none), and no buffer of
+    // the given-up JPEG is left; a converted previous photograph keeps its buffer as it was.
+    void closingTheLoadingBoxRestoresThePreviousState_data() {
+        QTest::addColumn<QString>("previous");  // "", "bmp" or "jpg"
+        QTest::addColumn<QString>("next");      // "bmp" or "jpg"
+        QTest::newRow("nothing before, a BMP") << "" << "bmp";
+        QTest::newRow("nothing before, a JPEG") << "" << "jpg";
+        QTest::newRow("a BMP before, a BMP") << "bmp" << "bmp";
+        QTest::newRow("a BMP before, a JPEG") << "bmp" << "jpg";
+        QTest::newRow("a JPEG before, a BMP") << "jpg" << "bmp";
+        QTest::newRow("a JPEG before, a JPEG") << "jpg" << "jpg";
+    }
+    void closingTheLoadingBoxRestoresThePreviousState() {
+        QFETCH(QString, previous);
+        QFETCH(QString, next);
+        ProgramRun run;
+        const QImage small = QImage(qt(chartPath_)).copy(0, 0, 160, 120).convertToFormat(QImage::Format_RGB888);
+        const std::string smallBmp = run.file("small.bmp");
+        const std::string smallJpg = run.file("small.jpg");
+        QVERIFY(small.save(qt(smallBmp), "BMP"));
+        QVERIFY(small.save(qt(smallJpg), "JPG", 95));
+        const std::string chartJpg = run.file("chart.jpg");
+        QVERIFY(QImage(qt(chartPath_)).save(qt(chartJpg), "JPG", 95));
+        gui::Form3& form = run.main->trimmingWindow();
+        if (!previous.isEmpty()) {
+            openIn(run, previous == "bmp" ? smallBmp : smallJpg);
+            QVERIFY(run.dialogs.messages.isEmpty());
+            drag(form.Picture2, QPointF(10, 10), QPointF(60, 70));
+        }
+        const QImage shownBefore = form.Picture2->picture();
+        const QString nameBefore = form.Label10->text();
+        const QString heightBefore = form.Label6->text();
+        const QString areaBefore = form.Label7->text() + "," + form.Label8->text();
+        const std::string sourceBefore = run.session.trimSource.trimSourcePath;
+        const bool bufferBefore = fs::exists(run.session.shell.convertedPicturePath);
+        const std::vector<std::uint8_t> bufferBytes =
+            bufferBefore ? readFile(run.session.shell.convertedPicturePath) : std::vector<std::uint8_t>{};
+
+        // The user closes the box as soon as it shows.
+        gui::Form4& box = run.main->progressDialog();
+        QTimer user;
+        int closes = 0;
+        connect(&user, &QTimer::timeout, &box, [&] {
+            if (box.isVisible() && box.Label3->isVisible()) {
+                ++closes;
+                box.close();
+                user.stop();
+            }
+        });
+        user.start(0);
+        openIn(run, next == "bmp" ? chartPath_ : chartJpg);
+        user.stop();
+        QCOMPARE(closes, 1);
+
+        QCOMPARE(run.dialogs.messages, QStringList{"Aborted the file opening"});
+        QVERIFY(!box.isVisible());
+        QVERIFY(!run.session.shell.operationRunning);
+        QCOMPARE(form.Label10->text(), nameBefore);
+        QCOMPARE(form.Label6->text(), heightBefore);
+        QCOMPARE(form.Label7->text() + "," + form.Label8->text(), areaBefore);
+        QCOMPARE(run.session.trimSource.trimSourcePath, sourceBefore);
+        QCOMPARE(form.Picture2->picture(), shownBefore);
+        QCOMPARE(form.Picture2->isHidden(), previous.isEmpty());
+        QCOMPARE(fs::exists(run.session.shell.convertedPicturePath), bufferBefore);
+        if (bufferBefore) {
+            // The buffer holds the previous photograph again, byte for byte.
+            QVERIFY(readFile(run.session.shell.convertedPicturePath) == bufferBytes);
+        }
+        // The window goes on: Trim Execute cuts the restored photograph, or a new open works.
+        run.dialogs.messages.clear();
+        openIn(run, chartPath_);
+        QVERIFY(run.dialogs.messages.isEmpty());
+        QCOMPARE(form.Label6->text(), QString::number(chart_.picture.height));
     }
 
     void answeringYesSavesACopyUnderTheChosenName() {

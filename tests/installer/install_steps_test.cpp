@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 
 #include "installer/install_steps.h"
 #include "installer/support_files.h"
@@ -22,6 +23,7 @@ using lumik::testing::TempFolder;
 struct RootCase {
     const char* sourceFolder;
     const char* installRoot;
+    friend std::ostream& operator<<(std::ostream& out, const RootCase& c) { return out << '"' << c.sourceFolder << '"'; }
 };
 
 class InstallRootOf : public ::testing::TestWithParam<RootCase> {};
@@ -42,12 +44,13 @@ INSTANTIATE_TEST_SUITE_P(Folders, InstallRootOf,
 struct CountryCase {
     const char* country;
     bool isJapanese;
+    friend std::ostream& operator<<(std::ostream& out, const CountryCase& c) { return out << '"' << c.country << '"'; }
 };
 
 class JapaneseCountry : public ::testing::TestWithParam<CountryCase> {};
 
 TEST_P(JapaneseCountry, TheFirstFiveCharactersAreJapanInAnyCase) {
-    EXPECT_EQ(isJapaneseCountry(GetParam().country), GetParam().isJapanese);
+    EXPECT_EQ(isJapanIgnoringCase(GetParam().country), GetParam().isJapanese);
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, JapaneseCountry,
@@ -166,6 +169,7 @@ struct CleanUpCase {
     InstallOutcome outcome;
     int removals;
 };
+void PrintTo(const CleanUpCase& c, std::ostream* out) { *out << c.name; }
 
 class RootCleanUp : public InstallSteps, public ::testing::WithParamInterface<CleanUpCase> {};
 
@@ -271,6 +275,7 @@ struct UnchangedCase {
     bool isJapanese;
     const char* message;
 };
+void PrintTo(const UnchangedCase& c, std::ostream* out) { *out << c.name; }
 
 class NothingChanges : public InstallSteps, public ::testing::WithParamInterface<UnchangedCase> {};
 

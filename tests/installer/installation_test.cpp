@@ -3,6 +3,7 @@
 // where this machine keeps them, and stand-ins for LumikE and LumikJ that record their start; a
 // temporary system folder. Message boxes go to the programs' message log (LUMIK_MESSAGE_LOG).
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -124,6 +125,7 @@ struct LocaleCase {
     const std::string* completion;
     const char* build;
 };
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
 class InstallationByLocale : public Installation, public ::testing::WithParamInterface<LocaleCase> {};
 
@@ -179,6 +181,7 @@ struct FaultCase {
     int setupExitCode;  // 0 when LumikSetup started SetupCore
     const std::string* message;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultBeforeChanges : public Installation, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -3,21 +3,30 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace lumik::testing {
+
 std::string shellQuoted(const std::string& text) {
     std::string q = "'";
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+std::vector<std::string> ProgramOutput::lines() const {
+    std::vector<std::string> result;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+ProgramOutput runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& errFile) {
     std::string command = shellQuoted(program);
     for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
     command += " 2>" + shellQuoted(errFile);
-    ProgramRun run;
+    ProgramOutput run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;

@@ -6,10 +6,15 @@
 
 namespace lumik::testing {
 
-struct ProgramRun {
+// What a program run as a process said and how it ended. (The window tests' ProgramRun is a run of
+// the measuring program inside the test; this is the outside view of any program.)
+struct ProgramOutput {
     int exitCode = -1;  // -1 when the program could not be started or did not exit normally
     std::string out;
     std::string err;
+
+    // Standard output line by line, without the line ends.
+    std::vector<std::string> lines() const;
 };
 
 // The text in single quotes for the shell, any single quote in it kept.
@@ -17,7 +22,7 @@ std::string shellQuoted(const std::string& text);
 
 // Runs program with arguments, each passed as it is (quoted for the shell); standard error goes
 // through errFile, which is read back.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+ProgramOutput runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& errFile);
 
 }  // namespace lumik::testing

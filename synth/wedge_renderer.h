@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "core/shell/session.h"
-#include "tests/support/bmp_builder.h"
+#include "synth/picture.h"
 
-namespace lumik::testing {
+namespace lumik::synth {
 
 // The relative difference the known-answer tests allow between measured and expected resolution.
 inline constexpr double resolutionTolerance = 0.06;
@@ -170,4 +170,4 @@ struct ChartPhotograph {
 
 ChartPhotograph renderChartPhotograph(const ChartLook& look = {});
 
-}  // namespace lumik::testing
+}  // namespace lumik::synth

@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "tests/support/bmp_builder.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/picture.h"
+#include "synth/wedge_renderer.h"
 #include "text/catalogue.h"
 
 namespace {
 
-using namespace lumik::testing;
+using namespace lumik::synth;
 
 void writeChart(const std::filesystem::path& folder, const std::string& name, const ChartLook& look) {
     const lumik::Catalogue& catalogue = lumik::englishCatalogue();

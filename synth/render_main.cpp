@@ -11,20 +11,20 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/bmp_builder.h"
-#include "tests/support/wedge_renderer.h"
+#include "synth/picture.h"
+#include "synth/wedge_renderer.h"
 #include "text/catalogue.h"
 
 namespace {
 
 // The bundled sample: a camera whose limit lies at about nine tenths of the wedge.
-lumik::testing::RenderedWedge sampleWedge() {
-    lumik::testing::WedgeLook look;
+lumik::synth::RenderedWedge sampleWedge() {
+    lumik::synth::WedgeLook look;
     look.wedgeLength = 504;  // a chart 1680 pixels high
     look.blurSigma = 2.5;
     look.noiseSigma = 1.0;
     look.seed = 1;
-    return lumik::testing::renderWedge(look);
+    return lumik::synth::renderWedge(look);
 }
 
 long rounded(double value) { return std::lround(value); }
@@ -41,22 +41,22 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         const lumik::Catalogue& catalogue = lumik::englishCatalogue();
 
-        const lumik::testing::RenderedWedge wedge = sampleWedge();
+        const lumik::synth::RenderedWedge wedge = sampleWedge();
         const int height = wedge.fittingPictureHeight();
         const std::filesystem::path wedgePath = folder / "sample_wedge.bmp";
-        lumik::testing::writeFile(wedgePath, lumik::testing::bmpBytes(wedge.picture, 24));
+        lumik::synth::writeFile(wedgePath, lumik::synth::bmpBytes(wedge.picture, 24));
         std::printf("%s: a trimmed 5-line wedge, %d x %d; measured with the height %d it should give "
                     "about %ld lines (LW/PH)\n",
                     wedgePath.string().c_str(), wedge.picture.width, wedge.picture.height, height,
                     rounded(wedge.expectedResolution(height)));
 
-        const lumik::testing::ChartPhotograph chart = lumik::testing::renderChartPhotograph();
+        const lumik::synth::ChartPhotograph chart = lumik::synth::renderChartPhotograph();
         const std::filesystem::path chartPath = folder / "chart.bmp";
-        lumik::testing::writeFile(chartPath, lumik::testing::bmpBytes(chart.picture, 24));
+        lumik::synth::writeFile(chartPath, lumik::synth::bmpBytes(chart.picture, 24));
         std::ofstream selections(folder / "chart_selections.tsv");
         std::printf("%s: a photograph of the chart, %d x %d; trim with these settings and drags:\n",
                     chartPath.string().c_str(), chart.picture.width, chart.picture.height);
-        for (const lumik::testing::ChartWedge& w : chart.wedges) {
+        for (const lumik::synth::ChartWedge& w : chart.wedges) {
             const std::string_view type = catalogue.wedgeItems.at(w.wedgeType == 5 ? 0 : 1);
             const std::string_view direction = catalogue.directionItems.at(w.slant ? 1 : 0);
             std::printf("  %-26s wedge \"%.*s\", direction \"%.*s\", drag from (%d, %d) to (%d, %d): about %ld "

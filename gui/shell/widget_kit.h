@@ -1,12 +1,10 @@
-// The windows' small helpers: catalogue texts as Qt strings, fonts by role, file filters, and window
-// geometry given in twips (1/1440 inch of logical pixels).
+// What the windows build their controls with: fonts by role, window geometry given in twips (1/1440
+// inch of logical pixels), the build's control shifts, and the label and list makers.
 #pragma once
 
 #include <QFont>
-#include <QRect>
 #include <QString>
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,20 +12,9 @@
 
 class QComboBox;
 class QLabel;
-
 class QWidget;
 
 namespace lumik::gui {
-
-// A core text for a control: UTF-8, carriage returns become line breaks.
-QString qtText(std::string_view text);
-// A control's text for the core: UTF-8, line breaks become carriage returns.
-std::string coreText(const QString& text);
-QString qtText(const Catalogue& catalogue, MessageKey key);
-
-// A filter of the form "ImageFile(*.bmp, *.jpg)|*.bmp;*.jpg" (description|patterns, repeated) as a
-// Qt file-dialog filter: "ImageFile(*.bmp, *.jpg) (*.bmp *.jpg)", entries separated by ";;".
-QString qtFileFilter(std::string_view filter);
 
 // The build's font for a role; an empty family keeps the system's default font.
 QFont roleFont(const Catalogue& catalogue, FontRole role);
@@ -36,6 +23,10 @@ QFont roleFont(const Catalogue& catalogue, FontRole role);
 int twipsToPixels(double twips, double dotsPerInch);
 // Logical pixels to twips.
 double pixelsToTwips(double pixels, double dotsPerInch);
+int twipsX(const QWidget* reference, double twips);
+int twipsY(const QWidget* reference, double twips);
+double widthInTwips(const QWidget* reference, int pixels);
+double heightInTwips(const QWidget* reference, int pixels);
 
 // Puts a control at its place given in twips, converted with the control's logical resolution.
 void place(QWidget* control, int left, int top, int width, int height);
@@ -49,9 +40,5 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 // An editable list named after its control, with its items and initial text.
 QComboBox* makeList(QWidget* parent, const char* name, const std::vector<std::string_view>& items,
                     std::string_view initial, const QFont& font);
-int twipsX(const QWidget* reference, double twips);
-int twipsY(const QWidget* reference, double twips);
-double widthInTwips(const QWidget* reference, int pixels);
-double heightInTwips(const QWidget* reference, int pixels);
 
 }  // namespace lumik::gui

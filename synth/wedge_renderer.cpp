@@ -1,4 +1,4 @@
-#include "tests/support/wedge_renderer.h"
+#include "synth/wedge_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace lumik::testing {
+namespace lumik::synth {
 namespace {
 
 // White margins of a trimmed wedge picture: beside the lines and below them.
@@ -525,4 +525,4 @@ ChartPhotograph renderChartPhotograph(const ChartLook& look) {
     return chart;
 }
 
-}  // namespace lumik::testing
+}  // namespace lumik::synth

@@ -1,0 +1,42 @@
+#include "tests/support/core_road.h"
+
+#include "core/measurement/measurement.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trim_open.h"
+#include "core/trimming/trimming.h"
+#include "tests/support/fake_host.h"
+
+namespace lumik::testing {
+
+CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, std::string_view wedgeType,
+                            std::string_view direction, const TempFolder& folder) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    Host host = fake.host();
+    session.shell.trimmedPicturePath = folder.file("core-trimmed.bmp");
+    session.shell.convertedPicturePath = folder.file("core-converted.bmp");
+    fake.trimDirection = std::string(direction);
+    fake.trimWedge = std::string(wedgeType);
+    if (!openTrimSource(session, host, photograph)) {
+        return {};
+    }
+    AreaSelection selection(session, host);
+    selection.press(wedge.x1, wedge.y1);
+    selection.move(wedge.x2, wedge.y2);
+    selection.release(wedge.x2, wedge.y2);
+    Trimming(session, host).executeTrim();
+    Measurement(session, host).executeMeasurement();
+    std::string messages;
+    for (const std::string& message : fake.messages) {
+        messages += message + "; ";
+    }
+    return {true, fake.result, fake.measureDirection, fake.measureHeight, messages};
+}
+
+CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, const TempFolder& folder) {
+    const Catalogue& english = englishCatalogue();
+    return measureWithCore(photograph, wedge, english.wedgeItems.at(wedge.wedgeType == 5 ? 0 : 1),
+                           english.directionItems.at(wedge.slant ? 1 : 0), folder);
+}
+
+}  // namespace lumik::testing
