@@ -1,7 +1,8 @@
 # make run: install what is missing, build, start Lumik.   make test: install, build, run every test.
 # make bench: the benchmarks.   make ci: everything built with warnings as errors (preset ci), then its tests.
 # make fuzz: every fuzz harness for FUZZ_SECONDS (default 60) each.
-.PHONY: all deps configure build run test test-asan bench ci fuzz clean
+# make package: the Debian package build/default/package/lumik_<version>_<arch>.deb.
+.PHONY: all deps configure build run test test-asan bench ci fuzz package clean
 
 PRESET ?= default
 BUILD := build/$(PRESET)
@@ -32,6 +33,9 @@ ci: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci
 	@ctest --preset ci
+
+package: build
+	@cmake --build --preset $(PRESET) --target package
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"
 
 namespace lumik::cli {
@@ -16,5 +18,13 @@ bool parseSelect(const std::string& text, std::array<double, 4>& points);
 
 // lumik trim and lumik run.
 void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders);
+
+// What lumik run prints for the drag points (X1,Y1,X2,Y2) on photo with these direction and wedge
+// texts; without a height the photograph's own.
+MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& points, const std::string& direction,
+                         const std::string& wedge, const std::optional<std::string>& height, WorkFolders& workFolders);
+
+// lumik chart.
+void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
 }  // namespace lumik::cli

@@ -1,3 +1,4 @@
+#include "cli/parallel.h"
 #include "cli/measure_command.h"
 
 #include <algorithm>
@@ -257,31 +258,8 @@ void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             painting = std::make_unique<report::PaintingSession>();
         }
         const std::size_t count = options->files.size();
-        std::vector<MeasureReport> reports(count);
-        unsigned jobs = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
-        jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
-        std::atomic<std::size_t> next{0};
-        // A failure that no report can hold (no work folder, say) ends the whole command, whatever the
-        // number of jobs: each picture's failure is kept, and the first one in the pictures' order is
-        // thrown once every worker has stopped.
-        std::vector<std::exception_ptr> failures(count);
-        auto worker = [&]() {
-            for (std::size_t i = next++; i < count; i = next++) {
-                try {
-                    reports[i] = measureOne(*options, options->files[i], workFolders);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                    next = count;
-                }
-            }
-        };
-        std::vector<std::thread> threads;
-        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
-        worker();
-        for (std::thread& thread : threads) thread.join();
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) std::rethrow_exception(failure);
-        }
+        const std::vector<MeasureReport> reports =
+            runInOrder<MeasureReport>(count, options->jobs, [&](std::size_t i) { return measureOne(*options, options->files[i], workFolders); });
         exitCode = printReports(reports, options->json);
     });
 }

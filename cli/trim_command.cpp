@@ -94,20 +94,8 @@ struct TrimRun {
 // A JPEG that gave no BMP: on stderr what the file claims and why it was refused, instead of the
 // missing buffer file. The reason comes from decoding the file once more; a refused file costs little,
 // as a header that asks too much is refused before its data is read.
-void explainJpegRefusal(TrimRun& run, const std::string& photo) {
-    std::string reason;
-    const std::string& converted = run.session.shell.convertedPicturePath;
-    if (convertJpegToBmp(converted, photo, &reason)) {
-        reason = "the JPEG could not be converted";  // refused once, taken the second time
-        std::error_code ignored;
-        std::filesystem::remove(converted, ignored);
-    }
-    run.cli.diagnostics.assign(1, photo + ": " + reason);
-}
-
 // File > Open of the trimming window, and what only the command line does around it: a folder, FIFO
-// or device is refused before anything opens it (opening a FIFO would wait for ever), and a JPEG that
-// gave no BMP says why.
+// or device is refused before anything opens it (opening a FIFO would wait for ever).
 bool openPhotograph(TrimRun& run, const std::string& photo) {
     const std::string irregular = irregularFileReason(photo);
     if (!irregular.empty()) {
@@ -115,13 +103,8 @@ bool openPhotograph(TrimRun& run, const std::string& photo) {
         run.cli.showMessage(run.session.catalogue.text(MessageKey::msgOpenAborted));
         return false;
     }
-    if (openTrimSource(run.session, run.host, photo)) {
-        return true;
-    }
-    if (namesJpegFile(photo) && !std::filesystem::exists(run.session.shell.convertedPicturePath)) {
-        explainJpegRefusal(run, photo);
-    }
-    return false;
+    // A photograph that gives no BMP says why through the open flow's diagnostics.
+    return openTrimSource(run.session, run.host, photo);
 }
 
 // The drag of --select, in the direction of --direction.
@@ -224,27 +207,21 @@ int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
     return exitCode;
 }
 
-// The whole road: the trim with its hand-over, then Execute in the measuring window.
-int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
-    const std::optional<std::array<double, 4>> points = selectPoints(options);
-    if (!points) {
-        return exitRefused;
-    }
-    // The evidence folder is checked before anything is trimmed or measured.
-    if (!options.evidence.empty() && !prepareEvidenceFolder(options.evidence)) {
-        return exitRefused;
-    }
+// The whole road: the trim with its hand-over, then Execute in the measuring window, as a report; its
+// evidence is written when a folder is named (the caller holds the painting session the plot needs).
+MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>& points, bool heightGiven,
+                         WorkFolders& workFolders) {
     TrimRun run(options, workFolders);
     if (!openPhotograph(run, options.photo)) {
         for (const std::string& text : run.cli.messages) {
             std::cerr << text << "\n";
         }
-        return printReports({makeReport(options.photo, run.session, run.cli, true)}, options.json);
+        return makeReport(options.photo, run.session, run.cli, true);
     }
     if (heightGiven) {
         run.cli.trimHeight = options.height;
     }
-    select(run, *points);
+    select(run, points);
     Trimming(run.session, run.host).executeTrim();
     // The save question is answered, not reported: the report holds the message boxes only.
     const std::string question = run.session.catalogue.saveQuestion();
@@ -258,14 +235,29 @@ int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolde
     }
     MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
     if (measured && !options.evidence.empty()) {
-        const report::PaintingSession painting;
         addEvidence(report, options.photo, options.evidence, run.session, recorder);
     }
-    return printReports({report}, options.json);
+    return report;
+}
+
+int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
+    const std::optional<std::array<double, 4>> points = selectPoints(options);
+    if (!points) {
+        return exitRefused;
+    }
+    // The evidence folder is checked before anything is trimmed or measured.
+    std::unique_ptr<report::PaintingSession> painting;
+    if (!options.evidence.empty()) {
+        if (!prepareEvidenceFolder(options.evidence)) {
+            return exitRefused;
+        }
+        painting = std::make_unique<report::PaintingSession>();
+    }
+    return printReports({roadReport(options, *points, heightGiven, workFolders)}, options.json);
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
-    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photograph")
+    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photograph, told by its content")
         ->required();
     command->add_option("--select", options.select, "press at X1,Y1, move to and release at X2,Y2 (picture pixels)")
         ->required();
@@ -274,6 +266,16 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 }
 
 }  // namespace
+
+MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& points, const std::string& direction,
+                         const std::string& wedge, const std::optional<std::string>& height, WorkFolders& workFolders) {
+    TrimOptions options;
+    options.photo = photo;
+    options.direction = direction;
+    options.wedge = wedge;
+    options.height = height.value_or(std::string());
+    return roadReport(options, points, height.has_value(), workFolders);
+}
 
 void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();

@@ -1,4 +1,5 @@
-// imgctl over libjpeg-turbo: JPGtoDIB decodes a JPEG straight into the rows of a BMP held in memory,
+// imgctl over libjpeg-turbo, libpng and libtiff: JPGtoDIB decodes a JPEG straight into the rows of a BMP
+// held in memory (PNGtoDIB and TIFtoDIB do the same through png_decode.cpp and tiff_decode.cpp),
 // DIBtoBMP writes them out behind a header, DeleteDIB frees them. Decoded pictures live in a handle
 // table so that a 32-bit value names them.
 #include "imgctl/imgctl.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -24,23 +26,11 @@
 #include <jerror.h>
 
 #include "core/picture/bmp_layout.h"
+#include "imgctl/dib.h"
 #include "imgctl/picture_limits.h"
 
 namespace imgctl {
 namespace {
-
-struct FreeBytes {
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
-
-// A decoded picture: BMP pixel rows, bottom row first, each padded with zeros to a multiple of 4 bytes.
-struct Dib {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    int bitCount = 24;  // 24 (blue, green, red) or 8 (grey)
-    std::uint64_t stride = 0;
-    std::unique_ptr<unsigned char, FreeBytes> bits;
-};
 
 // libjpeg reports a fatal error through error_exit and a recoverable one through emit_message; both
 // come back here by longjmp, so the library never prints or ends the process.
@@ -80,9 +70,9 @@ struct Decoding {
     std::vector<unsigned char> fileData;
     std::vector<std::size_t> scanEnds;
     std::FILE* file = nullptr;
-    unsigned char* bits = nullptr;      // the bitmap being filled
-    unsigned char* cmykRows = nullptr;  // CMYK scanlines on their way to the bitmap
-    char reason[256] = {};              // why the decode gave no picture; empty until then
+    unsigned char* rows = nullptr;     // scanlines on their way to the bitmap (CMYK, or to be turned)
+    unsigned char* bgrRow = nullptr;   // one CMYK scanline made blue, green, red, to be turned
+    char reason[256] = {};             // why the decode gave no picture; empty until then
 };
 
 Decoding& decodingOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err)->decoding; }
@@ -293,8 +283,67 @@ void cmykToBgr(const unsigned char* cmyk, unsigned char* bgr, std::uint32_t widt
     }
 }
 
-// Decodes path into d.bits. After a longjmp this function only returns: what the clean-up needs lives
-// in d, never in a local of this function.
+std::uint32_t exifNumber(const unsigned char* at, bool bigEndian, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+        value |= static_cast<std::uint32_t>(at[i]) << shift;
+    }
+    return value;
+}
+
+}  // namespace
+
+// The orientation tag (0x0112) of the first picture directory of an EXIF block ("Exif\0\0" and a TIFF
+// header), or 1 when the block has none or breaks.
+int exifOrientation(const unsigned char* data, std::size_t size) {
+    constexpr std::size_t exifHeader = 6;
+    if (size < exifHeader + 8 || std::memcmp(data, "Exif\0\0", exifHeader) != 0) {
+        return 1;
+    }
+    const unsigned char* tiff = data + exifHeader;
+    const std::size_t length = size - exifHeader;
+    bool bigEndian = false;
+    if (tiff[0] == 'M' && tiff[1] == 'M') {
+        bigEndian = true;
+    } else if (!(tiff[0] == 'I' && tiff[1] == 'I')) {
+        return 1;
+    }
+    const std::uint32_t directory = exifNumber(tiff + 4, bigEndian, 4);
+    if (directory > length - 2) {
+        return 1;
+    }
+    const std::uint32_t entries = exifNumber(tiff + directory, bigEndian, 2);
+    constexpr std::uint32_t entryBytes = 12;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t entry = std::uint64_t{directory} + 2 + std::uint64_t{entryBytes} * i;
+        if (entry + entryBytes > length) {
+            return 1;
+        }
+        const unsigned char* at = tiff + entry;
+        constexpr std::uint32_t orientationTag = 0x0112;
+        constexpr std::uint32_t shortType = 3;
+        if (exifNumber(at, bigEndian, 2) == orientationTag && exifNumber(at + 2, bigEndian, 2) == shortType) {
+            return Placement::taken(exifNumber(at + 8, bigEndian, 2));
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// The orientation of the decoded picture from its first EXIF block.
+int jpegOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1) {
+            return exifOrientation(marker->data, marker->data_length);
+        }
+    }
+    return 1;
+}
+
+// Decodes path into dib, upright. After a longjmp this function only returns: what the clean-up needs
+// lives in d or in the caller's dib, never in a local of this function.
 bool decodeInto(Decoding& d, const char* path, Dib& dib) {
     d.errors.decoding = &d;
     d.info.err = jpeg_std_error(&d.errors.pub);
@@ -340,27 +389,28 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
     d.source.pads = d.scanEnds.data();
     d.source.padCount = d.scanEnds.size();
     d.info.src = &d.source.pub;
+    constexpr unsigned longestMarker = 0xFFFF;
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, longestMarker);  // EXIF, for the orientation
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) {
         refuse(d, "the JPEG file holds no picture");
         return false;
     }
 
     bool cmyk = false;
+    int bitCount = 24;
     switch (d.info.jpeg_color_space) {
         case JCS_GRAYSCALE:
             d.info.out_color_space = JCS_GRAYSCALE;
-            dib.bitCount = 8;
+            bitCount = 8;
             break;
         case JCS_YCbCr:
         case JCS_RGB:
             // The decoder writes blue, green, red itself: the rows need no second pass.
             d.info.out_color_space = JCS_EXT_BGR;
-            dib.bitCount = 24;
             break;
         case JCS_CMYK:
         case JCS_YCCK:
             d.info.out_color_space = JCS_CMYK;
-            dib.bitCount = 24;
             cmyk = true;
             break;
         default:
@@ -370,59 +420,58 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
     }
 
     // The size is judged from the header and the file's length alone, before any picture memory is taken.
-    dib.width = d.info.image_width;
-    dib.height = d.info.image_height;
+    const std::uint32_t width = d.info.image_width;
+    const std::uint32_t height = d.info.image_height;
     const bool progressive = d.info.progressive_mode != 0;
-    if (dib.width < 1 || dib.height < 1 || dib.width > largestSide || dib.height > largestSide) {
-        refuse(d, "JPEG header claims a %u x %u picture; at most %u pixels on a side are allowed", dib.width,
-               dib.height, largestSide);
+    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
+        refuse(d, "JPEG header claims a %u x %u picture; at most %u pixels on a side are allowed", width, height,
+               largestSide);
         return false;
     }
-    if (!plausibleForFileSize(dib.width, dib.height, fileBytes)) {
+    if (!plausibleForFileSize(width, height, fileBytes)) {
         refuse(d,
                "JPEG header claims a %u x %u picture in a file of %" PRIu64 " bytes; a JPEG must hold at least one "
                "byte for every %" PRIu64 " pixels beyond the first %" PRIu64 " (the file would need %" PRIu64 ")",
-               dib.width, dib.height, fileBytes, pixelsPerFileByte, pixelsWithoutBytes,
-               smallestPlausibleFile(dib.width, dib.height));
+               width, height, fileBytes, pixelsPerFileByte, pixelsWithoutBytes, smallestPlausibleFile(width, height));
         return false;
     }
-    if (!decodable(dib.width, dib.height, dib.bitCount, d.info.num_components, progressive)) {
+    if (!decodable(width, height, bitCount, d.info.num_components, progressive)) {
         refuse(d, "JPEG header claims a %u x %u %s picture, which needs %" PRIu64 " MB to decode; at most %" PRIu64
                   " MB are allowed",
-               dib.width, dib.height, progressive ? "progressive" : "sequential",
-               decodedBytes(dib.width, dib.height, dib.bitCount, d.info.num_components, progressive) >> 20,
+               width, height, progressive ? "progressive" : "sequential",
+               decodedBytes(width, height, bitCount, d.info.num_components, progressive) >> 20,
                largestDecodedBytes >> 20);
         return false;
     }
-    dib.stride = bmpRowStride(dib.width, dib.bitCount);
-    // calloc: the row padding must read as zeros.
-    d.bits = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(dib.stride * dib.height), 1));
-    if (d.bits == nullptr) {
-        refuse(d, "no memory for a %u x %u picture", dib.width, dib.height);
+    const Placement placement{jpegOrientation(d.info), width, height, bitCount / 8};
+    if (!allocateBits(dib, placement, bitCount)) {
+        refuse(d, "no memory for a %u x %u picture", width, height);
         return false;
     }
-    if (cmyk) {
-        d.cmykRows = static_cast<unsigned char*>(std::malloc(std::size_t{4} * dib.width * batchRows));
-        if (d.cmykRows == nullptr) {
-            refuse(d, "no memory for a %u x %u picture", dib.width, dib.height);
+    const bool direct = placement.rowsStayWhole() && !cmyk;
+    if (!direct) {
+        const std::size_t scanline = std::size_t{cmyk ? 4u : static_cast<unsigned>(bitCount / 8)} * width;
+        d.rows = static_cast<unsigned char*>(std::malloc(scanline * batchRows));
+        d.bgrRow = static_cast<unsigned char*>(std::malloc(std::size_t{3} * width));
+        if (d.rows == nullptr || d.bgrRow == nullptr) {
+            refuse(d, "no memory for a %u x %u picture", width, height);
             return false;
         }
     }
 
     jpeg_start_decompress(&d.info);
-    if (d.info.output_width != dib.width || d.info.output_height != dib.height) {
+    if (d.info.output_width != width || d.info.output_height != height) {
         refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
-               d.info.output_height, dib.width, dib.height);
+               d.info.output_height, width, height);
         return false;
     }
+    const std::size_t scanline = std::size_t{width} * static_cast<std::size_t>(d.info.output_components);
     JSAMPROW rows[batchRows];
-    while (d.info.output_scanline < dib.height) {
+    while (d.info.output_scanline < height) {
         const std::uint32_t first = d.info.output_scanline;
-        const std::uint32_t count = std::min<std::uint32_t>(batchRows, dib.height - first);
+        const std::uint32_t count = std::min<std::uint32_t>(batchRows, height - first);
         for (std::uint32_t i = 0; i < count; ++i) {
-            // Rows are stored bottom-up: picture row y goes to stored row height - 1 - y.
-            rows[i] = cmyk ? d.cmykRows + std::size_t{4} * dib.width * i
-                           : d.bits + dib.stride * (dib.height - 1 - (first + i));
+            rows[i] = direct ? placement.wholeRow(dib, first + i) : d.rows + scanline * i;
         }
         const JDIMENSION got = jpeg_read_scanlines(&d.info, rows, count);
         if (got == 0) {
@@ -430,10 +479,14 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
             refuse(d, "the JPEG decoder gave no rows after row %u", first);
             return false;
         }
-        if (cmyk) {
+        if (!direct) {
             for (JDIMENSION i = 0; i < got; ++i) {
-                cmykToBgr(rows[i], d.bits + dib.stride * (dib.height - 1 - (first + i)), dib.width,
-                          d.info.saw_Adobe_marker != 0);
+                const unsigned char* row = rows[i];
+                if (cmyk) {
+                    cmykToBgr(rows[i], d.bgrRow, width, d.info.saw_Adobe_marker != 0);
+                    row = d.bgrRow;
+                }
+                placement.putRow(dib, first + i, row);
             }
         }
     }
@@ -503,7 +556,37 @@ bool writeBmp(const char* path, const Dib& dib) {
     return written;
 }
 
+// Why the calling thread's last decode gave no picture, for developers.
+std::string& lastError() {
+    thread_local std::string error;
+    return error;
+}
+
+// A decode by one of the readers into a new handle; its reason kept when it gives no picture.
+uint32_t decodeWith(bool (*decode)(const char*, Dib&, std::string&), const char* path) {
+    try {
+        lastError().clear();
+        Dib dib;
+        std::string why;
+        if (!decode(path, dib, why)) {
+            lastError() = why.empty() ? "no picture came out" : why;
+            return 0;
+        }
+        return dibTable().add(std::move(dib));
+    } catch (...) {
+        lastError() = "no memory to decode";  // what the readers throw is std::bad_alloc
+        return 0;
+    }
+}
+
 }  // namespace
+
+long long fileBytes(const char* path) {
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
+    return failed ? -1 : static_cast<long long>(size);
+}
+
 }  // namespace imgctl
 
 extern "C" {
@@ -523,6 +606,7 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
         return 0;
     }
     try {
+        lastError().clear();
         auto decoding = std::make_unique<Decoding>();
         Decoding& d = *decoding;
         Dib dib;
@@ -531,10 +615,12 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
         if (d.file != nullptr) {
             std::fclose(d.file);
         }
-        std::free(d.cmykRows);
-        dib.bits.reset(d.bits);
+        std::free(d.rows);
+        std::free(d.bgrRow);
         if (!decoded) {
-            tell(d.reason[0] != '\0' ? d.reason : "the JPEG could not be decoded");
+            const char* why = d.reason[0] != '\0' ? d.reason : "the JPEG could not be decoded";
+            tell(why);
+            lastError() = why;
             return 0;
         }
         const std::uint32_t handle = dibTable().add(std::move(dib));
@@ -544,6 +630,28 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
         return handle;
     } catch (...) {
         tell("the JPEG could not be decoded");
+        return 0;
+    }
+}
+
+uint32_t PNGtoDIB(const char* pngPath) {
+    return pngPath == nullptr ? 0 : imgctl::decodeWith(imgctl::decodePng, pngPath);
+}
+
+uint32_t TIFtoDIB(const char* tiffPath) {
+    return tiffPath == nullptr ? 0 : imgctl::decodeWith(imgctl::decodeTiff, tiffPath);
+}
+
+uint32_t DIBError(char* text, uint32_t size) {
+    try {
+        const std::string& error = imgctl::lastError();
+        if (text != nullptr && size > 0) {
+            const std::size_t length = std::min<std::size_t>(error.size(), size - 1);
+            std::memcpy(text, error.data(), length);
+            text[length] = '\0';
+        }
+        return static_cast<uint32_t>(error.size());
+    } catch (...) {
         return 0;
     }
 }

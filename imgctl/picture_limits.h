@@ -1,5 +1,5 @@
-// The sizes of JPEG picture that imgctl decodes: it refuses the others after reading the header,
-// before any picture memory is taken.
+// The sizes of picture that imgctl decodes: it refuses the others after reading the header, before
+// any picture memory is taken.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,20 @@ constexpr bool decodable(std::uint32_t width, std::uint32_t height, int bitCount
                          bool progressive) {
     return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide &&
            decodedBytes(width, height, bitCount, fileComponents, progressive) <= largestDecodedBytes;
+}
+
+// The most bytes that one byte of a file's picture data can decode to: deflate at most 1032, LZW
+// (codes of at least 9 bits, each standing for at most 4096 bytes) below 4096, PackBits 64 (2 bytes
+// for a run of 128), and stored data 1.
+inline constexpr std::uint64_t deflateExpansion = 1032;
+inline constexpr std::uint64_t lzwExpansion = 4096;
+inline constexpr std::uint64_t packBitsExpansion = 64;
+inline constexpr std::uint64_t storedExpansion = 1;
+
+// Whether a file of fileSize bytes can hold the decoded bytes that its header claims at all: a header
+// that claims more is refused before any picture memory is taken.
+constexpr bool fileCanHold(std::uint64_t fileSize, std::uint64_t claimedBytes, std::uint64_t expansion) {
+    return claimedBytes / expansion <= fileSize;
 }
 
 }  // namespace imgctl

@@ -6,7 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev zlib1g-dev
+  netpbm libtiff-tools time
+  help2man desktop-file-utils lintian dpkg-dev file binutils
   nlohmann-json3-dev libcli11-dev libicu-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   xvfb xauth fonts-liberation fonts-noto-cjk fonts-ipafont-gothic fonts-ipafont-mincho openbox

@@ -61,6 +61,9 @@ Catalogue makeEnglish() {
     set(K::msgDepth, "Files other than full color or 8-bit gray-scale image are inapplicable");
     set(K::msgOpenAborted, "Aborted the file opening");
     set(K::msgJpegAborted, "Aborted by JPEG file opening trouble");
+    set(K::msgPngAborted, "Aborted by PNG file opening trouble");
+    set(K::msgTiffAborted, "Aborted by TIFF file opening trouble");
+    set(K::msgUnknownPhoto, "Only BMP, JPEG, PNG and TIFF photographs can be opened");
     set(K::msgNotSaved, "The picture is NOT saved");
     set(K::msgNoSelection, "Trim for mesurement");
     set(K::msgSaveQuestion, "Do you want to save the trimed picture?");
@@ -70,6 +73,11 @@ Catalogue makeEnglish() {
     set(K::msgTooLow, "The resolution is too low, or the type of wedge is different.");
     set(K::msgWorkFolder, "The work folder cannot be used safely");
     set(K::msgCursorMissing, "The cursor icon file cannot be read");
+    set(K::chartNotFound, "No chart found in the photograph");
+    set(K::chartNoteLeaves, "the box leaves the photograph");
+    set(K::chartNoteTilted, "the wide end lies more than 2 rows off level");
+    set(K::chartNoteUnconfirmed, "the lines in the box do not look like this wedge");
+    set(K::chartNoteInverted, "the cut must be turned upside down");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");

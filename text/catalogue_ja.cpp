@@ -64,6 +64,9 @@ Catalogue makeJapanese() {
     set(K::msgDepth, "フルカラーまたは８ビットグレースケール画像以外は対象外です");
     set(K::msgOpenAborted, "画像入力中止");
     set(K::msgJpegAborted, "JPEG画像がうまく読み込めず入力中止");
+    set(K::msgPngAborted, "PNG画像がうまく読み込めず入力中止");
+    set(K::msgTiffAborted, "TIFF画像がうまく読み込めず入力中止");
+    set(K::msgUnknownPhoto, "開けるのはBMP、JPEG、PNG、TIFFの写真だけです");
     set(K::msgNotSaved, "保存されませんでした");
     set(K::msgNoSelection, "領域が選択されていません。");
     // The Japanese question above the English one, in one message box.
@@ -74,6 +77,11 @@ Catalogue makeJapanese() {
     set(K::msgTooLow, "解像不足か、くさびのタイプが違っています。");
     set(K::msgWorkFolder, "作業フォルダーを安全に使用できません");
     set(K::msgCursorMissing, "カーソルのアイコンファイルを読み込めません");
+    set(K::chartNotFound, "写真の中にチャートが見つかりません");
+    set(K::chartNoteLeaves, "枠が写真からはみ出しています");
+    set(K::chartNoteTilted, "くさびの太い端が2行を超えて傾いています");
+    set(K::chartNoteUnconfirmed, "枠の中の線がこのくさびのものに見えません");
+    set(K::chartNoteInverted, "切り出しを上下反転する必要があります");
     set(K::statusWaiting, "待機中");
     set(K::statusAcquiring, "画像データの取得中");
     set(K::statusAcquired, "画像データ取得終了");

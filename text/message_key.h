@@ -18,8 +18,10 @@ namespace lumik {
     X(progressCaption) X(progressCancel) X(progressLoading) X(progressZero) X(progressFull) \
     X(openMeasureFilter) X(openTrimFilter) X(openTitle) X(saveTitle) \
     X(msgNotBmp) X(msgCompressed) X(msgDepth) X(msgOpenAborted) X(msgJpegAborted) X(msgNotSaved) \
+    X(msgPngAborted) X(msgTiffAborted) X(msgUnknownPhoto) \
     X(msgNoSelection) X(msgSaveQuestion) X(aborted) X(error) X(msgIncapable) X(msgTooLow) \
     X(msgWorkFolder) X(msgCursorMissing) \
+    X(chartNotFound) X(chartNoteLeaves) X(chartNoteTilted) X(chartNoteUnconfirmed) X(chartNoteInverted) \
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \

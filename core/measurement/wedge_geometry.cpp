@@ -18,11 +18,17 @@ struct WedgeEntry {
 // 3/10 of the picture height long, a 45-degree one 3/20 of it along the diagonal.
 constexpr double straightDivisor = 10.0 / 3.0;
 constexpr double slantDivisor = 20.0 / 3.0;
-constexpr std::array<WedgeEntry, 4> centralWedges{{
+// The arms of the corner crosses are 3/20 of the picture height long and cut upright: the outer
+// arms carry 5 lines from 100 to 600 LW/PH, the inner ones 9 lines from 500 to 1000. Read with a
+// central wedge's scale they would come out twice too high.
+constexpr double armDivisor = 20.0 / 3.0;
+constexpr std::array<WedgeEntry, 6> wedgeEntries{{
     {{5, Direction::straight}, {100, 500, straightDivisor}},
     {{9, Direction::straight}, {500, 1500, straightDivisor}},
     {{5, Direction::slant45}, {100, 500, slantDivisor}},
     {{9, Direction::slant45}, {500, 500, slantDivisor}},
+    {{5, Direction::straight, WedgeFamily::crossArm}, {100, 500, armDivisor}},
+    {{9, Direction::straight, WedgeFamily::crossArm}, {500, 500, armDivisor}},
 }};
 
 }  // namespace
@@ -36,7 +42,7 @@ Direction directionFromText(const Catalogue& catalogue, std::string_view text) {
 }
 
 std::optional<WedgeScale> wedgeScale(WedgeKind kind) {
-    for (const WedgeEntry& entry : centralWedges) {
+    for (const WedgeEntry& entry : wedgeEntries) {
         if (entry.kind == kind) {
             return entry.scale;
         }

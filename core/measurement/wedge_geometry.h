@@ -33,10 +33,14 @@ struct WedgeScale {
     double divisor = 0;
 };
 
-// One kind of wedge: the number of its lines and the direction it is cut in.
+// Which wedges of the chart: the six central ones, or the arms of the four corner crosses.
+enum class WedgeFamily { central, crossArm };
+
+// One kind of wedge: the number of its lines, the direction it is cut in, and its family.
 struct WedgeKind {
     int lines = 5;
     Direction direction = Direction::straight;
+    WedgeFamily family = WedgeFamily::central;
     friend bool operator==(const WedgeKind&, const WedgeKind&) = default;
 };
 

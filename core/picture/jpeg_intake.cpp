@@ -28,6 +28,9 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.dibToBmp = bindRoutine<decltype(routines.dibToBmp)>(library, "DIBtoBMP");
     routines.deleteDib = bindRoutine<decltype(routines.deleteDib)>(library, "DeleteDIB");
     routines.jpgToDibReason = bindRoutine<decltype(routines.jpgToDibReason)>(library, "JPGtoDIBReason");
+    routines.pngToDib = bindRoutine<decltype(routines.pngToDib)>(library, "PNGtoDIB");
+    routines.tifToDib = bindRoutine<decltype(routines.tifToDib)>(library, "TIFtoDIB");
+    routines.dibError = bindRoutine<decltype(routines.dibError)>(library, "DIBError");
     return routines;
 }
 

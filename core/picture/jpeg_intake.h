@@ -21,11 +21,14 @@ struct ImgctlRoutines {
     decltype(&::DIBtoBMP) dibToBmp = nullptr;
     decltype(&::DeleteDIB) deleteDib = nullptr;
     decltype(&::JPGtoDIBReason) jpgToDibReason = nullptr;
+    decltype(&::PNGtoDIB) pngToDib = nullptr;
+    decltype(&::TIFtoDIB) tifToDib = nullptr;
+    decltype(&::DIBError) dibError = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and
-// binds the routines by name. A library that is missing gives no routines; it stays loaded for the
-// rest of the process once found.
+// binds the routines by name. A library that is missing gives no routines; it stays loaded for
+// the rest of the process once found.
 ImgctlRoutines bindImgctl(const char* libraryName);
 
 // The conversion with the given routines: JPGtoDIB (JPGtoDIBReason when a reason is asked for and the

@@ -8,28 +8,20 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
-#include "core/picture/jpeg_intake.h"
+#include "core/picture/photo_intake.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
 
 namespace lumik {
 namespace {
 
-// Only these two spellings are taken for JPEG; ".Jpg" or ".jpeg" go to the picture loader unchanged.
-bool namesJpeg(const std::string& path) {
-    if (path.size() < 4) {
-        return false;
-    }
-    const std::string ending = path.substr(path.size() - 4);
-    return ending == ".jpg" || ending == ".JPG";
-}
-
 // The conversion is one long library call: it runs beside the window's thread, which lets the event
 // loop run meanwhile so that the progress dialog paints and the windows do not freeze. The
 // conversion touches no session state; the caller holds the operation guard.
-bool convertWhilePumping(ProgressPort& progress, const std::string& destination, const std::string& source) {
-    auto conversion = std::async(std::launch::async, [&destination, &source] {
-        return convertJpegToBmp(destination, source);
+bool convertWhilePumping(ProgressPort& progress, const std::string& destination, const std::string& source,
+                         std::string& diagnostic) {
+    auto conversion = std::async(std::launch::async, [&destination, &source, &diagnostic] {
+        return convertPhotographToBmp(destination, source, diagnostic);
     });
     while (conversion.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
         progress.pumpEvents();
@@ -42,14 +34,22 @@ bool convertWhilePumping(ProgressPort& progress, const std::string& destination,
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath) {
     TrimSource& source = session.trimSource;
     source.trimSourcePath = chosenPath;
-    if (namesJpeg(chosenPath)) {
+    // The kind comes from the file's content; a BMP and a file of no kind go to the picture loader.
+    const PhotoKind kind = takenKind(chosenPath);
+    if (kind == PhotoKind::unknown) {
+        host.dialogs.diagnose(chosenPath + ": the file is not a BMP, JPEG, PNG or TIFF picture");
+        host.dialogs.showMessage(session.catalogue.text(MessageKey::msgUnknownPhoto));
+    }
+    if (needsConversion(kind)) {
         const std::string& converted = session.shell.convertedPicturePath;
         // A buffer that cannot be removed is an error of the open.
         if (std::filesystem::exists(converted)) {
             std::filesystem::remove(converted);
         }
-        if (!convertWhilePumping(host.progress, converted, chosenPath)) {
-            host.dialogs.showMessage(session.catalogue.text(MessageKey::msgJpegAborted));
+        std::string diagnostic;
+        if (!convertWhilePumping(host.progress, converted, chosenPath, diagnostic)) {
+            host.dialogs.diagnose(chosenPath + ": " + diagnostic);
+            host.dialogs.showMessage(session.catalogue.text(conversionTrouble(kind)));
         }
         // Taken whether the conversion worked or not: the picture loader then reports the failure.
         source.trimSourcePath = converted;
@@ -79,12 +79,15 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
     }
     OperationGuard operation(session.shell);
     bool loading = false;
+    bool conversionFailed = false;
     try {
         host.trimming.setTrimFileNameText(framedFileName(path));
         host.trimming.removePhotograph();
         host.progress.enterLoadingMode();
         loading = true;
         const std::string shown = takeTrimSource(session, host, path);
+        // A conversion that failed has said why; the missing buffer then needs no second word.
+        conversionFailed = shown != path && !std::filesystem::exists(shown);
         host.progress.loadingStep(40);
         const PictureSize size = host.trimming.showPhotograph(shown);
         loading = false;
@@ -109,7 +112,9 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
         if (loading) {
             host.progress.leaveLoadingMode();
         }
-        host.dialogs.diagnose(path + ": " + failure.what());
+        if (!conversionFailed) {
+            host.dialogs.diagnose(path + ": " + failure.what());
+        }
         host.dialogs.showMessage(catalogue.text(MessageKey::msgOpenAborted));
         return false;
     }

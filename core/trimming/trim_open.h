@@ -1,5 +1,5 @@
-// The trimming window's open flow without the window: the photograph taken in (a JPEG converted into
-// the buffer file first), shown, and its header checked into the trimming source.
+// The trimming window's open flow without the window: the photograph taken in (a JPEG, PNG or TIFF
+// converted into the buffer file first), shown, and its header checked into the trimming source.
 #pragma once
 
 #include <string>
@@ -17,9 +17,11 @@ namespace lumik {
 // photograph can be trimmed: trimSourceHeader then describes it.
 bool openTrimSource(Session& session, Host& host, const std::string& path);
 
-// For a path ending exactly in ".jpg" or ".JPG": deletes convertedPicturePath, converts the JPEG into
-// it, shows "Aborted by JPEG file opening trouble" when that fails, and takes convertedPicturePath as
-// trimSourcePath either way. Other paths are taken as they are. Returns trimSourcePath, the file the
+// For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
+// counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by
+// JPEG file opening trouble" (or its PNG or TIFF sibling) when that fails, and takes
+// convertedPicturePath as trimSourcePath either way. Other paths are taken as they are, after the
+// message that lists the formats taken when the content is of no kind. Returns trimSourcePath, the file the
 // window loads and shows.
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath);
 

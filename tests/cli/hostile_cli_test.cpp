@@ -3,6 +3,8 @@
 // (TMPDIR and XDG_RUNTIME_DIR point at a fresh folder for every run).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -120,6 +122,7 @@ struct HostileCase {
     int exitCode;
     const char* message;  // a piece of stderr
 };
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 void expectCase(const HostileCase& c) {
     TempFolder folder;
@@ -189,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpegTwelveBit", [](const TempFolder& f) { return trimOf(hostileFile("jpeg_12bit.jpg"), f); }, 2,
                     "claims 12-bit samples; only 8-bit JPEGs are taken"},
         HostileCase{"jpegEmpty", [](const TempFolder& f) { return trimOf(write(f, "empty.jpg", {}), f); }, 2,
-                    "the JPEG file is empty"},
-        HostileCase{"jpegNotAJpeg", [](const TempFolder& f) { return trimOf(write(f, "bmp.jpg", goodBmp()), f); }, 2,
-                    "Not a JPEG file"},
+                    "is not a JPEG, PNG or TIFF"},
+        // The content decides: a BMP named as a JPEG is opened as the BMP it is.
+        HostileCase{"bmpNamedJpeg", [](const TempFolder& f) { return trimOf(write(f, "bmp.jpg", goodBmp()), f); }, 0,
+                    ""},
         HostileCase{"jpegFolder",
                     [](const TempFolder& f) {
                         std::filesystem::create_directory(f.file("folder.jpg"));
@@ -344,6 +348,7 @@ struct Interrupt {
     int signal;
     int exitCode;
 };
+void PrintTo(const Interrupt& c, std::ostream* out) { *out << c.name; }
 class Interrupted : public ::testing::TestWithParam<Interrupt> {};
 
 TEST_P(Interrupted, RemovesTheWorkFoldersAndExitsWith128PlusTheSignal) {

@@ -20,6 +20,7 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/crisp_wedge.h"
+#include "tests/support/photo_builder.h"
 #include "tests/support/process.h"
 
 namespace lumik {
@@ -167,6 +168,22 @@ TEST_P(TrimCliRefusal, ExitsWithTwoAndTheWindowsMessage) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("out.bmp")));
 }
 
+// A PNG whose header claims 65535 x 65535 pixels in a few dozen bytes.
+std::vector<std::uint8_t> hugePng() {
+    std::vector<std::uint8_t> bytes = testing::pngSignature();
+    testing::appendPngChunk(bytes, "IHDR", testing::pngHeader(65535, 65535, 8, 2));
+    testing::appendPngChunk(bytes, "IDAT", testing::deflated(std::vector<std::uint8_t>(40, 0)));
+    testing::appendPngChunk(bytes, "IEND", {});
+    return bytes;
+}
+
+// A TIFF of one 16-bit grey row that breaks off in its strip.
+std::vector<std::uint8_t> truncatedTiff() {
+    return testing::tiffBytes({{256, 4, 1, 64}, {257, 4, 1, 64}, {258, 3, 1, 16}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                               {273, 4, 1, testing::tiffDataOffset(7)}, {279, 4, 1, 8192}},
+                              std::vector<std::uint8_t>(100, 9));
+}
+
 std::vector<std::uint8_t> compressedBmp() {
     std::vector<std::uint8_t> bytes = testing::bmpBytes(Picture(8, 8), 24);
     testing::put32(bytes, 30, 1);
@@ -201,7 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"pixelsInsideHeaders", pixelsInsideHeaders(), "inside.bmp",
                               {"Aborted the file opening", "inside the headers"}},
                       Refusal{"badJpeg", {'n', 'o', 'p', 'e'}, "photo.jpg",
-                              {"Aborted by JPEG file opening trouble", "Aborted the file opening"}}),
+                              {"Aborted by JPEG file opening trouble", "Aborted the file opening"}},
+                      Refusal{"hugePng", hugePng(), "photo.png",
+                              {"Aborted by PNG file opening trouble", "Aborted the file opening", "65535 x 65535"}},
+                      Refusal{"truncatedTiff", truncatedTiff(), "photo.jpg",
+                              {"Aborted by TIFF file opening trouble", "Aborted the file opening", "64 x 64"}},
+                      Refusal{"unknownContent", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "photo.png",
+                              {"Only BMP, JPEG, PNG and TIFF photographs can be opened"}}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST_F(TrimCli, WrongSelectIsRefused) {
@@ -223,6 +246,55 @@ TEST_F(TrimCli, JpegPhotographIsConvertedFirst) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.firstJson()["width"], 31);
     EXPECT_EQ(run.firstJson()["height"], 71);
+}
+
+// The same photograph as BMP, PNG and TIFF (16 bits, which round back to the same 8) gives the same
+// report; so does a TIFF stored turned with its orientation tag, selected in the upright picture.
+TEST_F(TrimCli, RunGivesTheSameReportForEveryFormat) {
+    const Picture photo = wedgePhotograph();
+    const std::string bmp = write("photo.bmp", photo);
+    testing::Samples samples(photo.width, photo.height, 3);
+    for (int y = 0; y < photo.height; ++y) {
+        for (int x = 0; x < photo.width; ++x) {
+            const Pixel& p = photo.at(x, y);
+            samples.at(x, y, 0) = p.red;
+            samples.at(x, y, 1) = p.green;
+            samples.at(x, y, 2) = p.blue;
+        }
+    }
+    const std::string png = folder.file("photo.png");
+    testing::writePng(png, samples, testing::PngLook{});
+    testing::Samples deep = samples;
+    for (std::uint16_t& v : deep.values) v = static_cast<std::uint16_t>(v * 257);
+    const std::string tiff = folder.file("photo.tif");
+    testing::TiffLook look;
+    look.bits = 16;
+    look.compression = 5;
+    testing::writeTiff(tiff, deep, look);
+    // Stored turned a quarter counterclockwise; the tag says to turn it clockwise to stand upright.
+    testing::Samples lying(photo.height, photo.width, 3);
+    for (int y = 0; y < lying.height; ++y) {
+        for (int x = 0; x < lying.width; ++x) {
+            for (int c = 0; c < 3; ++c) lying.at(x, y, c) = samples.at(lying.height - 1 - y, x, c);
+        }
+    }
+    const std::string turned = folder.file("turned.tif");
+    testing::TiffLook turnedLook;
+    turnedLook.orientation = 6;
+    testing::writeTiff(turned, lying, turnedLook);
+
+    const testing::CliOutput expected = lumik({"run", bmp, "--select", "35,10,75,80", "--json"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+    Json want = expected.firstJson();
+    want.erase("file");
+    for (const std::string& path : {png, tiff, turned}) {
+        const testing::CliOutput run = lumik({"run", path, "--select", "35,10,75,80", "--json"});
+        EXPECT_EQ(run.exitCode, 0) << path << ": " << run.err;
+        Json got = run.firstJson();
+        EXPECT_EQ(got["file"], path);
+        got.erase("file");
+        EXPECT_EQ(got, want) << path;
+    }
 }
 
 // The whole road gives what trim followed by measure gives, with the photograph's own height.

@@ -51,6 +51,11 @@ TEST_P(EveryBuild, DefinesEveryKey) {
     EXPECT_NE(std::find(c.heightItems.begin(), c.heightItems.end(), c.heightInitial), c.heightItems.end());
 }
 
+// The information menu names the project's one version, the one lumik --version and the package give.
+TEST_P(EveryBuild, InformationNamesTheProjectsVersion) {
+    EXPECT_EQ(GetParam().catalogue().text(MessageKey::infoVersion), std::string("Lumik Ver.") + LUMIK_VERSION);
+}
+
 TEST_P(EveryBuild, NamesAFontForEveryRole) {
     const Catalogue& c = GetParam().catalogue();
     for (std::size_t i = 0; i < fontRoleCount; ++i) {

@@ -88,7 +88,9 @@ TEST_F(EvidenceTest, RowsTellWhatTheScanSawAndTheLimitRowsFrequencyIsTheResult) 
         // Down to the limit every row has its level; below it the scan counts a row's lines before it
         // computes the level, and the bottom row, where it stops, never gets one.
         EXPECT_TRUE(row.levelKnown || row.row > m.limitRow) << row.row;
-        if (row.row == m.wedgeBottom) EXPECT_FALSE(row.levelKnown);
+        if (row.row == m.wedgeBottom) {
+            EXPECT_FALSE(row.levelKnown);
+        }
         if (row.levelKnown) {
             EXPECT_FLOAT_EQ(row.contrast, m.whiteLevel - row.rowLevel);
             EXPECT_GT(row.rowLevel, 0);

@@ -40,7 +40,10 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     // A text of up to maxLength bytes, its length first.
     std::string text(std::size_t maxLength) {
-        const std::size_t length = std::min<std::size_t>(byte() % (maxLength + 1), size_ - std::min(at_, size_));
+        // The length byte is taken before what is left is counted: as two arguments of one call their
+        // order would be the compiler's choice, and a text could reach one byte past the input.
+        const std::size_t wanted = byte() % (maxLength + 1);
+        const std::size_t length = std::min<std::size_t>(wanted, size_ - std::min(at_, size_));
         std::string out(reinterpret_cast<const char*>(data_ + at_), length);
         at_ += length;
         return out;

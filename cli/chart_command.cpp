@@ -1,0 +1,268 @@
+// lumik chart: the whole chart read from a photograph. The chart is located, each wedge asked for
+// gets the drag a careful user would make, and every wedge whose cut is expected to work is cut and
+// measured exactly as lumik run would cut and measure that drag.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/parallel.h"
+#include "cli/commands.h"
+#include "cli/measure_command.h"
+#include "cli/temporary_work_folder.h"
+#include "core/chart/chart_locator.h"
+#include "core/picture/bmp_reader.h"
+#include "core/picture/jpeg_intake.h"
+#include "core/shell/binary_file.h"
+#include "text/catalogue.h"
+
+namespace lumik::cli {
+namespace {
+
+struct ChartOptions {
+    std::vector<std::string> photos;
+    std::string height;
+    bool heightGiven = false;
+    std::string wedges;
+    bool json = false;
+    unsigned jobs = 0;
+};
+
+struct ChartReport {
+    std::vector<std::string> jsonLines;
+    std::string text;
+    std::string errors;  // for stderr
+    int exitCode = exitValueShown;
+};
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        if (!item.empty()) items.push_back(item);
+    }
+    return items;
+}
+
+bool isJpegPath(const std::string& path) {
+    const std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    return ending == ".jpg" || ending == ".JPG";
+}
+
+std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
+    switch (note) {
+        case chart::WedgeNote::leavesPicture:
+            return std::string(catalogue.text(MessageKey::chartNoteLeaves));
+        case chart::WedgeNote::wideEndTilted:
+            return std::string(catalogue.text(MessageKey::chartNoteTilted));
+        case chart::WedgeNote::notConfirmed:
+            return std::string(catalogue.text(MessageKey::chartNoteUnconfirmed));
+    }
+    return {};
+}
+
+std::string numberText(double value) {
+    const double rounded = std::round(value);
+    return std::to_string(static_cast<long long>(rounded));
+}
+
+double rounded(double value, double unit) { return std::round(value / unit) * unit + 0.0; }
+
+// One photograph: decoded once; the located drags are cut from that decoded picture.
+ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
+                      WorkFolders& workFolders) {
+    const Catalogue& catalogue = englishCatalogue();
+    ChartReport report;
+    TemporaryWorkFolder work(workFolders);
+    std::string bmpPath = photo;
+    if (isJpegPath(photo)) {
+        bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
+        if (!convertJpegToBmp(bmpPath, photo)) {
+            report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgJpegAborted)) + "\n";
+            report.exitCode = exitRefused;
+            return report;
+        }
+    }
+    PictureReading reading;
+    try {
+        reading = readBmpPicture(bmpPath);
+    } catch (const std::exception& failure) {
+        report.errors = "error: " + photo + ": " + failure.what() + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    if (!reading.accepted) {
+        report.errors = "error: " + photo + ": " + std::string(catalogue.text(reading.refusal)) + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    const int height = reading.red.rows();
+    const chart::ChartLocation location =
+        chart::locateChart(chart::greyFromPlanes(reading.red, reading.green, reading.blue), names);
+    // The planes are not needed any more: the cuts read the decoded file.
+    reading = PictureReading{};
+
+    nlohmann::ordered_json head;
+    head["photo"] = photo;
+    head["kind"] = "chart";
+    if (!location.found) {
+        head["chartHeight"] = nullptr;
+        head["framing"] = nullptr;
+        head["rotation"] = nullptr;
+        head["found"] = nlohmann::ordered_json::array();
+        head["missing"] = names;
+        report.jsonLines.push_back(head.dump());
+        report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
+        report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    head["chartHeight"] = rounded(location.chartHeight, 0.1);
+    head["framing"] = rounded(location.chartHeight / height, 0.001);
+    head["rotation"] = rounded(location.rotation, 0.01);
+    nlohmann::ordered_json found = nlohmann::ordered_json::array();
+    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+    std::vector<std::string> wedgeLines;
+    std::ostringstream table;
+    char line[512];
+    std::snprintf(line, sizeof line, "%s\n  chart height %.1f px, framing %.3f, rotation %.2f degrees\n", photo.c_str(),
+                  location.chartHeight, location.chartHeight / height, location.rotation);
+    table << line;
+    std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s\n", "wedge", "lines", "direction", "select", "value");
+    table << line;
+    const std::optional<std::string> heightText =
+        options.heightGiven ? std::optional<std::string>(options.height) : std::nullopt;
+    for (const chart::WedgeBox& box : location.wedges) {
+        std::vector<std::string> notes;
+        for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
+        bool ok = box.ok;
+        if (ok && box.invert) {
+            // The road cuts without turning the picture over.
+            notes.push_back(std::string(catalogue.text(MessageKey::chartNoteInverted)));
+            ok = false;
+        }
+        const bool located = std::find(box.notes.begin(), box.notes.end(), chart::WedgeNote::notConfirmed) == box.notes.end() &&
+                             std::find(box.notes.begin(), box.notes.end(), chart::WedgeNote::leavesPicture) == box.notes.end();
+        (located ? found : missing).push_back(box.name);
+        const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
+                                   numberText(box.select.x2) + "," + numberText(box.select.y2);
+        const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
+                                                                          : std::string(catalogue.directionItems.front());
+        nlohmann::ordered_json j;
+        j["photo"] = photo;
+        j["kind"] = "wedge";
+        j["wedge"] = box.name;
+        j["lines"] = box.lines;
+        j["direction"] = direction;
+        j["select"] = select;
+        j["invert"] = box.invert;
+        j["cut"] = box.direction == Direction::slant45 ? "45 degrees" : "upright";
+        j["ok"] = ok;
+        j["notes"] = notes;
+        std::string value;
+        bool gaveValue = false;
+        if (ok) {
+            const MeasureReport measured =
+                measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
+                           std::to_string(box.lines), heightText, workFolders);
+            for (const auto& [key, field] : measured.json.items()) {
+                if (key != "file" && key != "rows") j[key] = field;
+            }
+            gaveValue = measured.exitCode == exitValueShown;
+            if (gaveValue) {
+                value = std::to_string(measured.json["resolution"].get<long long>());
+            } else {
+                // Without a value the result may be empty: the message box then says why.
+                value = measured.json["result"].get<std::string>();
+                if (value.empty() && measured.json["message"].is_string()) value = measured.json["message"].get<std::string>();
+            }
+        } else {
+            for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow",
+                                    "whiteLevel", "noiseLevel"}) {
+                j[key] = nullptr;
+            }
+            std::string joined;
+            for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
+            value = "not measured: " + joined;
+        }
+        if (!gaveValue) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+        wedgeLines.push_back(j.dump());
+        std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
+                      select.c_str(), value.c_str());
+        table << line;
+    }
+    for (const std::string& name : names) {
+        const bool listed = std::any_of(location.wedges.begin(), location.wedges.end(),
+                                        [&](const chart::WedgeBox& box) { return box.name == name; });
+        if (!listed) {
+            missing.push_back(name);
+            report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+        }
+    }
+    head["found"] = found;
+    head["missing"] = missing;
+    report.jsonLines.insert(report.jsonLines.begin(), head.dump());
+    report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
+    report.text = table.str();
+    return report;
+}
+
+}  // namespace
+
+void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
+    auto options = std::make_shared<ChartOptions>();
+    CLI::App* command =
+        app.add_subcommand("chart", "Locate the chart in photographs, then cut and measure each of its wedges");
+    command->add_option("photographs", options->photos, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photographs")
+        ->required();
+    CLI::Option* height =
+        command->add_option("--height", options->height, "height in pixels of the whole photograph (default: its own)");
+    command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
+    command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
+    command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
+    command->callback([options, height, &exitCode, &workFolders]() {
+        options->heightGiven = height->count() > 0;
+        std::vector<std::string> names;
+        if (options->wedges.empty()) {
+            for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
+        } else {
+            names = splitList(options->wedges);
+            for (const std::string& name : names) {
+                const chart::ModelWedge* wedge = chart::chartModel().wedge(name);
+                if (!wedge || !wedge->central) {
+                    std::cerr << "error: --wedges: unknown wedge " << name << " (V5, V9, H5, H9, D5, D9)\n";
+                    exitCode = exitRefused;
+                    return;
+                }
+            }
+        }
+        const std::size_t count = options->photos.size();
+        const std::vector<ChartReport> reports =
+            runInOrder<ChartReport>(count, options->jobs, [&](std::size_t i) { return readChart(*options, names, options->photos[i], workFolders); });
+        int worst = exitValueShown;
+        for (const ChartReport& report : reports) {
+            std::cerr << report.errors;
+            if (options->json) {
+                for (const std::string& line : report.jsonLines) std::cout << line << "\n";
+            } else {
+                std::cout << report.text;
+            }
+            worst = std::max(worst, report.exitCode);
+        }
+        std::cout.flush();
+        exitCode = worst;
+    });
+}
+
+}  // namespace lumik::cli

@@ -1,0 +1,662 @@
+#include "core/chart/chart_locator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace lumik::chart {
+namespace {
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+// Halves a picture by averaging 2 x 2 pixels (a last odd row or column is dropped).
+GreyImage halve(const GreyImage& in) {
+    GreyImage out(std::max(1, in.width / 2), std::max(1, in.height / 2));
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
+            out.at(x, y) = 0.25f * (in.at(x0, y0) + in.at(x1, y0) + in.at(x0, y1) + in.at(x1, y1));
+        }
+    }
+    return out;
+}
+
+// The paper's brightness everywhere: a maximum over about 0.28 of the picture's height, smoothed.
+GreyImage envelope(const GreyImage& small) {
+    const int radius = std::max(1, static_cast<int>(std::lround(0.14 * small.height)));
+    auto runningMax = [&](const GreyImage& in, bool horizontal) {
+        GreyImage out(in.width, in.height);
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x) {
+                float m = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int xx = horizontal ? std::clamp(x + i, 0, in.width - 1) : x;
+                    const int yy = horizontal ? y : std::clamp(y + i, 0, in.height - 1);
+                    m = std::max(m, in.at(xx, yy));
+                }
+                out.at(x, y) = m;
+            }
+        return out;
+    };
+    auto boxMean = [&](const GreyImage& in, bool horizontal) {
+        GreyImage out(in.width, in.height);
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int xx = horizontal ? std::clamp(x + i, 0, in.width - 1) : x;
+                    const int yy = horizontal ? y : std::clamp(y + i, 0, in.height - 1);
+                    s += in.at(xx, yy);
+                }
+                out.at(x, y) = static_cast<float>(s / (2 * radius + 1));
+            }
+        return out;
+    };
+    GreyImage e = runningMax(runningMax(small, true), false);
+    e = boxMean(boxMean(e, true), false);
+    for (float& v : e.pixels) v = std::max(v, 1.0f);
+    return e;
+}
+
+// Divides a picture by the paper's brightness, so that paper is about 1.
+void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const float p = paper.sample((x + 0.5) * paperScale, (y + 0.5) * paperScale);
+            picture.at(x, y) /= p;
+        }
+}
+
+// A template of the chart's middle: points on a grid in chart units with the model's mean
+// darkness around each (wedges count as their mean grey).
+struct TemplatePoint {
+    Point p;
+    float value;
+};
+
+std::vector<TemplatePoint> chartTemplate(double step) {
+    const ChartModel& model = chartModel();
+    std::vector<TemplatePoint> points;
+    const int sub = 5;
+    for (double v = -0.42; v <= 0.42 + 1e-9; v += step) {
+        for (double u = -0.47; u <= 0.47 + 1e-9; u += step) {
+            int black = 0;
+            for (int j = 0; j < sub; ++j)
+                for (int i = 0; i < sub; ++i)
+                    black += model.black({u + (i + 0.5 - sub / 2.0) * step / sub, v + (j + 0.5 - sub / 2.0) * step / sub}) ? 1 : 0;
+            points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
+        }
+    }
+    return points;
+}
+
+struct Similarity {
+    double x = 0, y = 0, scale = 1, angle = 0;  // centre in pixels, pixels per chart unit, radians
+    PixelPoint map(Point p) const {
+        const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        return {x + c * p.u - s * p.v, y + s * p.u + c * p.v};
+    }
+};
+
+// Normalised correlation of the template with the picture under a pose, counting only the points
+// that land inside; -1 when fewer than `least` of them do.
+double correlation(const GreyImage& picture, const std::vector<TemplatePoint>& points, const Similarity& pose, double least) {
+    const double c = std::cos(pose.angle) * pose.scale, s = std::sin(pose.angle) * pose.scale;
+    double st = 0, sf = 0, stt = 0, sff = 0, stf = 0;
+    std::size_t n = 0;
+    const double maxX = picture.width - 1.0, maxY = picture.height - 1.0;
+    for (const TemplatePoint& t : points) {
+        const double x = pose.x + c * t.p.u - s * t.p.v;
+        const double y = pose.y + s * t.p.u + c * t.p.v;
+        if (x < 1 || y < 1 || x > maxX || y > maxY) continue;
+        const double f = picture.sample(x, y);
+        st += t.value;
+        sf += f;
+        stt += t.value * t.value;
+        sff += f * f;
+        stf += t.value * f;
+        ++n;
+    }
+    const auto count = static_cast<double>(n);
+    if (count < least * static_cast<double>(points.size()) || n < 10) return -1;
+    const double vt = stt - st * st / count, vf = sff - sf * sf / count;
+    if (vt <= 0 || vf <= 1e-12) return -1;
+    return (stf - st * sf / count) / std::sqrt(vt * vf);
+}
+
+// Hill climbing of the similarity on one picture level.
+Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, double& score) {
+    double stepXY = 1.0, stepScale = 0.01, stepAngle = 0.5 * degree;
+    score = correlation(picture, points, pose, 0.5);
+    for (int round = 0; round < 6; ++round) {
+        bool improved = true;
+        int guard = 0;
+        while (improved && guard++ < 30) {
+            improved = false;
+            for (int k = 0; k < 4; ++k)
+                for (int sign : {-1, 1}) {
+                    Similarity trial = pose;
+                    if (k == 0) trial.x += sign * stepXY;
+                    if (k == 1) trial.y += sign * stepXY;
+                    if (k == 2) trial.scale *= 1 + sign * stepScale;
+                    if (k == 3) trial.angle += sign * stepAngle;
+                    const double s = correlation(picture, points, trial, 0.5);
+                    if (s > score) {
+                        score = s;
+                        pose = trial;
+                        improved = true;
+                    }
+                }
+        }
+        stepXY /= 2;
+        stepScale /= 2;
+        stepAngle /= 2;
+    }
+    return pose;
+}
+
+// An edge sample of a solid shape: a point on its edge and the outward normal (black to white).
+struct EdgeSample {
+    Point m;
+    Point n;
+};
+
+std::vector<EdgeSample> edgeSamples() {
+    std::vector<EdgeSample> samples;
+    for (const Shape& shape : chartModel().shapes) {
+        if (!shape.registers) continue;
+        const bool centralSquare = shape.name == "central square";
+        const std::size_t count = shape.corners.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Point a = shape.corners[i];
+            const Point b = shape.corners[(i + 1) % count];
+            const double length = std::hypot(b.u - a.u, b.v - a.v);
+            const Point d{(b.u - a.u) / length, (b.v - a.v) / length};
+            const Point normal{d.v, -d.u};
+            for (double t = 0.012; t <= length - 0.012 + 1e-9; t += 0.006) {
+                const Point m{a.u + t * d.u, a.v + t * d.v};
+                // The horizontal wedges end on the central square's sides.
+                if (centralSquare && std::abs(normal.u) > 0.5 && std::abs(m.v) < 0.03) continue;
+                samples.push_back({m, normal});
+            }
+        }
+    }
+    return samples;
+}
+
+struct FoundEdge {
+    Point m;
+    PixelPoint target;
+    PixelPoint normal;  // unit, in pixels
+};
+
+// The strongest dark-to-light step along the normal within +-radius pixels, to a fraction of a
+// pixel; false when there is none worth the name or the search leaves the picture.
+bool findEdge(const GreyImage& picture, const Pose& pose, const EdgeSample& s, double radius, FoundEdge& found) {
+    const PixelPoint p0 = pose.map(s.m);
+    const PixelPoint p1 = pose.map({s.m.u + 1e-3 * s.n.u, s.m.v + 1e-3 * s.n.v});
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    if (len <= 0) return false;
+    const PixelPoint n{(p1.x - p0.x) / len, (p1.y - p0.y) / len};
+    const double reach = radius + 2;
+    if (p0.x < reach || p0.y < reach || p0.x > picture.width - reach || p0.y > picture.height - reach) return false;
+    const double step = 0.5;
+    const int count = static_cast<int>(std::ceil(radius / step));
+    double best = 0;
+    int bestAt = 0;
+    std::vector<double> derivative(static_cast<std::size_t>(2 * count + 1));
+    for (int i = -count; i <= count; ++i) {
+        const double t = i * step;
+        const double ahead = picture.sample(p0.x + (t + 0.75) * n.x, p0.y + (t + 0.75) * n.y);
+        const double behind = picture.sample(p0.x + (t - 0.75) * n.x, p0.y + (t - 0.75) * n.y);
+        const double d = ahead - behind;
+        derivative[static_cast<std::size_t>(i + count)] = d;
+        if (d > best) {
+            best = d;
+            bestAt = i;
+        }
+    }
+    if (best < 0.12 || bestAt == -count || bestAt == count) return false;
+    const double l = derivative[static_cast<std::size_t>(bestAt + count - 1)];
+    const double r = derivative[static_cast<std::size_t>(bestAt + count + 1)];
+    const double curvature = l - 2 * best + r;
+    const double offset = curvature < 0 ? 0.5 * (l - r) / curvature : 0;
+    const double t = (bestAt + std::clamp(offset, -0.5, 0.5)) * step;
+    found = {s.m, {p0.x + t * n.x, p0.y + t * n.y}, n};
+    return true;
+}
+
+// Solves a x = b for a small dense system by elimination with partial pivoting.
+bool solve(std::vector<double>& a, std::vector<double>& b, int n) {
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(a[static_cast<std::size_t>(r * n + c)]) > std::abs(a[static_cast<std::size_t>(pivot * n + c)])) pivot = r;
+        if (std::abs(a[static_cast<std::size_t>(pivot * n + c)]) < 1e-14) return false;
+        if (pivot != c) {
+            for (int k = 0; k < n; ++k) std::swap(a[static_cast<std::size_t>(c * n + k)], a[static_cast<std::size_t>(pivot * n + k)]);
+            std::swap(b[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(pivot)]);
+        }
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[static_cast<std::size_t>(r * n + c)] / a[static_cast<std::size_t>(c * n + c)];
+            for (int k = c; k < n; ++k) a[static_cast<std::size_t>(r * n + k)] -= f * a[static_cast<std::size_t>(c * n + k)];
+            b[static_cast<std::size_t>(r)] -= f * b[static_cast<std::size_t>(c)];
+        }
+    }
+    for (int r = n - 1; r >= 0; --r) {
+        double s = b[static_cast<std::size_t>(r)];
+        for (int k = r + 1; k < n; ++k) s -= a[static_cast<std::size_t>(r * n + k)] * b[static_cast<std::size_t>(k)];
+        b[static_cast<std::size_t>(r)] = s / a[static_cast<std::size_t>(r * n + r)];
+    }
+    return true;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Robust Gauss-Newton on the eight parameters of the homography, in pixel coordinates scaled by
+// `unit` around (cx, cy) so that the parameters are of one size. `parameters` limits the model:
+// 4 a similarity, 6 an affine map, 8 the full homography.
+Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int parameters, double& rms, double& inliers) {
+    const PixelPoint centre = start.map({0, 0});
+    const double unit = start.scaleAt({0, 0});
+    // H' = T H with T = [1/unit 0 -cx/unit; 0 1/unit -cy/unit; 0 0 1].
+    std::array<double, 9> g{};
+    const auto& h = start.h;
+    for (int c = 0; c < 3; ++c) {
+        g[static_cast<std::size_t>(c)] = (h[static_cast<std::size_t>(c)] - centre.x * h[static_cast<std::size_t>(6 + c)]) / unit;
+        g[static_cast<std::size_t>(3 + c)] = (h[static_cast<std::size_t>(3 + c)] - centre.y * h[static_cast<std::size_t>(6 + c)]) / unit;
+        g[static_cast<std::size_t>(6 + c)] = h[static_cast<std::size_t>(6 + c)];
+    }
+    for (double& v : g) v /= h[8];
+    std::vector<double> residuals(edges.size());
+    auto residual = [&](const FoundEdge& e, const std::array<double, 9>& q, double* jacobian) {
+        const double w = q[6] * e.m.u + q[7] * e.m.v + 1;
+        const double x = (q[0] * e.m.u + q[1] * e.m.v + q[2]) / w;
+        const double y = (q[3] * e.m.u + q[4] * e.m.v + q[5]) / w;
+        const double tx = (e.target.x - centre.x) / unit, ty = (e.target.y - centre.y) / unit;
+        if (jacobian) {
+            const double nx = e.normal.x / w, ny = e.normal.y / w;
+            const double full[8] = {nx * e.m.u, nx * e.m.v, nx, ny * e.m.u, ny * e.m.v, ny,
+                                    -(nx * x + ny * y) * e.m.u, -(nx * x + ny * y) * e.m.v};
+            for (int k = 0; k < 8; ++k) jacobian[k] = full[k];
+        }
+        return e.normal.x * (x - tx) + e.normal.y * (y - ty);
+    };
+    double scale = 0;
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        for (std::size_t i = 0; i < edges.size(); ++i) residuals[i] = std::abs(residual(edges[i], g, nullptr));
+        scale = std::max(0.3 / unit, 1.4826 * median(residuals));
+        const double c = 4.685 * scale;
+        std::vector<double> a(64, 0.0), b(8, 0.0);
+        for (const FoundEdge& e : edges) {
+            double j[8];
+            const double r = residual(e, g, j);
+            if (std::abs(r) >= c) continue;
+            const double q = 1 - (r / c) * (r / c);
+            const double weight = q * q;
+            if (parameters == 4) {
+                // A similarity: g0 = g4 = a, g3 = -g1 = b, translation, no perspective.
+                const double js[4] = {j[0] + j[4], j[3] - j[1], j[2], j[5]};
+                for (int r1 = 0; r1 < 4; ++r1) {
+                    for (int c1 = 0; c1 < 4; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * js[r1] * js[c1];
+                    b[static_cast<std::size_t>(r1)] -= weight * js[r1] * r;
+                }
+            } else {
+                for (int r1 = 0; r1 < parameters; ++r1) {
+                    for (int c1 = 0; c1 < parameters; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * j[r1] * j[c1];
+                    b[static_cast<std::size_t>(r1)] -= weight * j[r1] * r;
+                }
+            }
+        }
+        const int n = parameters;
+        std::vector<double> an(static_cast<std::size_t>(n * n)), bn(b.begin(), b.begin() + n);
+        for (int r1 = 0; r1 < n; ++r1)
+            for (int c1 = 0; c1 < n; ++c1) an[static_cast<std::size_t>(r1 * n + c1)] = a[static_cast<std::size_t>(r1 * 8 + c1)];
+        for (int k = 0; k < n; ++k) an[static_cast<std::size_t>(k * n + k)] *= 1.0 + 1e-9;
+        if (!solve(an, bn, n)) break;
+        if (parameters == 4) {
+            g[0] += bn[0];
+            g[4] += bn[0];
+            g[3] += bn[1];
+            g[1] -= bn[1];
+            g[2] += bn[2];
+            g[5] += bn[3];
+        } else {
+            for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] += bn[static_cast<std::size_t>(k)];
+        }
+    }
+    // Back to pixels: H = T^-1 H'.
+    Pose pose;
+    for (int c = 0; c < 3; ++c) {
+        pose.h[static_cast<std::size_t>(c)] = unit * g[static_cast<std::size_t>(c)] + centre.x * g[static_cast<std::size_t>(6 + c)];
+        pose.h[static_cast<std::size_t>(3 + c)] = unit * g[static_cast<std::size_t>(3 + c)] + centre.y * g[static_cast<std::size_t>(6 + c)];
+        pose.h[static_cast<std::size_t>(6 + c)] = g[static_cast<std::size_t>(6 + c)];
+    }
+    double sum = 0;
+    std::size_t count = 0;
+    const double c = 4.685 * scale;
+    for (const FoundEdge& e : edges) {
+        const double r = residual(e, g, nullptr);
+        if (std::abs(r) < c) {
+            sum += r * r;
+            ++count;
+        }
+    }
+    rms = count ? std::sqrt(sum / static_cast<double>(count)) * unit : 0;
+    inliers = edges.empty() ? 0 : static_cast<double>(count) / static_cast<double>(edges.size());
+    return pose;
+}
+
+// The picture's values across a wedge at `along`, from -reach to +reach chart units off its axis.
+std::vector<double> crossProfile(const GreyImage& picture, const Pose& pose, const ModelWedge& w, double along,
+                                 double reach, double step) {
+    std::vector<double> profile;
+    for (double t = -reach; t <= reach + 1e-12; t += step) {
+        const PixelPoint q = pose.map(w.at(along, t));
+        if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return {};
+        profile.push_back(picture.sample(q.x, q.y));
+    }
+    return profile;
+}
+
+// Whether the box holds this wedge: the dark extent across it matches the model's outer width at
+// three places, and where its lines are wide enough to be seen, their number.
+bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
+    const double scale = pose.scaleAt(w.at(w.length / 2, 0));
+    // Away from the wide end: the printed 45-degree wedges fan out there.
+    for (double fraction : {0.3, 0.5, 0.7}) {
+        const double along = fraction * w.length;
+        const double half = w.halfWidthAt(along);
+        const double step = std::min(0.25 / scale, half / 40);
+        // Close around the wedge: ticks and numerals stand a little way beside it.
+        const std::vector<double> profile = crossProfile(picture, pose, w, along, 1.3 * half, step);
+        if (profile.empty()) return false;
+        int first = -1, last = -1;
+        for (std::size_t i = 0; i < profile.size(); ++i) {
+            if (profile[i] < 0.75) {
+                if (first < 0) first = static_cast<int>(i);
+                last = static_cast<int>(i);
+            }
+        }
+        if (first < 0) return false;
+        const double extent = (last - first) * step;
+        if (extent < 0.7 * 2 * half || extent > 2.5 * half) return false;
+        const double lineWidth = scale / w.frequencyAt(along);
+        if (lineWidth >= 2.5) {
+            double low = 1e9, high = -1e9;
+            for (int i = first; i <= last; ++i) {
+                low = std::min(low, profile[static_cast<std::size_t>(i)]);
+                high = std::max(high, profile[static_cast<std::size_t>(i)]);
+            }
+            const double middle = (low + high) / 2;
+            const double band = (high - low) * 0.15;
+            int runs = 0;
+            bool dark = false;
+            for (int i = first; i <= last; ++i) {
+                const double v = profile[static_cast<std::size_t>(i)];
+                if (!dark && v < middle - band) {
+                    dark = true;
+                    ++runs;
+                } else if (dark && v > middle + band) {
+                    dark = false;
+                }
+            }
+            if (runs != w.lines) return false;
+        }
+    }
+    return true;
+}
+
+// How much further before the wide end the box must start so that its first rows are clean paper:
+// a printed wedge's tips may reach beyond the model's wide end (the 45-degree wedges fan out).
+double cleanStart(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
+    const double scale = pose.scaleAt(w.at(0, 0));
+    const double before = std::max(0.006, 4.0 / scale);
+    const double half = w.halfWidthAt(0) + std::max(0.003, 2.0 / scale);
+    auto clean = [&](double along) {
+        for (double t = -half; t <= half + 1e-12; t += 0.5 / scale) {
+            const PixelPoint q = pose.map(w.at(along, t));
+            if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return true;
+            if (picture.sample(q.x, q.y) < 0.8) return false;
+        }
+        return true;
+    };
+    for (double extra = 0; extra <= 0.04 + 1e-12; extra += 0.002) {
+        // Row 0 and the rows just below it.
+        if (clean(-before - extra) && clean(-before - extra + 2.0 / scale)) return extra;
+    }
+    return 0;
+}
+
+// The correlation of the chart's middle with the picture through a pose, the chart optionally
+// mirrored left to right or turned by 180 degrees first.
+double poseCorrelation(const GreyImage& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
+    double st = 0, sf = 0, stt = 0, sff = 0, stf = 0;
+    double n = 0;
+    for (const TemplatePoint& t : points) {
+        Point p = t.p;
+        if (turn == 1) p.u = -p.u;
+        if (turn == 2) p = {-p.u, -p.v};
+        const PixelPoint q = pose.map(p);
+        if (q.x < 1 || q.y < 1 || q.x > picture.width - 1 || q.y > picture.height - 1) continue;
+        const double f = picture.sample(q.x, q.y);
+        st += t.value;
+        sf += f;
+        stt += t.value * t.value;
+        sff += f * f;
+        stf += t.value * f;
+        n += 1;
+    }
+    if (n < 10) return -1;
+    const double vt = stt - st * st / n, vf = sff - sf * sf / n;
+    if (vt <= 0 || vf <= 1e-12) return -1;
+    return (stf - st * sf / n) / std::sqrt(vt * vf);
+}
+
+}  // namespace
+
+float GreyImage::sample(double x, double y) const {
+    const double fx = std::clamp(x - 0.5, 0.0, width - 1.0);
+    const double fy = std::clamp(y - 0.5, 0.0, height - 1.0);
+    const int x0 = std::min(static_cast<int>(fx), width - 1);
+    const int y0 = std::min(static_cast<int>(fy), height - 1);
+    const int x1 = std::min(x0 + 1, width - 1);
+    const int y1 = std::min(y0 + 1, height - 1);
+    const auto ax = static_cast<float>(fx - x0);
+    const auto ay = static_cast<float>(fy - y0);
+    const float top = at(x0, y0) + ax * (at(x1, y0) - at(x0, y0));
+    const float bottom = at(x0, y1) + ax * (at(x1, y1) - at(x0, y1));
+    return top + ay * (bottom - top);
+}
+
+GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
+    GreyImage grey(red.columns(), red.rows());
+    for (int y = 0; y < grey.height; ++y) {
+        const std::uint8_t* r = red.rowData(y);
+        const std::uint8_t* g = green.rowData(y);
+        const std::uint8_t* b = blue.rowData(y);
+        float* out = grey.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.width);
+        for (int x = 0; x < grey.width; ++x) out[x] = 0.299f * r[x] + 0.587f * g[x] + 0.114f * b[x];
+    }
+    return grey;
+}
+
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, double extraBefore) {
+    WedgeBox box;
+    box.name = w.name;
+    box.lines = w.lines;
+    const double scale = pose.scaleAt(w.at(w.length / 2, 0));
+    const double before = std::max(0.006, 4.0 / scale) + extraBefore;
+    const double beside = std::max(0.003, 2.0 / scale);
+    const double after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
+    const double half = w.halfWidthAt(0) + beside;
+    // Across to the right of the axis looking along it.
+    box.outline = {pose.map(w.at(-before, -half)), pose.map(w.at(-before, half)), pose.map(w.at(w.length + after, half)),
+                   pose.map(w.at(w.length + after, -half))};
+    const PixelPoint a0 = pose.map(w.at(0, 0));
+    const PixelPoint a1 = pose.map(w.at(w.length, 0));
+    const double ax = a1.x - a0.x, ay = a1.y - a0.y;
+    const double angle = std::atan2(ay, ax) / degree;  // 90: down, 0: right
+    auto nearestMultiple = [](double a, double m) { return a - m * std::round(a / m); };
+    const bool slant = std::abs(nearestMultiple(angle - 45, 90)) < std::abs(nearestMultiple(angle, 90));
+    box.direction = slant ? Direction::slant45 : Direction::straight;
+
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (const PixelPoint& p : box.outline) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    // The wide end's tilt in the cut's rows.
+    double tilt = 0;
+    const PixelPoint& wl = box.outline[0];
+    const PixelPoint& wr = box.outline[1];
+    if (!slant) {
+        const bool vertical = std::abs(ay) > std::abs(ax);
+        box.invert = vertical ? ay < 0 : (w.lines == 5 ? ax < 0 : ax > 0);
+        tilt = vertical ? std::abs(wl.y - wr.y) : std::abs(wl.x - wr.x);
+        box.select = {std::floor(minX), std::floor(minY), std::ceil(maxX), std::ceil(maxY), Direction::straight};
+    } else {
+        // Down-right (or up-left) wedges are cut clockwise, the others counter-clockwise; the cut
+        // narrows downwards when the wedge points down.
+        box.invert = ay < 0;
+        // The row of a slant cut runs across the diagonal; a pixel along the wedge is a row.
+        const double ux = ax / std::hypot(ax, ay), uy = ay / std::hypot(ax, ay);
+        const double dx = std::copysign(1.0, ux), dy = std::copysign(1.0, uy);
+        tilt = std::abs((wl.x - wr.x) * dx + (wl.y - wr.y) * dy) / std::numbers::sqrt2 * std::numbers::sqrt2;
+        // The drag runs from the box's top corner to its bottom corner.
+        const PixelPoint* top = &box.outline[0];
+        const PixelPoint* bottom = &box.outline[0];
+        for (const PixelPoint& p : box.outline) {
+            if (p.y < top->y) top = &p;
+            if (p.y > bottom->y) bottom = &p;
+        }
+        box.select = {std::round(top->x), std::floor(top->y), std::round(bottom->x), std::ceil(bottom->y), Direction::slant45};
+    }
+    if (minX < 0 || minY < 0 || maxX > width - 1 || maxY > height - 1) box.notes.push_back(WedgeNote::leavesPicture);
+    if (tilt > 2.0) box.notes.push_back(WedgeNote::wideEndTilted);
+    box.ok = box.notes.empty();
+    return box;
+}
+
+ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
+    ChartLocation location;
+    if (picture.width < 32 || picture.height < 32) return location;
+    // The pyramid: level k is 2^k times smaller.
+    std::vector<GreyImage> levels;
+    levels.push_back(picture);
+    while (levels.back().height >= 96 && levels.back().width >= 96) levels.push_back(halve(levels.back()));
+    // The paper's brightness from the smallest level, then every level flattened with it.
+    const GreyImage paper = envelope(levels.back());
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        flatten(levels[k], paper, 1.0 / std::pow(2.0, static_cast<double>(levels.size() - 1 - k)));
+    }
+    // Coarse: every position, scale and angle on the smallest level.
+    const GreyImage& coarse = levels.back();
+    const std::vector<TemplatePoint> coarseTemplate = chartTemplate(0.03);
+    Similarity best;
+    double bestScore = -2;
+    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.04) {
+        for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
+            for (int y = static_cast<int>(0.15 * coarse.height); y <= static_cast<int>(0.85 * coarse.height); ++y) {
+                for (int x = static_cast<int>(0.15 * coarse.width); x <= static_cast<int>(0.85 * coarse.width); ++x) {
+                    const Similarity trial{x + 0.5, y + 0.5, scale, angle * degree};
+                    const double s = correlation(coarse, coarseTemplate, trial, 0.55);
+                    if (s > bestScore) {
+                        bestScore = s;
+                        best = trial;
+                    }
+                }
+            }
+        }
+    }
+    if (bestScore < 0.3) return location;
+    // Refine level by level towards the full picture, up to a chart of about 500 pixels.
+    double score = bestScore;
+    for (std::size_t k = levels.size(); k-- > 0;) {
+        const double pixelsPerUnit = best.scale;
+        best = climb(levels[k], chartTemplate(std::max(0.004, 1.5 / pixelsPerUnit)), best, score);
+        if (k == 0 || best.scale > 500) {
+            // Up to full size.
+            const double factor = std::pow(2.0, static_cast<double>(k));
+            best.x *= factor;
+            best.y *= factor;
+            best.scale *= factor;
+            break;
+        }
+        best.x *= 2;
+        best.y *= 2;
+        best.scale *= 2;
+    }
+    location.score = score;
+    Pose pose = Pose::of(best.x, best.y, best.scale, best.angle / degree);
+
+    // Fine: the solid shapes' edges in the full picture, in stages growing outwards.
+    const GreyImage& full = levels.front();
+    const std::vector<EdgeSample> samples = edgeSamples();
+    struct Stage {
+        double radius;  // chart units from the centre
+        int parameters;
+        double search;  // pixels
+    };
+    const double unit = best.scale;
+    const Stage stages[] = {{0.45, 4, std::max(3.0, 0.01 * unit)}, {0.45, 4, 3.0}, {0.55, 8, 3.0},
+                            {2.0, 8, 3.0}, {2.0, 8, 2.0}};
+    double rms = 0, inliers = 0;
+    std::size_t usable = 0, foundCount = 0;
+    for (const Stage& stage : stages) {
+        std::vector<FoundEdge> edges;
+        usable = 0;
+        for (const EdgeSample& s : samples) {
+            if (std::hypot(s.m.u, s.m.v) > stage.radius) continue;
+            const PixelPoint p = pose.map(s.m);
+            if (p.x < 6 || p.y < 6 || p.x > full.width - 6 || p.y > full.height - 6) continue;
+            ++usable;
+            FoundEdge e;
+            if (findEdge(full, pose, s, stage.search, e)) edges.push_back(e);
+        }
+        foundCount = edges.size();
+        if (edges.size() < 40) return location;
+        pose = fitPose(pose, edges, stage.parameters, rms, inliers);
+    }
+    location.edgeRms = rms;
+    location.edgeFraction = usable ? inliers * static_cast<double>(foundCount) / static_cast<double>(usable) : 0;
+    location.pose = pose;
+    const PixelPoint top = pose.map({0, -0.5});
+    const PixelPoint bottom = pose.map({0, 0.5});
+    location.chartHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
+    location.rotation = pose.rotationDegrees();
+    location.found = location.edgeFraction >= 0.6 && rms <= 1.5 && location.score >= 0.3;
+    if (!location.found) return location;
+    // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its
+    // bars and diamond then match the chart mirrored or turned better than the chart itself.
+    const std::vector<TemplatePoint> fine = chartTemplate(std::max(0.006, 2.0 / location.chartHeight));
+    const double straight = poseCorrelation(full, pose, fine, 0);
+    if (poseCorrelation(full, pose, fine, 1) >= straight - 0.02 || poseCorrelation(full, pose, fine, 2) >= straight - 0.02) {
+        location.found = false;
+        return location;
+    }
+
+    for (const std::string& name : wedgeNames) {
+        const ModelWedge* w = chartModel().wedge(name);
+        if (!w) continue;
+        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height, cleanStart(full, pose, *w));
+        const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
+        if (inside && !confirmWedge(full, pose, *w)) {
+            box.notes.push_back(WedgeNote::notConfirmed);
+            box.ok = false;
+        }
+        location.wedges.push_back(box);
+    }
+    return location;
+}
+
+}  // namespace lumik::chart

@@ -1,0 +1,70 @@
+// Finding the ISO 12233:2000 chart in a photograph: its pose, and for each wedge the selection a
+// careful user would drag to cut it, with a verdict on whether the scan can work on that cut.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/chart/pose.h"
+#include "core/shell/grid.h"
+#include "core/trimming/selection.h"
+
+namespace lumik::chart {
+
+// A grey picture in floating point, row 0 at the top.
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<float> pixels;
+
+    GreyImage() = default;
+    GreyImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+    float& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x]; }
+    float at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x]; }
+    // Bilinear between pixel centres, (x, y) in pixel units with pixel (0, 0) covering [0, 1)^2.
+    float sample(double x, double y) const;
+};
+
+// Grey from the colour planes with the measuring weights.
+GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
+
+// Why a wedge's cut is not expected to give a value (or what else is worth knowing about it).
+enum class WedgeNote {
+    leavesPicture,   // the box reaches beyond the photograph
+    wideEndTilted,   // the wide end lies more than 2 rows off level in the cut
+    notConfirmed,    // the lines found in the box do not look like this wedge's
+};
+
+struct WedgeBox {
+    std::string name;
+    int lines = 5;
+    Direction direction = Direction::straight;
+    Selection select;      // the drag, in picture pixels
+    bool invert = false;   // the cut must be turned upside down so that the wedge narrows downwards
+    bool ok = false;
+    std::vector<WedgeNote> notes;
+    std::array<PixelPoint, 4> outline;  // the box's corners in the photograph: wide end left, wide end
+                                        // right, narrow end right, narrow end left
+};
+
+struct ChartLocation {
+    bool found = false;
+    Pose pose;
+    double chartHeight = 0;  // pixels, along the chart's vertical centre line
+    double rotation = 0;     // degrees, clockwise
+    double score = 0;        // the coarse match's normalised correlation
+    double edgeRms = 0;      // pixels, the fitted edges' inliers
+    double edgeFraction = 0; // of the edge samples inside the photograph, those found and fitted
+    std::vector<WedgeBox> wedges;
+};
+
+// Locates the chart and the named wedges (the model's names: V5 ... D9, TL-N5 ...). A picture that
+// shows no chart gives found = false and no wedges.
+ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames);
+
+// The box of one wedge for a known pose, without looking at the picture beyond its size; the box
+// starts extraBefore (chart units) further before the wide end than the usual margin.
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, double extraBefore = 0);
+
+}  // namespace lumik::chart

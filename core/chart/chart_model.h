@@ -1,0 +1,74 @@
+// The ISO 12233:2000 chart in chart units: the picture height (PH) is 1, the origin is the chart's
+// centre, u runs to the right and v downwards. Positions come from the chart's vector artwork.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace lumik::chart {
+
+struct Point {
+    double u = 0;
+    double v = 0;
+};
+
+// A solid black shape of the chart, a convex polygon listed clockwise on the screen (v down).
+struct Shape {
+    std::string name;
+    std::vector<Point> corners;
+    // Whether its edges are sharp and clear of other marks, so that they can register the chart.
+    bool registers = true;
+};
+
+// Where a wedge's lines stop: in paper, or flush on a black square.
+enum class WedgeEnd { paper, square };
+
+// One wedge: lines converging from a wide end towards a narrow end. Along the wedge the line
+// frequency f (LW/PH) grows linearly from `start` at the wide end to `end` at the narrow end; the
+// outer width at frequency f is (2 lines - 1) / f.
+struct ModelWedge {
+    std::string name;  // V5, V9, H5, H9, D5, D9, or TL-N5 ... for the crosses' arms
+    int lines = 5;
+    Point wide;        // the centre of the wide end
+    Point axis;        // unit vector from the wide end towards the narrow end
+    double length = 0.30;
+    double start = 100;
+    double end = 600;
+    WedgeEnd narrowEnd = WedgeEnd::paper;
+    bool central = true;
+
+    double frequencyAt(double along) const { return start + (end - start) * along / length; }
+    double halfWidthAt(double along) const { return (2.0 * lines - 1.0) / frequencyAt(along) / 2.0; }
+    // The chart point at `along` from the wide end and `across` to the right of the axis (seen
+    // looking from the wide end towards the narrow end, with v downwards).
+    Point at(double along, double across) const {
+        return {wide.u + along * axis.u - across * axis.v, wide.v + along * axis.v + across * axis.u};
+    }
+    // Whether a chart point lies on one of the wedge's black lines.
+    bool black(Point p) const;
+};
+
+// A short tick mark beside a wedge, an axis-aligned rectangle.
+struct Tick {
+    Point min;
+    Point max;
+};
+
+struct ChartModel {
+    std::vector<Shape> shapes;
+    std::vector<ModelWedge> wedges;  // the six central wedges first, then the crosses' arms
+    std::vector<Shape> crossCentres;
+    std::vector<Tick> ticks;
+    // Whether a chart point is black (shapes, wedges, crosses and ticks).
+    bool black(Point p) const;
+    const ModelWedge* wedge(const std::string& name) const;
+};
+
+// The chart, built once.
+const ChartModel& chartModel();
+
+// The names of the six central wedges in their report order.
+const std::array<const char*, 6>& centralWedgeNames();
+
+}  // namespace lumik::chart

@@ -1,0 +1,100 @@
+// The decoded picture that every reader of imgctl fills: BMP pixel rows held in memory, and the
+// placement of a file's stored rows into them upright, as an orientation tag asks.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "imgctl/picture_limits.h"
+
+namespace imgctl {
+
+struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
+// A decoded picture: BMP pixel rows, bottom row first, each padded with zeros to a multiple of 4 bytes.
+struct Dib {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitCount = 24;  // 24 (blue, green, red) or 8 (grey)
+    std::uint64_t stride = 0;
+    std::unique_ptr<unsigned char, FreeBytes> bits;
+};
+
+// How the stored rows stand to the upright picture, by the values of the orientation tag that JPEG
+// (EXIF) and TIFF share: 1 as stored, 2 mirrored, 3 turned half round, 4 upside down, 5 to 8 with rows
+// and columns exchanged (6: the camera was turned clockwise, so the picture turns clockwise to stand).
+struct Placement {
+    int orientation = 1;
+    std::uint32_t storedWidth = 0;
+    std::uint32_t storedHeight = 0;
+    int bytesPerPixel = 3;
+
+    // Values outside 1 to 8 mean "as stored".
+    static int taken(long value) { return value >= 1 && value <= 8 ? static_cast<int>(value) : 1; }
+    bool exchanged() const { return orientation >= 5; }
+    std::uint32_t uprightWidth() const { return exchanged() ? storedHeight : storedWidth; }
+    std::uint32_t uprightHeight() const { return exchanged() ? storedWidth : storedHeight; }
+
+    // Stored row y lands whole on one BMP row, left to right: a reader may decode straight into it.
+    bool rowsStayWhole() const { return orientation == 1 || orientation == 4; }
+    unsigned char* wholeRow(const Dib& dib, std::uint32_t y) const {
+        // Upright row y (as stored) or H-1-y (upside down); rows are stored bottom-up.
+        const std::uint32_t uprightY = orientation == 1 ? y : storedHeight - 1 - y;
+        return dib.bits.get() + dib.stride * (dib.height - 1 - uprightY);
+    }
+
+    // Puts stored row y (pixels of bytesPerPixel bytes, left to right as stored) where the upright
+    // picture has them.
+    void putRow(const Dib& dib, std::uint32_t y, const unsigned char* row) const {
+        if (rowsStayWhole()) {
+            std::memcpy(wholeRow(dib, y), row, std::size_t{storedWidth} * static_cast<std::size_t>(bytesPerPixel));
+            return;
+        }
+        const std::uint32_t w = storedWidth;
+        const std::uint32_t h = storedHeight;
+        const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t uprightX = 0;
+            std::uint32_t uprightY = 0;
+            switch (orientation) {
+                case 2: uprightX = w - 1 - x; uprightY = y; break;
+                case 3: uprightX = w - 1 - x; uprightY = h - 1 - y; break;
+                case 5: uprightX = y; uprightY = x; break;
+                case 6: uprightX = h - 1 - y; uprightY = x; break;
+                case 7: uprightX = h - 1 - y; uprightY = w - 1 - x; break;
+                default: uprightX = y; uprightY = w - 1 - x; break;  // 8
+            }
+            unsigned char* to = dib.bits.get() + dib.stride * (dib.height - 1 - uprightY) + bpp * uprightX;
+            std::memcpy(to, row + bpp * x, bpp);
+        }
+    }
+};
+
+// Takes the zeroed bitmap of the upright picture; false when the memory is not there.
+inline bool allocateBits(Dib& dib, const Placement& placement, int bitCount) {
+    dib.width = placement.uprightWidth();
+    dib.height = placement.uprightHeight();
+    dib.bitCount = bitCount;
+    dib.stride = bmpRowStride(dib.width, bitCount);
+    // calloc: the row padding must read as zeros.
+    dib.bits.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(dib.stride * dib.height), 1)));
+    return dib.bits != nullptr;
+}
+
+// 16 bits a sample to 8, to the nearest value.
+constexpr unsigned char to8(std::uint32_t v) { return static_cast<unsigned char>((v * 255 + 32767) / 65535); }
+
+// The readers of the PNG and TIFF files. False when no whole picture came out; why then says what the
+// file claims or where the data broke, for developers.
+bool decodePng(const char* path, Dib& dib, std::string& why);
+bool decodeTiff(const char* path, Dib& dib, std::string& why);
+
+// The size of a file in bytes, or -1.
+long long fileBytes(const char* path);
+
+}  // namespace imgctl

@@ -1,0 +1,187 @@
+// lumik chart as a process: on rendered charts whose pose is known, on the real photograph when it
+// is present, and on pictures that are not a chart. Every measured wedge must give what lumik run
+// gives for the same drag.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/chart/chart_locator.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/chart_renderer.h"
+#include "tests/support/process.h"
+
+namespace lumik {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::Picture;
+
+struct Lines : testing::ProgramOutput {
+    std::vector<Json> json() const {
+        std::vector<Json> lines;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty()) lines.push_back(Json::parse(line));
+        }
+        return lines;
+    }
+};
+
+class ChartCli : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+
+    Lines lumik(const std::vector<std::string>& arguments) {
+        Lines run;
+        static_cast<testing::ProgramOutput&>(run) = testing::runProgram(LUMIK_BINARY, arguments, folder.file("stderr.txt"));
+        return run;
+    }
+
+    std::string write(const std::string& name, const Picture& picture) {
+        const std::string path = folder.file(name);
+        testing::writeFile(path, testing::bmpBytes(picture));
+        return path;
+    }
+
+    // lumik run with a wedge line's own drag, direction and wedge type.
+    Json runWith(const std::string& photo, const Json& wedge, const std::string& select, const std::string& height = "") {
+        std::vector<std::string> arguments{"run", photo, "--select", select, "--wedge", std::to_string(wedge["lines"].get<int>()),
+                                           "--direction", wedge["direction"].get<std::string>(), "--json"};
+        if (!height.empty()) {
+            arguments.push_back("--height");
+            arguments.push_back(height);
+        }
+        const Lines run = lumik(arguments);
+        const std::vector<Json> lines = run.json();
+        if (lines.size() != 1) {
+            ADD_FAILURE() << "lumik run printed " << run.out;
+            return Json();
+        }
+        return lines.front();
+    }
+
+    void expectSameAsRun(const std::string& photo, const Json& wedge, const std::string& height = "") {
+        const Json run = runWith(photo, wedge, wedge["select"].get<std::string>(), height);
+        for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow"}) {
+            EXPECT_EQ(wedge[key], run[key]) << wedge["wedge"] << " " << key;
+        }
+    }
+};
+
+std::string selectText(const Selection& s) {
+    auto n = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
+    return n(s.x1) + "," + n(s.y1) + "," + n(s.x2) + "," + n(s.y2);
+}
+
+TEST_F(ChartCli, ReadsARenderedChartAsLumikRunReadsTheTrueBoxes) {
+    testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 1.0);
+    scene.blurSigma = 1.0;
+    scene.noiseSigma = 1.0;
+    const testing::RenderedChart rendered = testing::renderChart(scene);
+    const std::string photo = write("chart.bmp", rendered.picture);
+    const Lines run = lumik({"chart", photo, "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 7u) << run.out << run.err;
+    EXPECT_EQ(lines[0]["kind"], "chart");
+    EXPECT_NEAR(lines[0]["chartHeight"].get<double>(), 1200.0, 0.005 * 1200);
+    EXPECT_EQ(lines[0]["missing"].size(), 0u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Json& wedge = lines[i];
+        ASSERT_TRUE(wedge["ok"].get<bool>()) << wedge.dump();
+        const chart::WedgeBox truth = chart::wedgeBox(rendered.pose, *chart::chartModel().wedge(wedge["wedge"]),
+                                                      scene.width, scene.height);
+        // The drag's corners are whole pixels: a pose a hundredth of a pixel off may round one
+        // of them the other way.
+        std::array<double, 4> located{};
+        ASSERT_EQ(std::sscanf(wedge["select"].get<std::string>().c_str(), "%lf,%lf,%lf,%lf", &located[0], &located[1],
+                              &located[2], &located[3]), 4);
+        const std::array<double, 4> expected{truth.select.x1, truth.select.y1, truth.select.x2, truth.select.y2};
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(located[k] - expected[k]), 1.0) << wedge["wedge"] << " " << k;
+        // The value of the true box, as lumik run gives it.
+        const Json byTruth = runWith(photo, wedge, selectText(truth.select));
+        EXPECT_EQ(wedge["resolution"], byTruth["resolution"]) << wedge["wedge"];
+        EXPECT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
+    const std::filesystem::path photo = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
+    if (!std::filesystem::exists(photo)) GTEST_SKIP() << "no photograph at " << photo;
+    const Lines run = lumik({"chart", photo.string(), "--json", "--height", "2048"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 7u) << run.out << run.err;
+    EXPECT_NEAR(lines[0]["chartHeight"].get<double>(), 2055.0, 0.005 * 2055);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Json& wedge = lines[i];
+        EXPECT_TRUE(wedge["ok"].get<bool>()) << wedge.dump();
+        if (wedge["ok"].get<bool>()) {
+            expectSameAsRun(photo.string(), wedge, "2048");
+        }
+        if (wedge["wedge"] == "V9") {
+            EXPECT_EQ(wedge["resolution"], 1793) << wedge.dump();
+        }
+        if (wedge["wedge"] == "D9") {
+            ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+            EXPECT_NEAR(wedge["resolution"].get<double>(), 977.0, 0.025 * 977) << wedge.dump();
+        }
+    }
+}
+
+struct NotAChart {
+    const char* name;
+    bool grey;
+    bool mirrored;
+    bool upsideDown;
+};
+
+class ChartCliRefuses : public ChartCli, public ::testing::WithParamInterface<NotAChart> {};
+
+TEST_P(ChartCliRefuses, NoWrongBoxIsReportedOk) {
+    const NotAChart& c = GetParam();
+    Picture picture(900, 600, {128, 128, 128});
+    if (!c.grey) {
+        testing::ChartScene scene = testing::ChartScene::framed(900, 600, 0.95);
+        scene.mirrored = c.mirrored;
+        scene.upsideDown = c.upsideDown;
+        picture = testing::renderChart(scene).picture;
+    }
+    const std::string photo = write(std::string(c.name) + ".bmp", picture);
+    const Lines run = lumik({"chart", photo, "--json"});
+    EXPECT_NE(run.exitCode, 0) << run.out;
+    for (const Json& line : run.json()) {
+        if (line["kind"] == "wedge") {
+            EXPECT_FALSE(line["ok"].get<bool>()) << c.name << " " << line.dump();
+        }
+    }
+    if (c.grey) {
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("No chart found"), std::string::npos) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ChartCliRefuses,
+                         ::testing::Values(NotAChart{"plain_grey", true, false, false},
+                                           NotAChart{"mirrored", false, true, false},
+                                           NotAChart{"upside_down", false, false, true}),
+                         [](const ::testing::TestParamInfo<NotAChart>& picture) { return std::string(picture.param.name); });
+
+TEST_F(ChartCli, AnUnknownWedgeNameIsRefused) {
+    const std::string photo = write("grey.bmp", Picture(64, 64, {200, 200, 200}));
+    const Lines run = lumik({"chart", photo, "--wedges", "V9,X7"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("X7"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace lumik

@@ -1,0 +1,122 @@
+// The chart locator against rendered photographs whose pose is known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_locator.h"
+#include "core/measurement/wedge_geometry.h"
+#include "tests/support/chart_renderer.h"
+
+namespace lumik::testing {
+namespace {
+
+chart::GreyImage greyOf(const Picture& picture) {
+    chart::GreyImage grey(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) grey.at(x, y) = picture.at(x, y).green;
+    return grey;
+}
+
+std::vector<std::string> centralNames() {
+    std::vector<std::string> names;
+    for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
+    return names;
+}
+
+// The worst distance between the located and the true box's corners, in pixels.
+double boxError(const chart::WedgeBox& located, const chart::WedgeBox& truth) {
+    double worst = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        worst = std::max(worst, std::hypot(located.outline[i].x - truth.outline[i].x, located.outline[i].y - truth.outline[i].y));
+    }
+    return worst;
+}
+
+struct SceneCase {
+    const char* name;
+    int width;
+    int height;
+    double fill;
+    double rotation;
+    double keystone;
+    double blur;
+    double noise;
+    double offX;  // chart centre off the picture's centre, fraction of the picture's width
+    double offY;
+    double boxTolerance;
+};
+
+class KnownPose : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(KnownPose, FindsTheChartAndEveryCentralWedgeBox) {
+    const SceneCase& c = GetParam();
+    ChartScene scene = ChartScene::framed(c.width, c.height, c.fill);
+    scene.rotation = c.rotation;
+    scene.keystone = c.keystone;
+    scene.blurSigma = c.blur;
+    scene.noiseSigma = c.noise;
+    scene.centreX += c.offX * c.width;
+    scene.centreY += c.offY * c.height;
+    const RenderedChart rendered = renderChart(scene);
+    const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
+    ASSERT_TRUE(location.found) << c.name << " score " << location.score << " rms " << location.edgeRms << " fraction "
+                                << location.edgeFraction;
+    const chart::PixelPoint top = rendered.pose.map({0, -0.5});
+    const chart::PixelPoint bottom = rendered.pose.map({0, 0.5});
+    const double trueHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
+    EXPECT_NEAR(location.chartHeight, trueHeight, 0.005 * trueHeight) << c.name;
+    EXPECT_NEAR(location.rotation, c.rotation, 0.1) << c.name;
+    ASSERT_EQ(location.wedges.size(), 6u);
+    for (const chart::WedgeBox& box : location.wedges) {
+        const chart::WedgeBox truth =
+            chart::wedgeBox(rendered.pose, *chart::chartModel().wedge(box.name), c.width, c.height);
+        const double error = boxError(box, truth);
+        std::printf("%s %s error %.2f px ok %d truth ok %d\n", c.name, box.name.c_str(), error, box.ok, truth.ok);
+        EXPECT_LE(error, c.boxTolerance) << c.name << " " << box.name;
+        // A box the truth finds measurable is confirmed here too, and never the other way round.
+        EXPECT_EQ(box.ok, truth.ok) << c.name << " " << box.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderings, KnownPose,
+    ::testing::Values(SceneCase{"level_800", 1200, 800, 0.95, 0, 0, 0.8, 1, 0, 0, 2},
+                      SceneCase{"small_480", 720, 480, 1.0, 0, 0, 0.7, 1, 0, 0, 2},
+                      SceneCase{"turned_2deg_blur", 1500, 1000, 0.9, 2, 0, 1.5, 3, 0, 0, 3},
+                      SceneCase{"turned_5deg", 1500, 1000, 0.85, -5, 0, 1.0, 2, 0, 0, 3},
+                      SceneCase{"keystone_4pct", 1500, 1000, 0.9, 1, 0.04, 1.0, 2, 0, 0, 3},
+                      SceneCase{"small_chart_offcentre", 1500, 1000, 0.7, 0.5, 0, 1.0, 2, 0.08, -0.06, 3},
+                      SceneCase{"chart_larger_than_frame", 1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02, 3}),
+    [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
+
+// A cross's arm read to its narrow end gives the arm's top frequency; the central wedges' scale
+// would read it twice too high. The central entries keep their values.
+TEST(CrossArmGeometry, AnArmReadToItsEndGivesItsTopFrequency) {
+    struct Case {
+        int lines;
+        double top;         // the arm's top frequency
+        double centralTop;  // the central wedge's of as many lines
+    };
+    const std::int16_t pictureHeight = 2000;
+    const auto armLength = static_cast<std::int16_t>(0.15 * pictureHeight);
+    for (const Case& c : {Case{5, 600, 600}, Case{9, 1000, 2000}}) {
+        const auto arm = wedgeScale({c.lines, Direction::straight, WedgeFamily::crossArm});
+        ASSERT_TRUE(arm.has_value());
+        EXPECT_EQ(resolutionFor(*arm, 0, armLength, armLength, pictureHeight, 1.0f), c.top) << c.lines;
+        const auto central = wedgeScale({c.lines, Direction::straight});
+        ASSERT_TRUE(central.has_value());
+        // Half the central length: read as a central wedge it comes out twice that wedge's top.
+        EXPECT_EQ(resolutionFor(*central, 0, armLength, armLength, pictureHeight, 1.0f), 2 * c.centralTop) << c.lines;
+    }
+    EXPECT_FALSE(wedgeScale({5, Direction::slant45, WedgeFamily::crossArm}).has_value());
+    const auto v9 = wedgeScale({9, Direction::straight});
+    EXPECT_EQ(v9->start, 500);
+    EXPECT_EQ(v9->span, 1500);
+    EXPECT_DOUBLE_EQ(v9->divisor, 10.0 / 3.0);
+}
+
+}  // namespace
+}  // namespace lumik::testing

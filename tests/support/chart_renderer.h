@@ -1,0 +1,43 @@
+// Photographs of the whole ISO 12233:2000 chart with a known pose: the chart model drawn through a
+// projective map, anti-aliased by supersampling, blurred by a Gaussian lens and given seeded sensor
+// noise. The known answer is the pose itself.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chart/pose.h"
+#include "tests/support/bmp_builder.h"
+
+namespace lumik::testing {
+
+struct ChartScene {
+    int width = 1200;
+    int height = 800;
+    double chartHeight = 800;  // pixels per chart height at the chart's centre
+    double centreX = 600;
+    double centreY = 400;
+    double rotation = 0;       // degrees, clockwise on the screen
+    double keystone = 0;       // the chart's width shrinks by this much of itself per chart height upwards
+    double blurSigma = 0.8;    // pixels
+    double noiseSigma = 1.0;   // grey levels
+    double paper = 225;
+    double ink = 25;
+    double background = 110;   // beyond the chart's sheet
+    std::uint32_t seed = 11;
+    int supersampling = 3;
+    bool mirrored = false;     // the chart drawn mirror-inverted left to right
+    bool upsideDown = false;   // the chart turned by 180 degrees
+
+    // A scene whose chart fills `fill` of the picture's height at the picture's centre.
+    static ChartScene framed(int width, int height, double fill);
+    chart::Pose pose() const;
+};
+
+struct RenderedChart {
+    Picture picture;  // grey: red = green = blue
+    chart::Pose pose; // where the chart's points land (the drawing's own pose, before any mirroring)
+};
+
+RenderedChart renderChart(const ChartScene& scene);
+
+}  // namespace lumik::testing
