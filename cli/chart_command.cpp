@@ -68,6 +68,8 @@ std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
             return std::string(catalogue.text(MessageKey::chartNoteTilted));
         case chart::WedgeNote::notConfirmed:
             return std::string(catalogue.text(MessageKey::chartNoteUnconfirmed));
+        case chart::WedgeNote::marksTooClose:
+            return std::string(catalogue.text(MessageKey::chartNoteCramped));
     }
     return {};
 }

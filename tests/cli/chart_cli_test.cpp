@@ -131,6 +131,11 @@ TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
         if (wedge["wedge"] == "V9") {
             EXPECT_EQ(wedge["resolution"], 1793) << wedge.dump();
         }
+        if (wedge["wedge"] == "D5") {
+            // Its wide end comes close to the bars on its right: the box keeps clear of them.
+            ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+            EXPECT_NEAR(wedge["resolution"].get<double>(), 585.0, 0.025 * 585) << wedge.dump();
+        }
         if (wedge["wedge"] == "D9") {
             ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
             EXPECT_NEAR(wedge["resolution"].get<double>(), 977.0, 0.025 * 977) << wedge.dump();
