@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"
+#include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
@@ -83,6 +84,8 @@ std::string numberText(double value) {
     const double rounded = std::round(value);
     return std::to_string(static_cast<long long>(rounded));
 }
+
+std::string stemOf(const std::string& photo) { return std::filesystem::path(photo).stem().string(); }
 
 double rounded(double value, double unit) { return std::round(value / unit) * unit + 0.0; }
 
@@ -160,9 +163,19 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         chart::locateChart(chart::greyFromPlanes(reading.red, reading.green, reading.blue), names);
     std::unique_ptr<report::ChartPicture> scaled;
     if (!options.annotate.empty()) scaled = std::make_unique<report::ChartPicture>(reading.red, reading.green, reading.blue);
-    // The planes are not needed any more: the cuts read the decoded file.
+    // A wedge whose upright or 45-degree cut would leave its wide end off level, or that would have to
+    // be turned upside down, is cut along its own located axis while the planes are here.
+    std::vector<std::string> axisCuts(location.wedges.size());
+    for (std::size_t i = 0; i < location.wedges.size(); ++i) {
+        const chart::WedgeBox& box = location.wedges[i];
+        const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == chart::WedgeNote::wideEndTilted;
+        if (!onlyTilted && !(box.ok && box.invert)) continue;
+        const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
+        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, path)) axisCuts[i] = path;
+    }
+    // The planes are not needed any more: the other cuts read the decoded file.
     reading = PictureReading{};
-    const std::string stem = std::filesystem::path(photo).stem().string();
+    const std::string stem = stemOf(photo);
     std::vector<report::AnnotatedWedge> annotated;
 
     nlohmann::ordered_json head;
@@ -202,11 +215,15 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     table << line;
     const std::optional<std::string> heightText =
         options.heightGiven ? std::optional<std::string>(options.height) : std::nullopt;
-    for (const chart::WedgeBox& box : location.wedges) {
+    for (std::size_t index = 0; index < location.wedges.size(); ++index) {
+        const chart::WedgeBox& box = location.wedges[index];
+        const std::string& axisCut = axisCuts[index];
         std::vector<std::string> notes;
-        for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
-        bool ok = box.ok;
-        if (ok && box.invert) {
+        if (axisCut.empty()) {
+            for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
+        }
+        bool ok = box.ok || !axisCut.empty();
+        if (ok && box.invert && axisCut.empty()) {
             // The road cuts without turning the picture over.
             notes.push_back(std::string(catalogue.text(MessageKey::chartNoteInverted)));
             ok = false;
@@ -226,7 +243,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         j["direction"] = direction;
         j["select"] = select;
         j["invert"] = box.invert;
-        j["cut"] = box.direction == Direction::slant45 ? "slant45" : "upright";
+        j["cut"] = !axisCut.empty() ? "axis" : (box.direction == Direction::slant45 ? "slant45" : "upright");
         j["ok"] = ok;
         j["notes"] = notes;
         std::string value;
@@ -236,8 +253,12 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             // Named <photo>.<wedge>: the evidence files take the stem of this name.
             const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
             const MeasureReport measured =
-                measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
-                           std::to_string(box.lines), heightText, workFolders, options.evidence, evidenceName);
+                !axisCut.empty()
+                    ? measurePicture(axisCut, std::to_string(box.lines), direction,
+                                     options.heightGiven ? options.height : std::to_string(height), workFolders,
+                                     options.evidence)
+                    : measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
+                                 std::to_string(box.lines), heightText, workFolders, options.evidence, evidenceName);
             report.errors += measured.diagnostics;
             for (const auto& [key, field] : measured.json.items()) {
                 if (key != "file" && key != "rows") j[key] = field;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,46 @@ TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
             EXPECT_EQ(green, !c.framing) << name;
             EXPECT_EQ(orange, c.framing) << name;
         }
+    }
+}
+
+// A photograph turned by up to 5 degrees: the wedges whose upright or 45-degree cut would leave the
+// wide end off level are cut along their own axis, and give what the level photograph gives: the
+// 5-line wedges within 2 %. The 9-line wedges are limited by the blur here, and the bilinear
+// resampling adds blur of its own: they come out up to 8 % lower (measured: V9 803 against 870 at
+// -4.5 degrees), so they are held to 10 %.
+TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
+    auto values = [&](double degrees, std::map<std::string, std::string>& cuts) {
+        // 9-line wedges need about 1200 pixels of chart height to resolve their wide end.
+        testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 0.95);
+        scene.rotation = degrees;
+        scene.blurSigma = 1.0;
+        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", testing::renderChart(scene).picture);
+        const Lines run = lumik({"chart", photo, "--json"});
+        std::map<std::string, double> found;
+        for (const Json& line : run.json()) {
+            if (line["kind"] != "wedge") continue;
+            cuts[line["wedge"]] = line["cut"];
+            if (!line["resolution"].is_null()) found[line["wedge"]] = line["resolution"].get<double>();
+        }
+        EXPECT_EQ(run.exitCode, 0) << degrees << " " << run.out << run.err;
+        return found;
+    };
+    std::map<std::string, std::string> levelCuts;
+    const std::map<std::string, double> level = values(0, levelCuts);
+    ASSERT_EQ(level.size(), 6u);
+    for (const auto& [name, cut] : levelCuts) EXPECT_NE(cut, "axis") << name;
+    for (double degrees : {-4.5, 3.0}) {
+        std::map<std::string, std::string> cuts;
+        const std::map<std::string, double> turned = values(degrees, cuts);
+        ASSERT_EQ(turned.size(), 6u) << degrees;
+        int axis = 0;
+        for (const auto& [name, value] : turned) {
+            const double share = name.find('5') != std::string::npos ? 0.02 : 0.10;
+            EXPECT_NEAR(value, level.at(name), share * level.at(name)) << name << " at " << degrees << " degrees";
+            axis += cuts[name] == "axis" ? 1 : 0;
+        }
+        EXPECT_GE(axis, 3) << degrees;
     }
 }
 
