@@ -78,6 +78,9 @@ Catalogue makeEnglish() {
     set(K::chartNoteTilted, "the wide end lies more than 2 rows off level");
     set(K::chartNoteUnconfirmed, "the lines in the box do not look like this wedge");
     set(K::chartNoteInverted, "the cut must be turned upside down");
+    set(K::chartNoteCramped, "another mark stands too close to the wide end");
+    set(K::chartHeadline, "chart height %1 px, framing %2, rotation %3 degrees");
+    set(K::chartNotMeasured, "not measured");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");

@@ -82,6 +82,9 @@ Catalogue makeJapanese() {
     set(K::chartNoteTilted, "くさびの太い端が2行を超えて傾いています");
     set(K::chartNoteUnconfirmed, "枠の中の線がこのくさびのものに見えません");
     set(K::chartNoteInverted, "切り出しを上下反転する必要があります");
+    set(K::chartNoteCramped, "くさびの太い端の近くに別の印があります");
+    set(K::chartHeadline, "チャートの高さ %1 px、フレーミング %2、回転 %3 度");
+    set(K::chartNotMeasured, "測定なし");
     set(K::statusWaiting, "待機中");
     set(K::statusAcquiring, "画像データの取得中");
     set(K::statusAcquired, "画像データ取得終了");

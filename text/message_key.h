@@ -21,7 +21,7 @@ namespace lumik {
     X(msgPngAborted) X(msgTiffAborted) X(msgUnknownPhoto) \
     X(msgNoSelection) X(msgSaveQuestion) X(aborted) X(error) X(msgIncapable) X(msgTooLow) \
     X(msgWorkFolder) X(msgCursorMissing) \
-    X(chartNotFound) X(chartNoteLeaves) X(chartNoteTilted) X(chartNoteUnconfirmed) X(chartNoteInverted) \
+    X(chartNotFound) X(chartNoteLeaves) X(chartNoteTilted) X(chartNoteUnconfirmed) X(chartNoteInverted) X(chartNoteCramped) X(chartHeadline) X(chartNotMeasured) \
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \
