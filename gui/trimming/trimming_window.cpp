@@ -41,6 +41,7 @@
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
+#include "gui/trimming/wedge_finder.h"
 
 namespace lumik::gui {
 namespace {
@@ -203,6 +204,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     recentMenu = ImageFile->addMenu(qtText(c, MessageKey::recentMenu));
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     fillRecentMenu();
+    // "Find wedges" and "Measure all wedges", with the boxes they draw over the picture.
+    new WedgeFinder(*this, session_, host_, dialogs_);
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
