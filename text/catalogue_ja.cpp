@@ -118,6 +118,25 @@ Catalogue makeJapanese() {
     set(K::outcomeOne, "黒線は1本のみ");
     set(K::outcomeDone, "黒線検出完了");
     set(K::outcomeIncapable, "くさび検出不能");
+    set(K::flagAliasing, "値が画像の標本化限界を超えています：数えた線は折り返しです");
+    set(K::flagFraming, "くさびの長さが画像の高さと合いません：高さとくさびの両端を確かめてください");
+    set(K::flagEarlyBottom, "くさびの下端が早すぎます：その下にも線の灰色が続いています");
+    set(K::flagHeight, "画像の高さが正の整数ではありません");
+    set(K::evidenceCaption, "測定の根拠");
+    set(K::saveEvidenceMenu, "根拠を保存...");
+    set(K::saveEvidenceTitle, "測定の根拠を保存");
+    set(K::saveEvidenceFilter, "根拠(*.png)|*.png");
+    set(K::plotRow, "行");
+    set(K::plotLineCount, "線数");
+    set(K::plotContrast, "コントラスト");
+    set(K::plotFrequency, "LW/PH");
+    set(K::plotWedgeTop, "くさび上端");
+    set(K::plotLimitRow, "限界行");
+    set(K::plotWedgeBottom, "くさび下端");
+    set(K::plotNoValue, "値なし");
+    set(K::statusProvenance, "トリミング記録から設定を読込");
+    set(K::noteHeightNeeded, "元画像の高さを入力してください");
+    set(K::noteProvenanceCorrupt, "トリミング記録が読めないため無視しました");
     set(K::recentMenu, "最近の写真");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";

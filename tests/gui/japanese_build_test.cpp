@@ -31,6 +31,7 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
+#include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/fitting_label.h"
 #include "gui/shell/progress_dialog.h"
@@ -475,6 +476,31 @@ private slots:
             }
         }
         QVERIFY(values > 0);
+    }
+
+    // The flag line, the height note and the evidence view speak the build's language.
+    void flagsAndEvidenceSpeakJapanese() {
+        ProgramRun run(japanese());
+        synth::WedgeLook look;
+        look.blurSigma = 1.2;
+        look.supersampling = 4;
+        const std::string path = run.file("wedge.bmp");
+        writeFile(path, bmpBytes(synth::renderWedge(look).picture));
+        run.main->showMeasuring();
+        gui::Form1& measuring = run.main->measuringWindow();
+        run.dialogs.openAnswers.push_back(qt(path));
+        measuring.openAction->trigger();
+        QCOMPARE(measuring.heightNote->text(), qt(japanese().text(MessageKey::noteHeightNeeded)));
+        // The chart of the 240-row wedge fills 800 rows; the text reads as 800 but is no plain number.
+        measuring.Combo3->setCurrentText(QStringLiteral("800x"));
+        click(measuring.Command3);
+        QVERIFY(measuring.resultText().ends_with(" 本"));
+        QCOMPARE(measuring.flagLabel->text(), qt(japanese().text(MessageKey::flagHeight)));
+        QCOMPARE(measuring.flagLabel->toolTip(), qt(japanese().text(MessageKey::flagHeight)));
+        QVERIFY(measuring.evidenceView() != nullptr);
+        QCOMPARE(measuring.evidenceView()->windowTitle(), qt(japanese().text(MessageKey::evidenceCaption)));
+        QCOMPARE(measuring.saveEvidenceAction->text(), QStringLiteral("根拠を保存..."));
+        QVERIFY(!measuring.evidenceView()->plot().isNull());
     }
 
     // The Japanese faces where the English build names Arial: an installed face of the same kind
