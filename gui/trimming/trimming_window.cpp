@@ -49,6 +49,7 @@
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
 #include "gui/trimming/selection_dialog.h"
+#include "gui/trimming/wedge_finder.h"
 
 namespace lumik::gui {
 namespace {
@@ -243,6 +244,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     selectionAction->setObjectName(QStringLiteral("selectionAction"));
     connect(ImageFile, &QMenu::aboutToShow, this,
             [this] { selectionAction->setEnabled(Picture2->hasPicture() && !Picture2->isHidden() && !busy()); });
+    // "Find wedges" and "Measure all wedges", with the boxes they draw over the picture.
+    new WedgeFinder(*this, session_, host_, dialogs_);
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
