@@ -200,6 +200,7 @@ void Form1::showPicture(const std::string& path) {
         throw std::runtime_error(path + " cannot be shown: " + problem.toStdString());
     }
     Picture1->setPicture(std::move(image));
+    ++picturesShown_;
 }
 
 void Form1::setSettingsEnabled(bool enabled) {
@@ -219,7 +220,16 @@ void Form1::openPicture() {
         lastOpenPath_ = path;
         Remembered::rememberChosenFile(path);
     }
-    openMeasuringPicture(session_, host_, path.toStdString());
+    // A file that cannot be shown (a folder, a FIFO, a lying or broken file) leaves the previous
+    // picture with its name and path, as the command line leaves its pictures alone.
+    const std::string previousName = fileNameText_;
+    const std::string previousPath = session_.picture.picturePath;
+    const int shownBefore = picturesShown_;
+    if (!openMeasuringPicture(session_, host_, path.toStdString()) && !path.isEmpty() &&
+        picturesShown_ == shownBefore && !Picture1->picture().isNull()) {
+        setFileNameText(previousName);
+        session_.picture.picturePath = previousPath;
+    }
 }
 
 void Form1::executeMeasurement() {

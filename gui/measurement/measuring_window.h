@@ -97,6 +97,7 @@ private:
     std::string fileNameText_;
     QString lastOpenPath_;
     QString previousDirection_;
+    int picturesShown_ = 0;  // counts the pictures showPicture put up, so an open can tell it put up none
 };
 
 }  // namespace lumik::gui
