@@ -64,6 +64,10 @@ bool decodeInto(PngDecoding& d, const char* path, Dib& dib, std::string& why) {
     }
     png_init_io(d.png, d.file);
     png_set_sig_bytes(d.png, 8);
+    // Only the picture is read: its header, palette, transparency and data. Every other chunk (texts,
+    // colour profiles, EXIF) is skipped unread, so that a compressed one cannot inflate into memory: a
+    // few kilobytes of zTXt or iCCP would otherwise become megabytes each, kept until the end.
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(d.png, d.info);
 
     png_uint_32 width = 0;

@@ -313,9 +313,16 @@ bool decodeTiff(const char* path, Dib& dib, std::string& why) {
     const int bitCount = colour || palette ? 24 : 8;
     const int pixelBytes = bitCount / 8;
     const std::string claim = std::to_string(l.width) + " x " + std::to_string(l.height) + " " +
-                              compressionName(l.compression) + " TIFF";
+                              compressionName(l.compression) + " TIFF" +
+                              (l.tiled ? " in tiles of " + std::to_string(l.blockWidth) + " x " +
+                                             std::to_string(l.blockHeight)
+                                       : std::string());
 
-    const std::uint64_t claimed = std::uint64_t{l.width} * l.height * l.samples * (l.bits / 8);
+    // Tiles are decoded whole, the parts beyond the picture's edge too: the file must hold them all.
+    const std::uint64_t across = (std::uint64_t{l.width} + l.blockWidth - 1) / l.blockWidth * l.blockWidth;
+    const std::uint64_t down = l.tiled ? (std::uint64_t{l.height} + l.blockHeight - 1) / l.blockHeight * l.blockHeight
+                                       : l.height;
+    const std::uint64_t claimed = across * down * l.samples * (l.bits / 8);
     const long long size = fileBytes(path);
     if (size < 0 || !fileCanHold(static_cast<std::uint64_t>(size), claimed, expansionOf(l.compression))) {
         why = "header claims a " + claim + " (" + std::to_string(claimed) + " bytes of samples) from a " +

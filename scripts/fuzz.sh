@@ -3,12 +3,13 @@
 # (default 60) each, starting from its seed corpus in tests/fuzz/corpus. New inputs go to
 # BUILD/corpus/HARNESS (kept between runs), findings to BUILD/findings/HARNESS. Ends with one line per
 # harness: runs, coverage, new inputs, findings; exits 1 when any harness made a finding.
+# FUZZ_HARNESSES (names separated by spaces) runs only those harnesses.
 set -uo pipefail
 
 build=${1:?usage: fuzz.sh BUILD}
 seconds=${FUZZ_SECONDS:-60}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-harnesses=(bmp jpeg trim measure parsers)
+harnesses=(${FUZZ_HARNESSES:-bmp jpeg photo trim measure parsers})
 summary=()
 found=0
 
@@ -30,13 +31,17 @@ for harness in "${harnesses[@]}"; do
   after=$(find "$corpus" -type f | wc -l)
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
-  count=$(find "$findings" -type f | wc -l)
+  # Crashes, leaks, timeouts and memory overruns are findings; a slow unit (slow-unit-*) is only
+  # noted, since on a busy machine it measures the load as much as the code.
+  count=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
   if [ "$status" -ne 0 ] && [ "$count" -eq 0 ]; then
     count=1  # ended badly without leaving an input: see the log
   fi
   [ "$count" -gt 0 ] && found=1
-  summary+=("$(printf '%-8s runs %-10s cov %-6s new inputs %-6s findings %s' "$harness" "${runs:-?}" "${cov:-?}" \
-    "$((after - before))" "$count")")
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
+  summary+=("$(printf '%-8s runs %-10s cov %-6s ft %-6s new inputs %-6s findings %s%s' "$harness" "${runs:-?}" "${cov:-?}" \
+    "${ft:-?}" "$((after - before))" "$count" "$([ "$slow" -gt 0 ] && echo " (slow units $slow)")")")
 done
 
 echo

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/picture/jpeg_intake.h"
+#include "core/shell/binary_file.h"
 
 namespace lumik {
 namespace {
@@ -28,6 +29,10 @@ std::string imgctlReason(const ImgctlRoutines& routines) {
 }  // namespace
 
 PhotoKind photoKind(const std::string& path) {
+    // A FIFO or a device is never opened here: opening a FIFO waits for a writer that may not come.
+    if (!irregularFileReason(path).empty()) {
+        return PhotoKind::unreadable;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return PhotoKind::unreadable;

@@ -11,8 +11,8 @@ namespace lumik {
 enum class PhotoKind { unreadable, unknown, bmp, jpeg, png, tiff };
 
 // The kind by the file's signature, never by its name: "BM" for BMP, FF D8 FF for JPEG, the eight bytes
-// of PNG, "II*\0" or "MM\0*" for TIFF. unreadable when the file cannot be opened, unknown for any other
-// content (an empty file too).
+// of PNG, "II*\0" or "MM\0*" for TIFF. unreadable when the file cannot be opened or is no plain file
+// (a folder, a FIFO, a device: it is not opened), unknown for any other content (an empty file too).
 PhotoKind photoKind(const std::string& path);
 
 // "BMP", "JPEG", "PNG", "TIFF"; an empty text for the other kinds.

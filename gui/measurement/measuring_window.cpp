@@ -222,6 +222,7 @@ void Form1::showPicture(const std::string& path) {
         throw std::runtime_error(path + " cannot be shown: " + problem.toStdString());
     }
     Picture1->setPicture(std::move(image));
+    ++picturesShown_;
 }
 
 void Form1::setSettingsEnabled(bool enabled) {
@@ -241,8 +242,16 @@ void Form1::openPicture() {
         lastOpenPath_ = path;
         Remembered::rememberChosenFile(path);
     }
+    // A file that cannot be shown (a folder, a FIFO, a lying or broken file) leaves the previous
+    // picture with its name and path, as the command line leaves its pictures alone.
+    const std::string previousName = fileNameText_;
+    const std::string previousPath = session_.picture.picturePath;
+    const int shownBefore = picturesShown_;
     if (openMeasuringPicture(session_, host_, path.toStdString())) {
         takeProvenance(path.toStdString());
+    } else if (!path.isEmpty() && picturesShown_ == shownBefore && !Picture1->picture().isNull()) {
+        setFileNameText(previousName);
+        session_.picture.picturePath = previousPath;
     }
 }
 

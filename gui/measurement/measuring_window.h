@@ -119,6 +119,7 @@ private:
     bool evidenceTaken_ = false;
     EvidenceView* evidenceView_ = nullptr;
     bool heightHighlighted_ = false;
+    int picturesShown_ = 0;  // counts the pictures showPicture put up, so an open can tell it put up none
 };
 
 }  // namespace lumik::gui

@@ -1,15 +1,20 @@
 #include "gui/shell/picture_loader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/picture/bmp_layout.h"
+#include "core/shell/binary_file.h"
+#include "imgctl/picture_limits.h"
 
 namespace lumik::gui {
 namespace {
@@ -112,6 +117,15 @@ Direct loadPlainBmp(QFile& file, QImage& image, QString& problem, const std::fun
 QImage loadPicture(const QString& path, QString* problem, const std::function<void()>& betweenRows) {
     QString why;
     QImage image;
+    // A folder, a FIFO or a device is refused before it is opened: opening a FIFO for reading waits
+    // for a writer, and the window would hang.
+    const std::string irregular = irregularFileReason(path.toStdString());
+    if (!irregular.empty()) {
+        if (problem != nullptr) {
+            *problem = QString::fromStdString(irregular);
+        }
+        return {};
+    }
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -132,8 +146,18 @@ QImage loadPicture(const QString& path, QString* problem, const std::function<vo
         }
     }
     QImageReader reader(path);
-    reader.setAllocationLimit(0);  // photographs are large; the limit is the machine's memory
+    // Photographs are large, but a few bytes may not claim a huge picture: the readers fill what the
+    // data does not hold with made-up pixels (an arithmetic-coded JPEG of 210 bytes would become 2 GB
+    // of zeros). The rule of the photograph intake holds here too: beyond the first megapixel, at most
+    // pixelsPerFileByte pixels for each byte of the file, at the 4 bytes a pixel that Qt's pictures take.
+    const auto fileBytes = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+    const std::uint64_t pixels = imgctl::pixelsWithoutBytes + fileBytes * imgctl::pixelsPerFileByte;
+    const std::uint64_t megabytes = (pixels * 4 >> 20) + 1;
+    // The limit is the process's, not the reader's: it is set for this read only.
+    const int limitBefore = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(static_cast<int>(std::min<std::uint64_t>(megabytes, std::numeric_limits<int>::max())));
     image = reader.read();
+    QImageReader::setAllocationLimit(limitBefore);
     if (image.isNull() && problem != nullptr) {
         *problem = reader.errorString();
     }

@@ -489,7 +489,11 @@ void Form3::openChosen(const QString& chosen) {
         fillRecentMenu();
         return;
     }
-    if (!cancelled) {
+    // A refused file that left nothing on the screen (it could not be read, converted or shown) gives
+    // the previous photograph back as a cancelled load does; one that is shown but refused by its
+    // header stays shown, and with no previous photograph the window shows the refused file's name.
+    const bool refusedUnshown = previousShown && Picture2->isHidden();
+    if (!cancelled && !refusedUnshown) {
         return;
     }
     session_.trimSource = previousSource;

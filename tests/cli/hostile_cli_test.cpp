@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/bmp_builder.h"
+#include "tests/support/photo_builder.h"
 
 namespace lumik {
 namespace {
@@ -293,6 +294,135 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::vector<std::string>{"measure", "--jobs", "-1", write(f, "g.bmp", goodBmp())};
                     },
                     2, "--jobs"}),
+    [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
+
+// PNG and TIFF photographs that lie about their size, break off, or pack far more than a picture
+// into a few bytes: each refused with what it claims (or, when its picture is whole, trimmed) without
+// taking the memory it asks for.
+Bytes greyPng(std::uint32_t width, std::uint32_t height, const Bytes& idat, const std::vector<std::pair<std::string, Bytes>>& before = {}) {
+    Bytes file = testing::pngSignature();
+    testing::appendPngChunk(file, "IHDR", testing::pngHeader(width, height, 8, 0));
+    for (const auto& [type, data] : before) testing::appendPngChunk(file, type.c_str(), data);
+    testing::appendPngChunk(file, "IDAT", idat);
+    testing::appendPngChunk(file, "IEND", {});
+    return file;
+}
+// The filtered rows of a grey picture, all black: a filter byte and width samples each.
+Bytes blackRows(std::uint32_t width, std::uint32_t height) { return Bytes(std::size_t{width + 1} * height, 0); }
+
+// A compressed text chunk whose text inflates to about 8 MB of spaces from about 8 KB.
+std::pair<std::string, Bytes> textBomb() {
+    Bytes data{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes text = testing::deflated(Bytes(7'900'000, ' '));
+    data.insert(data.end(), text.begin(), text.end());
+    return {"zTXt", data};
+}
+
+Bytes validPhoto(bool png) {
+    TempFolder folder;
+    const std::string path = folder.file(png ? "p.png" : "t.tif");
+    testing::TiffLook look;
+    look.compression = 5;
+    look.rowsPerStrip = 8;
+    if (png) {
+        testing::writePng(path, testing::patternedSamples(40, 30, 3, 8), {});
+    } else {
+        testing::writeTiff(path, testing::patternedSamples(40, 30, 3, 8), look);
+    }
+    return testing::readFile(path);
+}
+
+// A little-endian grey TIFF of one strip, or of one tile of tileSide x tileSide pixels.
+Bytes greyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression, const Bytes& data,
+               std::uint32_t tileSide = 0, std::uint32_t claimedBytes = 0) {
+    const std::uint32_t count = claimedBytes != 0 ? claimedBytes : static_cast<std::uint32_t>(data.size());
+    std::vector<testing::TiffEntry> entries{{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8},
+                                            {259, 3, 1, compression}, {262, 3, 1, 1}, {277, 3, 1, 1}};
+    if (tileSide != 0) {
+        entries.insert(entries.end(), {{322, 4, 1, tileSide}, {323, 4, 1, tileSide},
+                                       {324, 4, 1, testing::tiffDataOffset(10)}, {325, 4, 1, count}});
+    } else {
+        entries.insert(entries.end(), {{273, 4, 1, testing::tiffDataOffset(9)}, {278, 4, 1, height}, {279, 4, 1, count}});
+    }
+    return testing::tiffBytes(entries, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photographs, HostileInput,
+    ::testing::Values(
+        HostileCase{"pngLyingSize",
+                    [](const TempFolder& f) { return trimOf(write(f, "lying.png", greyPng(30000, 30000, testing::deflated(blackRows(4, 3)))), f); },
+                    2, "header claims a 30000 x 30000 grey PNG with 8 bits a sample"},
+        HostileCase{"pngSidesTooLong",
+                    [](const TempFolder& f) { return trimOf(write(f, "long.png", greyPng(65535, 2, testing::deflated(blackRows(4, 3)))), f); },
+                    2, "more than 32767 pixels on a side"},
+        HostileCase{"pngTruncated",
+                    [](const TempFolder& f) {
+                        Bytes b = validPhoto(true);
+                        b.resize(b.size() / 2);
+                        return trimOf(write(f, "cut.png", b), f);
+                    },
+                    2, "the PNG data breaks"},
+        HostileCase{"pngSignatureOnly",
+                    [](const TempFolder& f) { return trimOf(write(f, "sig.png", testing::pngSignature()), f); }, 2,
+                    "the PNG data breaks"},
+        // Long enough for its claim (a 16 MB picture from a 16 KB file, padded with a chunk of no
+        // meaning), but its rows run out after ten.
+        HostileCase{"pngRowsRunOut",
+                    [](const TempFolder& f) {
+                        return trimOf(write(f, "short.png", greyPng(4000, 4000, testing::deflated(blackRows(4000, 10)),
+                                                                    {{"pdAd", Bytes(16000, 7)}})),
+                                      f);
+                    },
+                    2, "the PNG data breaks"},
+        // A whole picture behind forty compressed comments of 8 MB each (320 MB kept, before they were
+        // skipped): trimmed, the comments unread.
+        HostileCase{"pngTextBombs",
+                    [](const TempFolder& f) {
+                        return trimOf(write(f, "comments.png",
+                                            greyPng(40, 30, testing::deflated(blackRows(40, 30)),
+                                                    std::vector<std::pair<std::string, Bytes>>(40, textBomb()))),
+                                      f);
+                    },
+                    0, ""},
+        HostileCase{"tiffLyingSize",
+                    [](const TempFolder& f) { return trimOf(write(f, "lying.tif", greyTiff(20000, 20000, 1, Bytes(64, 0))), f); },
+                    2, "20000 x 20000 none TIFF (400000000 bytes of samples) from a"},
+        HostileCase{"tiffSidesTooLong",
+                    [](const TempFolder& f) { return trimOf(write(f, "long.tif", greyTiff(65535, 2, 1, Bytes(64, 0))), f); },
+                    2, "more than 32767 pixels on a side"},
+        HostileCase{"tiffTruncated",
+                    [](const TempFolder& f) {
+                        Bytes b = validPhoto(false);
+                        b.resize(b.size() / 2);
+                        return trimOf(write(f, "cut.tif", b), f);
+                    },
+                    2, "the TIFF cannot be opened"},
+        HostileCase{"tiffStripClaimsTwoGigabytes",
+                    [](const TempFolder& f) {
+                        return trimOf(write(f, "strip.tif", greyTiff(64, 64, 5, Bytes(100, 7), 0, 2'000'000'000)), f);
+                    },
+                    2, "64 x 64 LZW TIFF: the data breaks"},
+        // Strip tables of 200 million entries in a file of 300 bytes.
+        HostileCase{"tiffHugeStripTables",
+                    [](const TempFolder& f) {
+                        Bytes b = greyTiff(4, 30000, 1, Bytes(64, 0));
+                        // Strip offsets and byte counts (entries 5 and 8 of the sorted directory) claim
+                        // 200 million strips each.
+                        testing::put32(b, 10 + 12 * 5 + 4, 200'000'000);
+                        testing::put32(b, 10 + 12 * 8 + 4, 200'000'000);
+                        testing::put32(b, 10 + 12 * 7 + 8, 1);  // a row a strip
+                        return trimOf(write(f, "strips.tif", b), f);
+                    },
+                    2, "the TIFF cannot be opened"},
+        // One pixel in a tile of 16000 x 16000: the tile is what the data must fill.
+        HostileCase{"tiffHugeTile",
+                    [](const TempFolder& f) {
+                        return trimOf(write(f, "tile.tif", greyTiff(1, 1, 8, testing::deflated(Bytes(100, 0)), 16000)), f);
+                    },
+                    2, "1 x 1 Deflate TIFF"},
+        HostileCase{"pngFifo", [](const TempFolder& f) { return trimOf(fifo(f, "pipe.png"), f); }, 2,
+                    "is a FIFO (named pipe), not a picture file"}),
     [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
 
 // A BMP cut short at every byte of its headers: refused by lumik measure; by lumik trim while the cut

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -713,6 +714,69 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"tiffYCbCr", [] { return greyTiff(4, 3, 8, 1, Bytes(12, 0), 1, 6); }, "cannot be opened"},
         HostileCase{"tiffNoDirectory", [] { return Bytes{'I', 'I', 42, 0, 0xF0, 0xFF, 0, 0}; }, "TIFF"}),
     [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
+
+// A tile is decoded whole, beyond the picture's edge too: a picture of one pixel in a tile of
+// 16000 x 16000 (256 MB) asks for what its few bytes cannot hold.
+Bytes tiledGreyTiff(std::uint32_t side, std::uint32_t tile, const Bytes& data) {
+    return testing::tiffBytes({{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1},
+                               {277, 3, 1, 1}, {322, 4, 1, tile}, {323, 4, 1, tile},
+                               {324, 4, 1, testing::tiffDataOffset(10)}, {325, 4, 1, static_cast<std::uint32_t>(data.size())}},
+                              data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TiffTiles, HostileFiles,
+    ::testing::Values(
+        HostileCase{"onePixelInAHugeTile", [] { return tiledGreyTiff(1, 16000, testing::deflated(Bytes(100, 0))); },
+                    "1 x 1 Deflate TIFF in tiles of 16000 x 16000 (256000000 bytes of samples) from a"},
+        HostileCase{"hugeTilesOfASmallPicture", [] { return tiledGreyTiff(300, 23168, testing::deflated(Bytes(90000, 0))); },
+                    "in tiles of 23168 x 23168"}),
+    [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
+
+// Texts, colour profiles and other chunks besides the picture are skipped unread: twenty compressed
+// comments of 8 MB each (8 KB each in the file) cost nothing, and the picture still comes out.
+TEST(PngChunks, CompressedTextsAreSkippedUnread) {
+    TempFolder folder;
+    const Samples samples = testing::patternedSamples(40, 30, 1, 8);
+    const std::string plain = folder.file("plain.png");
+    testing::writePng(plain, samples, testing::PngLook{0, 8});
+    const Bytes file = testing::readFile(plain);
+    Bytes comment{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes text = testing::deflated(Bytes(7'900'000, ' '));
+    comment.insert(comment.end(), text.begin(), text.end());
+    Bytes profile{'i', 'c', 'c', 0, 0};
+    profile.insert(profile.end(), text.begin(), text.end());
+    // After the signature and the header chunk (8 + 25 bytes), before the picture data.
+    Bytes bombed(file.begin(), file.begin() + 33);
+    testing::appendPngChunk(bombed, "iCCP", profile);
+    for (int i = 0; i < 20; ++i) testing::appendPngChunk(bombed, "zTXt", comment);
+    bombed.insert(bombed.end(), file.begin() + 33, file.end());
+    const std::string path = folder.file("comments.png");
+    testing::writeFile(path, bombed);
+
+    const Converted got = convert(path);
+    ASSERT_TRUE(got.written) << got.diagnostic;
+    Picture want(samples.width, samples.height);
+    for (int y = 0; y < samples.height; ++y) {
+        for (int x = 0; x < samples.width; ++x) {
+            const auto v = static_cast<std::uint8_t>(samples.at(x, y, 0));
+            want.at(x, y) = Pixel{v, v, v};
+        }
+    }
+    EXPECT_EQ(firstDifference(got.picture, want), "");
+    const long growth = peakGrowthKiB(path);
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, 8 * 1024) << "peak grew by " << growth << " KiB for a " << bombed.size() << " byte file";
+}
+
+// A FIFO is never opened to tell its kind: opening it would wait for a writer.
+TEST(PhotoKindTest, AFifoIsNotOpened) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe.jpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(photoKind(fifo), PhotoKind::unreadable);
+    EXPECT_EQ(takenKind(fifo), PhotoKind::unreadable);
+}
 
 }  // namespace
 }  // namespace lumik

@@ -36,7 +36,13 @@ public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() | byte() << 8); }
+    // Low byte first. Two calls as the operands of one operator would be taken in the compiler's
+    // order, and a replay built by one compiler would read an input other than the fuzzer saw.
+    std::uint16_t u16() {
+        const std::uint16_t low = byte();
+        const std::uint16_t high = byte();
+        return static_cast<std::uint16_t>(low | high << 8);
+    }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     // A text of up to maxLength bytes, its length first.
     std::string text(std::size_t maxLength) {

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMIK_FUZZ_CHECK(leadingNumber(text + "\x01" "7") == number || text.find_first_not_of(' ') == std::string::npos ||
                          number == 0,
                      "what follows the number does not count");
-    LUMIK_FUZZ_CHECK(leadingNumber(" \xE3\x80\x80 " + text) == number || text.front() == ' ' ||
+    LUMIK_FUZZ_CHECK(leadingNumber(" \xE3\x80\x80 " + text) == number || (!text.empty() && text.front() == ' ') ||
                          text.rfind("\xE3\x80\x80", 0) == 0,
                      "spaces in front do not count");
     LUMIK_FUZZ_CHECK(leadingNumber("-" + text) == -number || text.empty() || text.front() == ' ' ||
