@@ -80,6 +80,14 @@ std::string printedValue(const Json& wedge) {
     return wedge["message"].is_string() ? wedge["message"].get<std::string>() : std::string();
 }
 
+// The flags of a wedge line as the table shows them.
+std::string joinedFlags(const Json& wedge) {
+    std::string joined;
+    if (!wedge["flags"].is_array()) return joined;
+    for (const Json& flag : wedge["flags"]) joined += (joined.empty() ? "" : " / ") + flag["message"].get<std::string>();
+    return joined;
+}
+
 // The notes of a wedge line as the table shows them.
 std::string joinedNotes(const Json& wedge) {
     std::string joined;
@@ -152,7 +160,7 @@ private slots:
 
         // Off to the right: the chart's right-hand wedge runs out of the photograph.
         ChartScene shifted = ChartScene::framed(1800, 1200, 1.0);
-        shifted.centreX += 380;
+        shifted.centreX += 520;
         shiftedPath_ = shared_.file("shifted.bmp");
         writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
         shifted_ = lumikChart(shiftedPath_, shared_);
@@ -242,6 +250,7 @@ private slots:
         for (const auto& [wedgeName, wedge] : shifted_.wedges) {
             if (!wedge["ok"].get<bool>()) name = wedgeName;
         }
+        QVERIFY(!name.empty());
         const chart::WedgeBox& box = boxNamed(finder, name);
         const QPoint at = widgetPoint(surface, centreOf(box)).toPoint();
         QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
@@ -358,6 +367,7 @@ private slots:
             QCOMPARE(table->item(row, 2)->text(), qt(printed["direction"].get<std::string>()));
             if (printed["ok"].get<bool>()) {
                 QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
+                QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
                 QCOMPARE(table->item(row, 5)->text(), QString());
             } else {
                 QCOMPARE(table->item(row, 3)->text(), QStringLiteral("not measured"));
@@ -383,9 +393,11 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Wedge\tLines\tDirection\tValue\tFlags\tNotes"));
         QCOMPARE(lines.size(), 8);  // the titles, six wedges, and the empty rest after the last line end
         QVERIFY(lines.last().isEmpty());
-        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("V9"))));
+        const Json& printedV9 = centred_.wedges.at("V9");
+        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t%2\t").arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)));
         QVERIFY2(lines.contains(v9), qPrintable(lines.join(QLatin1Char('|'))));
-        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("D9"))));
+        const Json& printedD9 = centred_.wedges.at("D9");
+        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t%2\t").arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)));
         QVERIFY2(lines.contains(d9), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
@@ -413,7 +425,7 @@ private slots:
             const QString start = qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
                                   QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
             const QString expected = printed["ok"].get<bool>()
-                                         ? start + cell(printedValue(printed)) + QStringLiteral(",,")
+                                         ? start + cell(printedValue(printed)) + QLatin1Char(',') + cell(joinedFlags(printed)) + QLatin1Char(',')
                                          : start + QStringLiteral("not measured,,") + cell(joinedNotes(printed));
             QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
         }
@@ -458,8 +470,9 @@ private slots:
         QCOMPARE(measuring.Combo1->currentText(), QStringLiteral("  9"));
         QCOMPARE(measuring.resultText(), centred_.wedges.at("H9")["result"].get<std::string>());
         QCOMPARE(results->table->item(row, 3)->text(), qt(printedValue(centred_.wedges.at("H9"))));
-        // Its detection record is there to see.
+        // Execute ran in the window: its record and its evidence are there to see.
         QVERIFY(run.session.measure.lineEdges.rows() > 0);
+        QVERIFY(measuring.saveEvidenceAction->isEnabled());
     }
 
     void aRowOfAnotherPhotographIsNotHandedOver() {
