@@ -198,6 +198,12 @@ private slots:
             for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
                 const Json& printed = print.wedges.at(wedge.box.name);
                 QCOMPARE(selectText(wedge.box.select), printed["select"].get<std::string>());
+                // The windows cut upright or at 45 degrees only: a wedge lumik chart cuts along its
+                // own axis is not measured here.
+                if (printed["cut"] == "axis") {
+                    QVERIFY(!wedge.verdict.ok);
+                    continue;
+                }
                 QCOMPARE(wedge.verdict.ok, printed["ok"].get<bool>());
                 std::vector<std::string> notes;
                 for (MessageKey key : wedge.verdict.notes) notes.emplace_back(englishCatalogue().text(key));
@@ -206,7 +212,7 @@ private slots:
         }
         // The shifted photograph has both kinds of box.
         int notOk = 0;
-        for (const auto& [name, wedge] : shifted_.wedges) notOk += wedge["ok"].get<bool>() ? 0 : 1;
+        for (const auto& [name, wedge] : shifted_.wedges) notOk += wedge["ok"].get<bool>() || wedge["cut"] == "axis" ? 0 : 1;
         QVERIFY(notOk > 0 && notOk < 6);
     }
 
@@ -284,13 +290,13 @@ private slots:
         ProgramRun run;
         gui::WedgeFinder& finder = foundIn(run, centredPath_);
         gui::Form3& trimming = run.main->trimmingWindow();
-        clickAt(trimming.Picture2, centreOf(boxNamed(finder, "D5")));
-        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  5"));
+        clickAt(trimming.Picture2, centreOf(boxNamed(finder, "D9")));
+        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  9"));
         QCOMPARE(trimming.Combo2->currentText(), QStringLiteral("Slant45d"));
         QVERIFY(run.session.selection.slantOffset != 0);
         click(trimming.Command3);
         click(run.main->measuringWindow().Command3);
-        QCOMPARE(run.main->measuringWindow().resultText(), centred_.wedges.at("D5")["result"].get<std::string>());
+        QCOMPARE(run.main->measuringWindow().resultText(), centred_.wedges.at("D9")["result"].get<std::string>());
     }
 
     void aDragFromInsideABoxStaysTheUsersOwn() {
@@ -363,6 +369,7 @@ private slots:
         for (int row = 0; row < table->rowCount(); ++row) {
             const std::string name = table->item(row, 0)->text().toStdString();
             const Json& printed = shifted_.wedges.at(name);
+            if (printed["cut"] == "axis") continue;
             QCOMPARE(table->item(row, 1)->text(), QString::number(printed["lines"].get<int>()));
             QCOMPARE(table->item(row, 2)->text(), qt(printed["direction"].get<std::string>()));
             if (printed["ok"].get<bool>()) {
@@ -422,6 +429,7 @@ private slots:
             return text.find(',') == std::string::npos ? qt(text) : QStringLiteral("\"%1\"").arg(qt(text));
         };
         for (const auto& [name, printed] : shifted_.wedges) {
+            if (printed["cut"] == "axis") continue;
             const QString start = qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
                                   QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
             const QString expected = printed["ok"].get<bool>()

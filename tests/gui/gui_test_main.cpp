@@ -1,5 +1,6 @@
 // Runs the window test suites on one QApplication. Arguments are handed to every suite; with
-// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring).
+// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring, boxes,
+// conveniences).
 #include <QApplication>
 
 #include <cstring>
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
     const Suite suites[] = {{"shell", runShellTests},
                             {"surface", runPictureSurfaceTests},
                             {"trimming", runTrimmingTests},
-                            {"measuring", runMeasuringTests}};
+                            {"measuring", runMeasuringTests},
+                            {"boxes", runBoxTests},
+                            {"conveniences", runConveniencesTests}};
     int failed = 0;
     for (const Suite& suite : suites) {
         if (only == nullptr || std::strcmp(only, suite.name) == 0) {

@@ -5,3 +5,5 @@ int runShellTests(int argc, char** argv);
 int runPictureSurfaceTests(int argc, char** argv);
 int runTrimmingTests(int argc, char** argv);
 int runMeasuringTests(int argc, char** argv);
+int runBoxTests(int argc, char** argv);
+int runConveniencesTests(int argc, char** argv);
