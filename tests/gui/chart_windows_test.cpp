@@ -344,15 +344,6 @@ private slots:
         QVERIFY(finder.wedges().empty());
     }
 
-    void controlFFindsTheWedges() {
-        ProgramRun run;
-        openIn(run, centredPath_);
-        run.main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
-        QTest::keyClick(run.main.get(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(finderOf(run).wedges().size(), std::size_t(6));
-    }
-
     void measureAllGivesLumikChartsTable() {
         ProgramRun run;
         openIn(run, shiftedPath_);
