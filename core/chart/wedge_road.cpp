@@ -44,8 +44,9 @@ WedgeVerdict wedgeVerdict(const WedgeBox& box) {
 }
 
 int expectedSearchMilliseconds(int width, int height) {
-    // About 60 ms a megapixel on one core of the build machine, and never less than a blink.
-    constexpr double millisecondsPerMegapixel = 60;
+    // lumik chart took 3.2 s of processor time for a 6.3-megapixel photograph, cuts included: about
+    // 0.4 s a megapixel for the search alone, and never less than a blink.
+    constexpr double millisecondsPerMegapixel = 400;
     constexpr int least = 200;
     const double megapixels = static_cast<double>(std::max(width, 0)) * std::max(height, 0) / 1e6;
     return std::max(least, static_cast<int>(megapixels * millisecondsPerMegapixel));

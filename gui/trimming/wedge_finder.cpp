@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -16,12 +17,13 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/measurement/measurement.h"
+#include "core/measurement/trust.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
 #include "gui/chart/results_window.h"
 #include "gui/chart/wedge_drawing.h"
+#include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/qt_texts.h"
@@ -81,6 +83,15 @@ private:
     const WedgeFinder& finder_;
 };
 
+// The flags as the measuring window's warning line shows them.
+std::string flagsText(const Catalogue& catalogue, const std::vector<TrustCode>& flags) {
+    std::string joined;
+    for (TrustCode code : flags) {
+        joined += (joined.empty() ? "" : " / ") + std::string(catalogue.text(trustMessage(code)));
+    }
+    return joined;
+}
+
 std::string joinedNotes(const Catalogue& catalogue, const std::vector<MessageKey>& notes) {
     std::string joined;
     for (MessageKey note : notes) {
@@ -98,7 +109,13 @@ WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dia
     form.ImageFile->addSeparator();
     findAction = form.ImageFile->addAction(qtText(c, MessageKey::chartFindWedges), this, [this] { findWedges(); });
     findAction->setObjectName(QStringLiteral("findWedges"));
+    // Ctrl+F is shown on the menu item; the key itself is taken while the trimming window is on the
+    // screen, whether or not its menu is the one in the menu bar (two shortcuts on one key would
+    // cancel each other, so the item's own is for showing only).
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAction->setShortcutContext(Qt::WidgetShortcut);
+    auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &form, this, [this] { findWedges(); });
+    findKey->setContext(Qt::WindowShortcut);
     measureAllAction =
         form.ImageFile->addAction(qtText(c, MessageKey::chartMeasureAll), this, [this] { measureAllWedges(); });
     measureAllAction->setObjectName(QStringLiteral("measureAllWedges"));
@@ -278,6 +295,7 @@ void WedgeFinder::measureAllWedges() {
                 return;
             }
             row.measured = reading.handedOver;
+            row.flags = flagsText(c, reading.measure.trustFlags);
             row.valued = reading.handedOver && reading.measure.resolutionShown;
             if (row.valued) {
                 row.value = std::to_string(reading.measure.resolutionValue);
@@ -324,9 +342,12 @@ bool WedgeFinder::handOver(const std::string& name) {
         // Trim Execute, with its save question and its hand-over.
         Trimming trimming(session_, host_);
         trimming.executeTrim();
-        // Execute, when the cut reached the measuring window: its record is then there to see.
-        if (measurable && trimming.outcome().written && session_.picture.picturePath == session_.shell.trimmedPicturePath) {
-            Measurement(session_, host_).executeMeasurement();
+        // Execute in the measuring window, when the cut reached it: its record, flags and evidence are
+        // then there to see.
+        auto* measuring = form_.window()->findChild<Form1*>();
+        if (measurable && measuring != nullptr && trimming.outcome().written &&
+            session_.picture.picturePath == session_.shell.trimmedPicturePath) {
+            measuring->executeMeasurement();
         }
     } catch (const std::exception& failure) {
         session_.shell.fileSlot.close();

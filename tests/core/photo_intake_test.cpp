@@ -739,7 +739,9 @@ TEST(PngChunks, CompressedTextsAreSkippedUnread) {
     TempFolder folder;
     const Samples samples = testing::patternedSamples(40, 30, 1, 8);
     const std::string plain = folder.file("plain.png");
-    testing::writePng(plain, samples, testing::PngLook{0, 8});
+    testing::PngLook grey;
+    grey.colourType = 0;
+    testing::writePng(plain, samples, grey);
     const Bytes file = testing::readFile(plain);
     Bytes comment{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
     const Bytes text = testing::deflated(Bytes(7'900'000, ' '));

@@ -2,6 +2,7 @@
 // dialog can cancel, and one wedge cut and measured in a session of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
     const chart::CutSource cut = openedSource(photo, folder_);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered_->picture), centralNames());
     ASSERT_TRUE(location.found);
-    int measured = 0;
+    int measured = 0;  // wedges cut and handed over
     for (const chart::WedgeBox& box : location.wedges) {
         if (!chart::wedgeVerdict(box).ok) continue;
         Session outer(englishCatalogue());
@@ -171,11 +172,17 @@ TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
         EXPECT_EQ(reading.result, road.result) << box.name;
         EXPECT_EQ(reading.wedgeTypeText, box.lines == 5 ? "  5" : "  9");
         EXPECT_EQ(reading.directionText, drag.slant ? "Slant45d" : "Horz,Vert");
-        measured += reading.measure.resolutionShown ? 1 : 0;
+        // The state kept agrees with the result label.
+        EXPECT_EQ(reading.measure.resolutionShown, road.result.find("lines (LW/PH)") != std::string::npos) << box.name;
+        measured += reading.handedOver ? 1 : 0;
         // The road's own buffer files are gone.
         EXPECT_FALSE(std::filesystem::exists(folder_.file("LumikBuf1.bmp")));
     }
-    EXPECT_EQ(measured, 6);
+    // Every measurable wedge reached the measuring window.
+    const auto measurable = std::count_if(location.wedges.begin(), location.wedges.end(),
+                                          [](const chart::WedgeBox& box) { return chart::wedgeVerdict(box).ok; });
+    EXPECT_GE(measurable, 4);
+    EXPECT_EQ(measured, measurable);
 }
 
 TEST_F(WedgeRoad, CancelOnTheOuterBarStopsTheCut) {

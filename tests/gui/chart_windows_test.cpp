@@ -80,6 +80,14 @@ std::string printedValue(const Json& wedge) {
     return wedge["message"].is_string() ? wedge["message"].get<std::string>() : std::string();
 }
 
+// The flags of a wedge line as the table shows them.
+std::string joinedFlags(const Json& wedge) {
+    std::string joined;
+    if (!wedge["flags"].is_array()) return joined;
+    for (const Json& flag : wedge["flags"]) joined += (joined.empty() ? "" : " / ") + flag["message"].get<std::string>();
+    return joined;
+}
+
 // The notes of a wedge line as the table shows them.
 std::string joinedNotes(const Json& wedge) {
     std::string joined;
@@ -152,7 +160,7 @@ private slots:
 
         // Off to the right: the chart's right-hand wedge runs out of the photograph.
         ChartScene shifted = ChartScene::framed(1800, 1200, 1.0);
-        shifted.centreX += 480;  // far enough that H9's and D5's boxes leave the photograph
+        shifted.centreX += 520;  // far enough that some boxes leave the photograph
         shiftedPath_ = shared_.file("shifted.bmp");
         writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
         shifted_ = lumikChart(shiftedPath_, shared_);
@@ -190,6 +198,12 @@ private slots:
             for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
                 const Json& printed = print.wedges.at(wedge.box.name);
                 QCOMPARE(selectText(wedge.box.select), printed["select"].get<std::string>());
+                // The windows cut upright or at 45 degrees only: a wedge lumik chart cuts along its
+                // own axis is not measured here.
+                if (printed["cut"] == "axis") {
+                    QVERIFY(!wedge.verdict.ok);
+                    continue;
+                }
                 QCOMPARE(wedge.verdict.ok, printed["ok"].get<bool>());
                 std::vector<std::string> notes;
                 for (MessageKey key : wedge.verdict.notes) notes.emplace_back(englishCatalogue().text(key));
@@ -198,7 +212,7 @@ private slots:
         }
         // The shifted photograph has both kinds of box.
         int notOk = 0;
-        for (const auto& [name, wedge] : shifted_.wedges) notOk += wedge["ok"].get<bool>() ? 0 : 1;
+        for (const auto& [name, wedge] : shifted_.wedges) notOk += wedge["ok"].get<bool>() || wedge["cut"] == "axis" ? 0 : 1;
         QVERIFY(notOk > 0 && notOk < 6);
     }
 
@@ -242,6 +256,7 @@ private slots:
         for (const auto& [wedgeName, wedge] : shifted_.wedges) {
             if (!wedge["ok"].get<bool>()) name = wedgeName;
         }
+        QVERIFY(!name.empty());
         const chart::WedgeBox& box = boxNamed(finder, name);
         const QPoint at = widgetPoint(surface, centreOf(box)).toPoint();
         QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
@@ -275,13 +290,13 @@ private slots:
         ProgramRun run;
         gui::WedgeFinder& finder = foundIn(run, centredPath_);
         gui::Form3& trimming = run.main->trimmingWindow();
-        clickAt(trimming.Picture2, centreOf(boxNamed(finder, "D5")));
-        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  5"));
+        clickAt(trimming.Picture2, centreOf(boxNamed(finder, "D9")));
+        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  9"));
         QCOMPARE(trimming.Combo2->currentText(), QStringLiteral("Slant45d"));
         QVERIFY(run.session.selection.slantOffset != 0);
         click(trimming.Command3);
         click(run.main->measuringWindow().Command3);
-        QCOMPARE(run.main->measuringWindow().resultText(), centred_.wedges.at("D5")["result"].get<std::string>());
+        QCOMPARE(run.main->measuringWindow().resultText(), centred_.wedges.at("D9")["result"].get<std::string>());
     }
 
     void aDragFromInsideABoxStaysTheUsersOwn() {
@@ -354,10 +369,12 @@ private slots:
         for (int row = 0; row < table->rowCount(); ++row) {
             const std::string name = table->item(row, 0)->text().toStdString();
             const Json& printed = shifted_.wedges.at(name);
+            if (printed["cut"] == "axis") continue;
             QCOMPARE(table->item(row, 1)->text(), QString::number(printed["lines"].get<int>()));
             QCOMPARE(table->item(row, 2)->text(), qt(printed["direction"].get<std::string>()));
             if (printed["ok"].get<bool>()) {
                 QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
+                QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
                 QCOMPARE(table->item(row, 5)->text(), QString());
             } else {
                 QCOMPARE(table->item(row, 3)->text(), QStringLiteral("not measured"));
@@ -383,9 +400,11 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Wedge\tLines\tDirection\tValue\tFlags\tNotes"));
         QCOMPARE(lines.size(), 8);  // the titles, six wedges, and the empty rest after the last line end
         QVERIFY(lines.last().isEmpty());
-        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("V9"))));
+        const Json& printedV9 = centred_.wedges.at("V9");
+        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t%2\t").arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)));
         QVERIFY2(lines.contains(v9), qPrintable(lines.join(QLatin1Char('|'))));
-        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("D9"))));
+        const Json& printedD9 = centred_.wedges.at("D9");
+        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t%2\t").arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)));
         QVERIFY2(lines.contains(d9), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
@@ -410,10 +429,11 @@ private slots:
             return text.find(',') == std::string::npos ? qt(text) : QStringLiteral("\"%1\"").arg(qt(text));
         };
         for (const auto& [name, printed] : shifted_.wedges) {
+            if (printed["cut"] == "axis") continue;
             const QString start = qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
                                   QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
             const QString expected = printed["ok"].get<bool>()
-                                         ? start + cell(printedValue(printed)) + QStringLiteral(",,")
+                                         ? start + cell(printedValue(printed)) + QLatin1Char(',') + cell(joinedFlags(printed)) + QLatin1Char(',')
                                          : start + QStringLiteral("not measured,,") + cell(joinedNotes(printed));
             QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
         }
@@ -458,8 +478,9 @@ private slots:
         QCOMPARE(measuring.Combo1->currentText(), QStringLiteral("  9"));
         QCOMPARE(measuring.resultText(), centred_.wedges.at("H9")["result"].get<std::string>());
         QCOMPARE(results->table->item(row, 3)->text(), qt(printedValue(centred_.wedges.at("H9"))));
-        // Its detection record is there to see.
+        // Execute ran in the window: its record and its evidence are there to see.
         QVERIFY(run.session.measure.lineEdges.rows() > 0);
+        QVERIFY(measuring.saveEvidenceAction->isEnabled());
     }
 
     void aRowOfAnotherPhotographIsNotHandedOver() {
