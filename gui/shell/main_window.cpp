@@ -29,6 +29,7 @@
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
 #include "gui/trimming/trimming_window.h"
+#include "gui/trimming/wedge_finder.h"
 
 namespace lumik::gui {
 
@@ -167,6 +168,8 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     cancel->setContext(Qt::WindowShortcut);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this, this, &MDIForm1::showHelp);
     help->setContext(Qt::WindowShortcut);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, this, &MDIForm1::findWedgesInFront);
+    find->setContext(Qt::WindowShortcut);
 
     // The title panel starts at the window's outer height less 1050 twips, the room of the menu bar,
     // the button row and the frame; a resize keeps that rule once the window is tall enough for it.
@@ -188,6 +191,15 @@ void MDIForm1::openInFront() {
         form3_->openTrimPicture();
     } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
         form1_->openPicture();
+    }
+}
+
+void MDIForm1::findWedgesInFront() {
+    if (session_.shell.operationRunning || form3_ == nullptr || !subWindowOf(form3_)->isVisible()) {
+        return;
+    }
+    if (auto* finder = form3_->findChild<WedgeFinder*>(QStringLiteral("wedgeFinder")); finder != nullptr) {
+        finder->findWedges();
     }
 }
 

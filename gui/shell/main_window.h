@@ -82,6 +82,7 @@ public:
     // Keyboard: Ctrl+O opens in the window in front; Alt+F opens its File menu; Esc asks a running
     // operation to stop as Cancel does.
     void openInFront();
+    void findWedgesInFront();  // Ctrl+F: "Find wedges" when the trimming window is in front
     void openFileMenu();
     void cancelRunning();
     // F1: the short help with the steps of a measurement, in front of the windows.

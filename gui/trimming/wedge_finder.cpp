@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -109,13 +108,9 @@ WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dia
     form.ImageFile->addSeparator();
     findAction = form.ImageFile->addAction(qtText(c, MessageKey::chartFindWedges), this, [this] { findWedges(); });
     findAction->setObjectName(QStringLiteral("findWedges"));
-    // Ctrl+F is shown on the menu item; the key itself is taken while the trimming window is on the
-    // screen, whether or not its menu is the one in the menu bar (two shortcuts on one key would
-    // cancel each other, so the item's own is for showing only).
+    // Ctrl+F is shown here; the main window sends the key to the trimming window when it is in front.
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     findAction->setShortcutContext(Qt::WidgetShortcut);
-    auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &form, this, [this] { findWedges(); });
-    findKey->setContext(Qt::WindowShortcut);
     measureAllAction =
         form.ImageFile->addAction(qtText(c, MessageKey::chartMeasureAll), this, [this] { measureAllWedges(); });
     measureAllAction->setObjectName(QStringLiteral("measureAllWedges"));

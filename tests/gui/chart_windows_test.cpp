@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -347,10 +349,18 @@ private slots:
     void controlFFindsTheWedges() {
         ProgramRun run;
         openIn(run, centredPath_);
-        run.main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        // The loading box took the focus; the key goes to the main window once it has it back.
+        run.main->windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), run.main->windowHandle());
         QTest::keyClick(run.main.get(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(finderOf(run).wedges().size(), std::size_t(6));
+        // Not while the measuring window is in front.
+        openIn(run, centredPath_);
+        run.main->showMeasuring();
+        run.main->windowHandle()->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), run.main->windowHandle());
+        QTest::keyClick(run.main.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(finderOf(run).wedges().empty());
     }
 
     void measureAllGivesLumikChartsTable() {
