@@ -97,6 +97,12 @@ Catalogue makeEnglish() {
     set(K::outcomeDone, "Black line detection ended");
     set(K::outcomeIncapable, "Incapable detection");
     set(K::recentMenu, "Recent Photographs");
+    set(K::statusPosition, "Position");
+    set(K::statusGrey, "Grey");
+    set(K::statusRed, "R");
+    set(K::statusGreen, "G");
+    set(K::statusBlue, "B");
+    set(K::statusZoom, "Zoom");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

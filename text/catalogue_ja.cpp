@@ -102,6 +102,12 @@ Catalogue makeJapanese() {
     set(K::outcomeDone, "黒線検出完了");
     set(K::outcomeIncapable, "くさび検出不能");
     set(K::recentMenu, "最近の写真");
+    set(K::statusPosition, "位置");
+    set(K::statusGrey, "濃度");
+    set(K::statusRed, "R");
+    set(K::statusGreen, "G");
+    set(K::statusBlue, "B");
+    set(K::statusZoom, "倍率");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

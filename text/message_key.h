@@ -26,7 +26,8 @@ namespace lumik {
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \
     X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable) \
-    X(recentMenu)
+    X(recentMenu) \
+    X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

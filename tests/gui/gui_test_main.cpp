@@ -1,5 +1,5 @@
 // Runs the window test suites on one QApplication. Arguments are handed to every suite; with
-// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring).
+// "--suite NAME" first only that suite runs (shell, surface, view, handles, trimming, measuring).
 #include <QApplication>
 
 #include <cstring>
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     };
     const Suite suites[] = {{"shell", runShellTests},
                             {"surface", runPictureSurfaceTests},
+                            {"view", runPictureViewTests},
+                            {"handles", runSelectionHandlesTests},
                             {"trimming", runTrimmingTests},
                             {"measuring", runMeasuringTests}};
     int failed = 0;
