@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -197,6 +198,11 @@ int main(int argc, char** argv) {
                 openSeconds, picture.width(), picture.height(), static_cast<int>(picture.format()), decoded);
     std::printf("after the open: VmRSS %.1f MiB, VmHWM %.1f MiB\n", statusMiB("VmRSS"), statusMiB("VmHWM"));
 
+    // The halvings alone, made once more: what the open spends on them.
+    clock.restart();
+    const lumik::gui::PicturePyramid halvings(picture);
+    std::printf("halvings of the picture: %lld ms (%d levels)\n", static_cast<long long>(clock.elapsed()), halvings.levels());
+
     // Zoom steps about the middle, from the fitted view to 4 x and back, each with its repaint; then a
     // full repaint of the view at a few zooms.
     Steps zoomIn;
@@ -225,7 +231,7 @@ int main(int argc, char** argv) {
         Steps repaints;
         for (int i = 0; i < 10; ++i) {
             clock.restart();
-            trimming.Picture1->repaint();
+            trimming.Picture2->repaint();
             repaints.add(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         }
         char what[64];

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_host.h"
+#include "core/measurement/evidence.h"
 #include "cli/temporary_work_folder.h"
 #include "core/shell/session.h"
 
@@ -25,6 +26,16 @@ struct MeasureReport {
 
 // The report of one picture: the texts the windows show and the values the session holds.
 MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused);
+
+// The evidence folder of --evidence, created when missing; false, with a message on stderr, when no
+// file can be written into it.
+bool prepareEvidenceFolder(const std::string& folder);
+
+// Writes the evidence of the measurement that just ended (<name>.evidence.csv and .png, named after
+// file) into folder and names both files in the report; a file that cannot be written is an error of
+// the report.
+void addEvidence(MeasureReport& report, const std::string& file, const std::string& folder, const Session& session,
+                 const EvidenceRecorder& recorder);
 
 // A JSON line; bytes of a file name that are not UTF-8 come out as U+FFFD.
 std::string jsonLine(const nlohmann::ordered_json& json);

@@ -31,6 +31,7 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
+#include "report/painting.h"
 
 namespace lumik::cli {
 
@@ -60,6 +61,7 @@ struct TrimOptions {
     std::string height;
     std::string output;
     bool json = false;
+    std::string evidence;  // lumik run: the evidence folder; empty: no evidence
 };
 
 // The four numbers of --select, or a message on stderr when they are not four numbers.
@@ -205,7 +207,8 @@ int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
     return exitCode;
 }
 
-// The whole road: the trim with its hand-over, then Execute in the measuring window.
+// The whole road: the trim with its hand-over, then Execute in the measuring window, as a report; its
+// evidence is written when a folder is named (the caller holds the painting session the plot needs).
 MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>& points, bool heightGiven,
                          WorkFolders& workFolders) {
     TrimRun run(options, workFolders);
@@ -224,17 +227,31 @@ MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>
     const std::string question = run.session.catalogue.saveQuestion();
     std::erase(run.cli.messages, question);
     // Execute, when the hand-over acquired the trimmed picture.
-    if (run.cli.status == MessageKey::statusAcquired &&
-        run.session.picture.picturePath == run.session.shell.trimmedPicturePath) {
-        Measurement(run.session, run.host).executeMeasurement();
+    EvidenceRecorder recorder;
+    const bool measured = run.cli.status == MessageKey::statusAcquired &&
+                          run.session.picture.picturePath == run.session.shell.trimmedPicturePath;
+    if (measured) {
+        Measurement(run.session, run.host).executeMeasurement(options.evidence.empty() ? nullptr : &recorder);
     }
-    return makeReport(options.photo, run.session, run.cli, false);
+    MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
+    if (measured && !options.evidence.empty()) {
+        addEvidence(report, options.photo, options.evidence, run.session, recorder);
+    }
+    return report;
 }
 
 int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolders) {
     const std::optional<std::array<double, 4>> points = selectPoints(options);
     if (!points) {
         return exitRefused;
+    }
+    // The evidence folder is checked before anything is trimmed or measured.
+    std::unique_ptr<report::PaintingSession> painting;
+    if (!options.evidence.empty()) {
+        if (!prepareEvidenceFolder(options.evidence)) {
+            return exitRefused;
+        }
+        painting = std::make_unique<report::PaintingSession>();
     }
     return printReports({roadReport(options, *points, heightGiven, workFolders)}, options.json);
 }
@@ -280,6 +297,8 @@ void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     CLI::Option* height =
         runCommand->add_option("--height", road->height, "height in pixels of the whole photograph (default: its own)");
     runCommand->add_flag("--json", road->json, "one JSON object, as lumik measure prints it");
+    runCommand->add_option("--evidence", road->evidence,
+                           "write <name>.evidence.csv and <name>.evidence.png of the measurement into this folder");
     runCommand->callback(
         [road, height, &exitCode, &workFolders]() { exitCode = runRoad(*road, height->count() > 0, workFolders); });
 }

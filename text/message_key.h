@@ -26,6 +26,11 @@ namespace lumik {
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \
     X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable) \
+    X(flagAliasing) X(flagFraming) X(flagEarlyBottom) X(flagHeight) \
+    X(evidenceCaption) X(saveEvidenceMenu) X(saveEvidenceTitle) X(saveEvidenceFilter) \
+    X(plotRow) X(plotLineCount) X(plotContrast) X(plotFrequency) X(plotWedgeTop) X(plotLimitRow) \
+    X(plotWedgeBottom) X(plotNoValue) \
+    X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt) \
     X(recentMenu) \
     X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom)
 

@@ -107,7 +107,8 @@ bool writePng(const char* path, int size, std::vector<png_byte>& pixels) {
     for (int y = 0; y < size; ++y) {
         rows.push_back(&pixels[static_cast<std::size_t>(y) * size * 4]);
     }
-    bool written = false;
+    // Set between setjmp and a possible longjmp, so kept in memory.
+    volatile bool written = false;
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,

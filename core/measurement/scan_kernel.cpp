@@ -241,6 +241,15 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
 
     control.scanStarts(lastRow);
 
+    // The row whose level was computed last: below the limit a row is analysed before its level is known.
+    int levelRow = s.scanRow;
+    auto levelDone = [&]() {
+        levelRow = s.scanRow;
+        if (observer != nullptr) {
+            observer->levelComputed(s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)]);
+        }
+    };
+
     auto fallFromRow = [&s]() {
         const float contrast = s.whiteLevel - s.rowLevel[static_cast<std::size_t>(s.scanRow)];
         return nearest16(contrast / contrastShare);
@@ -250,8 +259,9 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         detectBlackLines(luminance, lastColumn, s);
         const bool expected = s.lineCount == s.wedgeType;
         if (observer != nullptr) {
-            observer->rowAnalysed({s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)], s.riseThreshold,
-                                   s.fallThreshold, s.lineCount, &s.lineEdges.at(0, s.scanRow) + 1, expected});
+            observer->rowAnalysed({s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)], levelRow == s.scanRow,
+                                   s.whiteLevel, s.riseThreshold, s.fallThreshold, s.lineCount,
+                                   &s.lineEdges.at(0, s.scanRow) + 1, expected});
         }
         if (expected) {
             if (s.scanRow == lastRow) {
@@ -260,6 +270,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
             }
             s.scanRow = checked16(s.scanRow + 1);
             computeRowLevel(luminance, s);
+            levelDone();
             s.fallThreshold = fallFromRow();
         } else if (s.riseThreshold > 0) {
             if (s.scanRow == s.firstScanRow) {
@@ -279,6 +290,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
                 return finish(ScanEnd::bottomMissing);
             }
             computeRowLevel(luminance, s);
+            levelDone();
             s.fallThreshold = fallFromRow();
             const float noiseFloor = noiseFloorPerNoise * s.noiseLevel;
             if (s.fallThreshold < noiseFloor) {

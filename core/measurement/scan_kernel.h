@@ -33,7 +33,11 @@ struct ScanSettings {
 // One analysed row, as the scan saw it when it counted the row's lines.
 struct RowObservation {
     int row = 0;
+    // Below the limit the scan counts a row's lines before it computes the row's level: rowLevel is
+    // then not yet the row's (levelComputed false), and the observer hears of it in levelComputed.
     float rowLevel = 0;
+    bool levelComputed = true;
+    float whiteLevel = 0;  // of the whole scan: the row's contrast is whiteLevel - rowLevel
     std::int16_t riseThreshold = 0;
     std::int16_t fallThreshold = 0;
     std::int16_t lineCount = 0;
@@ -46,6 +50,8 @@ class RowObserver {
 public:
     virtual ~RowObserver() = default;
     virtual void rowAnalysed(const RowObservation& observation) = 0;
+    // The scan computed the level of a row (once it is analysed, or again below the limit).
+    virtual void levelComputed(int /*row*/, float /*level*/) {}
 };
 
 // What the scan asks of whoever runs it.

@@ -5,6 +5,7 @@
 #include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
+#include "core/measurement/trust.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
 
@@ -32,6 +33,7 @@ void Measurement::executeMeasurement(RowObserver* observer) {
     OperationGuard operation(session_.shell);
     host_.measuring.setStatus(MessageKey::statusAnalyzing);
     host_.measuring.clearDrawing();
+    state_.trustFlags.clear();
     try {
         scanWedge(observer);
     } catch (const std::exception& failure) {
@@ -92,6 +94,7 @@ void Measurement::scanWedge(RowObserver* observer) {
     host_.measuring.drawRectangle(0, s.limitRow, lastColumn, s.limitRow, red);
 
     showResult();
+    state_.trustFlags = trustFlags(s, luminance, host_.measuring.heightText());
     host_.progress.hideProgress();
     host_.measuring.setStatus(MessageKey::statusMeasured);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/measurement/trust.h"
 #include "core/picture/bmp_header.h"
 #include "core/shell/binary_file.h"
 #include "core/shell/grid.h"
@@ -96,6 +97,8 @@ struct MeasureState {
     std::int16_t thresholdStep = 0;
     // Resolution value.
     std::int32_t resolutionValue = 0;
+    // The checks the shown value failed; empty when it passed them all or no value was shown.
+    std::vector<TrustCode> trustFlags;
 };
 
 struct Session {

@@ -13,6 +13,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
 #include "core/shell/row_loop.h"
+#include "core/trimming/provenance.h"
 
 namespace lumik {
 namespace {
@@ -410,6 +411,14 @@ void Trimming::savePicture() {
     } catch (const std::exception& failure) {
         host_.dialogs.diagnose(std::string("saving the trimmed picture failed: ") + failure.what());
         host_.dialogs.showMessage(session_.catalogue.text(MessageKey::msgNotSaved));
+        return;
+    }
+    // The picture is saved; its provenance beside it lets a later open take the right settings. A
+    // provenance that cannot be written costs only that convenience.
+    try {
+        writeProvenance(provenancePath(target), trimProvenance(session_, host_));
+    } catch (const std::exception& failure) {
+        host_.dialogs.diagnose(std::string("writing the provenance of the saved picture failed: ") + failure.what());
     }
 }
 

@@ -12,15 +12,23 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStringList>
 
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+
+#include "report/evidence_files.h"
+#include "report/evidence_plot.h"
 
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
+#include "core/measurement/trust.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
+#include "core/trimming/provenance.h"
+#include "gui/measurement/evidence_view.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/fitting_label.h"
 #include "gui/shell/picture_loader.h"
@@ -91,6 +99,17 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(Label10, 240, 2550, 2895, 615);
+    // The flags of the shown value: one warning line under the result, each message in the tooltip.
+    flagLabel = makeLabel(this, "flagLabel", QString(), roleFont(c, FontRole::measureSmallTitles));
+    flagLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    place(flagLabel, 240, 3170, 2895, 185);
+    heightNote = makeLabel(this, "heightNote", QString(), roleFont(c, FontRole::measureSmallTitles));
+    heightNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+    place(heightNote, 240, 2075, 2895, 185);
+    // Any choice or typing in the height box answers the note.
+    connect(Combo3, &QComboBox::editTextChanged, this, [this] {
+        if (heightHighlighted_) clearHeightHighlight();
+    });
 
     Command3 = new QPushButton(qtText(c, MessageKey::measureExecute), this);
     Command3->setObjectName(QStringLiteral("Command3"));
@@ -154,6 +173,9 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
     openAction = fileMenu->addAction(qtText(c, MessageKey::openMenu), this, &Form1::openPicture);
     openAction->setObjectName(QStringLiteral("openAction"));
+    saveEvidenceAction = fileMenu->addAction(qtText(c, MessageKey::saveEvidenceMenu), this, &Form1::saveEvidence);
+    saveEvidenceAction->setObjectName(QStringLiteral("saveEvidenceAction"));
+    saveEvidenceAction->setEnabled(false);
     // Ctrl+O is shown here; the main window sends it to the window in front.
     openAction->setShortcut(QKeySequence::Open);
     openAction->setShortcutContext(Qt::WidgetShortcut);
@@ -233,15 +255,72 @@ void Form1::openPicture() {
         lastOpenPath_ = path;
         Remembered::rememberChosenFile(path);
     }
-    openMeasuringPicture(session_, host_, path.toStdString());
+    if (openMeasuringPicture(session_, host_, path.toStdString())) {
+        takeProvenance(path.toStdString());
+    }
+}
+
+void Form1::takeProvenance(const std::string& path) {
+    const ProvenanceRead read = readProvenance(provenancePath(path));
+    switch (read.found) {
+        case ProvenanceFound::read:
+            applyProvenance(session_.catalogue, read.provenance, host_.measuring);
+            session_.measure.directionFactor =
+                directionFactor(directionFromText(session_.catalogue, coreText(Combo2->currentText())));
+            previousDirection_ = Combo2->currentText();
+            clearHeightHighlight();
+            setStatus(MessageKey::statusProvenance);
+            break;
+        case ProvenanceFound::absent:
+            highlightHeight(MessageKey::noteHeightNeeded, QString());
+            break;
+        case ProvenanceFound::corrupt:
+            host_.dialogs.diagnose(provenancePath(path) + " " + read.problem + "; it is ignored");
+            highlightHeight(MessageKey::noteProvenanceCorrupt,
+                            QString::fromStdString(provenancePath(path) + " " + read.problem));
+            break;
+    }
+}
+
+void Form1::highlightHeight(MessageKey note, const QString& detail) {
+    const Catalogue& c = session_.catalogue;
+    QString text = qtText(c, note);
+    if (note != MessageKey::noteHeightNeeded) {
+        text += QStringLiteral(" / ") + qtText(c, MessageKey::noteHeightNeeded);
+    }
+    heightNote->setText(text);
+    heightNote->setToolTip(detail.isEmpty() ? text : detail);
+    heightNote->show();
+    Combo3->setStyleSheet(QStringLiteral("QComboBox { background-color: #ffe680; }"));
+    heightHighlighted_ = true;
+}
+
+void Form1::clearHeightHighlight() {
+    heightNote->clear();
+    heightNote->setToolTip(QString());
+    Combo3->setStyleSheet(QString());
+    heightHighlighted_ = false;
 }
 
 void Form1::executeMeasurement() {
     if (busy()) {
         return;
     }
-    Measurement(session_, host_).executeMeasurement();
+    // A measurement that ends without a value must not show an earlier one beside its message.
+    setResultText("");
+    showFlags({});
+    EvidenceRecorder recorder;
+    Measurement(session_, host_).executeMeasurement(&recorder);
     showLimitRow();
+    evidence_ = completeEvidence(recorder.rows(), session_.measure);
+    evidenceTaken_ = true;
+    showFlags(session_.measure.trustFlags);
+    saveEvidenceAction->setEnabled(true);
+    if (evidenceView_ == nullptr) {
+        evidenceView_ = new EvidenceView(qtText(session_.catalogue, MessageKey::evidenceCaption), this);
+    }
+    evidenceView_->showPlot(
+        report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture), session_.catalogue));
 }
 
 void Form1::showLimitRow() {
@@ -252,6 +331,38 @@ void Form1::showLimitRow() {
     }
     const int y = static_cast<int>(std::lround(Picture1->toView(QPointF(0, row + 0.5)).y()));
     pictureArea->ensureVisible(pictureArea->horizontalScrollBar()->value(), y, 0, pictureArea->viewport()->height() / 4);
+}
+
+void Form1::showFlags(const std::vector<TrustCode>& flags) {
+    QStringList messages;
+    for (TrustCode code : flags) {
+        messages << qtText(session_.catalogue, trustMessage(code));
+    }
+    flagLabel->setText(messages.join(QStringLiteral(" / ")));
+    flagLabel->setToolTip(messages.join(QStringLiteral("\n")));
+}
+
+void Form1::saveEvidence() {
+    if (busy() || !evidenceTaken_) {
+        return;
+    }
+    const Catalogue& c = session_.catalogue;
+    const QString chosen = dialogs_.saveFile(this, qtText(c, MessageKey::saveEvidenceTitle),
+                                             qtFileFilter(c.text(MessageKey::saveEvidenceFilter)));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // The plot under the chosen name (a .png added when missing), the rows beside it as .csv.
+    std::filesystem::path base = chosen.toStdString();
+    if (base.extension() == ".png") {
+        base.replace_extension();
+    }
+    std::string problem;
+    if (!report::saveEvidence(evidence_, report::pictureLuminance(session_.picture), c, base.string() + ".csv",
+                              base.string() + ".png", problem)) {
+        host_.dialogs.diagnose("saving the evidence failed: " + problem);
+        dialogs_.message(this, qtText(c, MessageKey::msgNotSaved));
+    }
 }
 
 void Form1::showDetectionRecord() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/measurement/evidence.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 #include "gui/shell/fitting_label.h"
@@ -24,6 +25,7 @@ class QScrollArea;
 namespace lumik::gui {
 
 class Dialogs;
+class EvidenceView;
 class PictureNavigator;
 class PictureSurface;
 
@@ -43,6 +45,8 @@ public:
     QComboBox* Combo3;
     QLabel* Label9;
     FittingLabel* Label10;  // resultLabel
+    QLabel* flagLabel;   // the flags of the shown value, under the result
+    QLabel* heightNote;  // asks for the photograph's height when an open could not tell it
     QPushButton* Command3;
     QPushButton* Command5;
     QPushButton* Command1;
@@ -56,6 +60,7 @@ public:
     // Menus: they take the main window's menu bar while this window is shown.
     QMenu* fileMenu;
     QAction* openAction;
+    QAction* saveEvidenceAction;
     QMenu* spacerMenu;
     QMenu* infoMenu;
 
@@ -77,6 +82,13 @@ public:
     void showDetectionRecord();  // DetRcrd
     void regenerate();         // Regenerate
     void directionClicked();   // a direction chosen from the list
+    void saveEvidence();       // File > Save evidence...
+
+    // The evidence of the last Execute and its view (created with the first plot).
+    const Evidence& evidence() const { return evidence_; }
+    EvidenceView* evidenceView() const { return evidenceView_; }
+    // Whether the height box is marked as needing the photograph's height.
+    bool heightHighlighted() const { return heightHighlighted_; }
 
 signals:
     // The window was closed; the main window forgets it.
@@ -90,6 +102,12 @@ private:
     void layoutPictureArea();
     void showLimitRow();
     void fitFileNameLabel();
+    void showFlags(const std::vector<TrustCode>& flags);
+    // After File > Open: the provenance beside the picture fills the settings, or the height box asks
+    // for the photograph's height.
+    void takeProvenance(const std::string& path);
+    void highlightHeight(MessageKey note, const QString& detail);
+    void clearHeightHighlight();
     bool busy() const { return session_.shell.operationRunning; }
 
     Session& session_;
@@ -99,6 +117,10 @@ private:
     std::string fileNameText_;
     QString lastOpenPath_;
     QString previousDirection_;
+    Evidence evidence_;
+    bool evidenceTaken_ = false;
+    EvidenceView* evidenceView_ = nullptr;
+    bool heightHighlighted_ = false;
 };
 
 }  // namespace lumik::gui

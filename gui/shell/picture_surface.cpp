@@ -54,6 +54,8 @@ void PictureSurface::setPicture(QImage image) {
     pyramid_ = picture_.isNull() ? PicturePyramid() : PicturePyramid(picture_);
     fitSize();
     update();
+    // The box's size changed as a zoom changes it: whoever shows the zoom or places the box hears it.
+    emit zoomChanged(zoom_);
 }
 
 void PictureSurface::setZoom(double zoom) {

@@ -80,6 +80,7 @@ signals:
     // The pointer over the picture box, with or without a button; left when it goes.
     void hovered(QPointF picturePosition);
     void left();
+    // The zoom changed, or a new picture came (at the same zoom).
     void zoomChanged(double zoom);
 
 protected:

@@ -19,6 +19,7 @@
 #include "tests/support/bmp_builder.h"
 #include "tests/support/crisp_wedge.h"
 #include "tests/support/process.h"
+#include "synth/wedge_renderer.h"
 
 namespace lumik {
 namespace {
@@ -57,9 +58,10 @@ protected:
     }
 };
 
+// The trust flags came after the first eleven fields, in addition to them.
 const std::vector<std::string> contractKeys{"file",     "status",     "result",     "message",
                                             "resolution", "wedgeTop", "wedgeBottom", "limitRow",
-                                            "whiteLevel", "noiseLevel", "rows"};
+                                            "whiteLevel", "noiseLevel", "rows",   "flags"};
 
 std::vector<std::string> keysOf(const Json& j) {
     std::vector<std::string> keys;
@@ -348,6 +350,132 @@ TEST_F(MeasureCli, TextOutputShowsStatusResultAndMessages) {
     EXPECT_NE(refusedPart.find("Acquisition is running"), std::string::npos) << run.out;
     EXPECT_NE(refusedPart.find("Aborted the file opening"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('{'), std::string::npos) << "no JSON without --json";
+}
+
+// A rendered wedge whose chart fills a picture 1680 pixels high: a value without flags.
+Picture fittingWedge() {
+    synth::WedgeLook look;
+    look.wedgeLength = 504;
+    look.blurSigma = 1.3;
+    look.noiseSigma = 1;
+    look.supersampling = 4;
+    return synth::renderWedge(look).picture;
+}
+
+std::vector<std::string> flagCodes(const Json& j) {
+    std::vector<std::string> codes;
+    for (const Json& flag : j["flags"]) codes.push_back(flag["code"].get<std::string>());
+    return codes;
+}
+
+TEST_F(MeasureCli, FlagsComeAsCodesWithMessagesAndAreEmptyWhenAllChecksPass) {
+    const std::string fitting = write("fitting.bmp", fittingWedge());
+    const Json good = measureJson({fitting}, 0);
+    ASSERT_TRUE(good["flags"].is_array());
+    EXPECT_TRUE(good["flags"].empty()) << good["flags"].dump();
+
+    // The crisp wedge is 42 rows long: its chart would be 140 pixels high, and its value lies far
+    // above what 1680 rows can carry.
+    const CrispWedge crisp;
+    const std::string short_ = write("short.bmp", crisp.picture());
+    const Json flagged = measureJson({"--height", "4OOO", short_}, 0);
+    EXPECT_EQ(flagCodes(flagged), (std::vector<std::string>{"aliasing", "framing", "height"}));
+    EXPECT_EQ(flagged["flags"][2]["message"], "The picture height is not a plain whole number");
+    // The value is computed as before, from the number at the start of the text.
+    EXPECT_EQ(flagged["resolution"],
+              expectedResolution(crisp.top, crisp.bottomRow(), crisp.mergeRow() - 1, 4, false));
+
+    // No value: no flags, even with a height that is no number.
+    const Json none = measureJson({"--wedge", "  9", "--height", "", short_}, 1);
+    EXPECT_TRUE(none["flags"].empty());
+
+    const testing::CliOutput text = lumik({"measure", "--height", "4OOO", short_});
+    EXPECT_NE(text.out.find("  flag:    framing: The wedge's length does not fit the picture height"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  flag:    height: "), std::string::npos) << text.out;
+    const testing::CliOutput quiet = lumik({"measure", fitting});
+    EXPECT_EQ(quiet.out.find("flag:"), std::string::npos) << quiet.out;
+}
+
+TEST_F(MeasureCli, EvidenceIsACsvAndAPlotNamedAfterEachPicture) {
+    const std::string fitting = write("fitting.bmp", fittingWedge());
+    const std::string evidence = folder.file("evidence/new");
+    const testing::CliOutput run = lumik({"measure", "--json", "--evidence", evidence, fitting});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json j = run.firstJson();
+    const std::string csv = evidence + "/fitting.evidence.csv";
+    const std::string plot = evidence + "/fitting.evidence.png";
+    EXPECT_EQ(j["evidence"], (Json{{"csv", csv}, {"plot", plot}}));
+    // The evidence comes after the fields of the contract.
+    std::vector<std::string> keys = contractKeys;
+    keys.push_back("evidence");
+    EXPECT_EQ(keysOf(j), keys);
+
+    std::ifstream in(csv);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "row,rowLevel,contrast,riseThreshold,fallThreshold,lineCount,expectedCount,frequency,edges");
+    int lines = 0;
+    bool limitRowSeen = false;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const std::size_t comma = line.find(',');
+        if (std::stoi(line.substr(0, comma)) == j["limitRow"].get<int>()) {
+            // The limit row's frequency is the value shown.
+            limitRowSeen = limitRowSeen || line.find("," + std::to_string(j["resolution"].get<int>()) + ",") !=
+                                               std::string::npos;
+        }
+    }
+    EXPECT_TRUE(limitRowSeen);
+    EXPECT_GT(lines, j["wedgeBottom"].get<int>() - j["wedgeTop"].get<int>() - 5);
+    // A PNG as wide as the plot.
+    const std::vector<std::uint8_t> png = testing::readFile(plot);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 1200);
+
+    const testing::CliOutput text = lumik({"measure", "--evidence", evidence, fitting});
+    EXPECT_NE(text.out.find("  evidence: " + csv + ", " + plot), std::string::npos) << text.out;
+}
+
+TEST_F(MeasureCli, AnEvidenceFolderThatCannotBeWrittenEndsBeforeAnyMeasurement) {
+    const std::string fitting = write("fitting.bmp", fittingWedge());
+    const std::string plainFile = write("not-a-folder.bmp", fittingWedge());
+    for (const std::string& evidence : {plainFile, plainFile + "/below"}) {
+        const testing::CliOutput run = lumik({"measure", "--json", "--evidence", evidence, fitting});
+        EXPECT_EQ(run.exitCode, 2) << evidence;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find("error: the evidence folder " + evidence + " cannot be written"), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(MeasureCli, AProvenanceFileGivesTheHeightWhenNoneIsGiven) {
+    const CrispWedge crisp;
+    const std::string path = write("wedge.bmp", crisp.picture());
+    const int limit = crisp.mergeRow() - 1;
+    {
+        std::ofstream provenance(path + ".json");
+        provenance << R"({"photograph": "chart.jpg", "height": 2048, "direction": "slant45", "wedgeType": 5,
+                          "corners": [[10, 0], [50, 40], [40, 50], [0, 10]]})";
+    }
+    const Json taken = measureJson({path}, 0);
+    EXPECT_EQ(taken["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 2048, true));
+    // What is given on the command line wins.
+    const Json given = measureJson({"--height", "1024", path}, 0);
+    EXPECT_EQ(given["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 1024, false));
+    const Json direction = measureJson({"--direction", "Horz,Vert", path}, 0);
+    EXPECT_EQ(direction["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 2048, false));
+
+    // A corrupt file is ignored with a note: the default height counts.
+    for (const char* corrupt : {"{\"height\": \"2048\"", R"({"photograph": "a.jpg", "height": 0, "direction":
+        "slant45", "wedgeType": 5, "corners": [[0, 0], [1, 0], [1, 1], [0, 1]]})", "[1, 2, 3]"}) {
+        std::ofstream(path + ".json") << corrupt;
+        const testing::CliOutput run = lumik({"measure", "--json", path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.firstJson()["resolution"], expectedResolution(crisp.top, crisp.bottomRow(), limit, 1680, false));
+        EXPECT_NE(run.err.find("note: " + path + ".json "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("it is ignored"), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

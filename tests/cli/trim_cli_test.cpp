@@ -332,5 +332,24 @@ TEST_F(TrimCli, RunWithoutSelectionMeasuresNothing) {
     EXPECT_TRUE(j["resolution"].is_null());
 }
 
+TEST_F(TrimCli, RunWritesTheEvidenceOfItsMeasurement) {
+    const std::string path = write("photo.bmp", wedgePhotograph());
+    const std::string evidence = folder.file("evidence");
+    const testing::CliOutput road = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", evidence});
+    ASSERT_EQ(road.exitCode, 0) << road.err;
+    const Json j = road.firstJson();
+    EXPECT_EQ(j["evidence"], (Json{{"csv", evidence + "/photo.evidence.csv"}, {"plot", evidence + "/photo.evidence.png"}}));
+    EXPECT_TRUE(std::filesystem::file_size(evidence + "/photo.evidence.csv") > 100);
+    EXPECT_TRUE(std::filesystem::file_size(evidence + "/photo.evidence.png") > 1000);
+    EXPECT_TRUE(j["flags"].is_array());
+
+    // A folder that cannot be written ends the run before anything is trimmed.
+    const testing::CliOutput refused = lumik({"run", path, "--select", "35,10,75,80", "--json", "--evidence", path + "/below"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_NE(refused.err.find("error: the evidence folder " + path + "/below cannot be written"), std::string::npos)
+        << refused.err;
+}
+
 }  // namespace
 }  // namespace lumik

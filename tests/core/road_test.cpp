@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/measurement/measurement.h"
+#include "core/measurement/trust.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
@@ -85,6 +86,9 @@ TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
     EXPECT_NEAR(session.measure.resolutionValue, wedge.resolution, synth::resolutionTolerance * wedge.resolution)
         << "limit row " << session.measure.limitRow << ", expected " << wedge.limitRow;
     const MeasureState& m = session.measure;
+    // A chart photograph trimmed as a user trims it passes every check.
+    EXPECT_TRUE(m.trustFlags.empty()) << trustCodeName(m.trustFlags.front()) << ", value " << m.resolutionValue
+                                      << ", top " << m.wedgeTop << ", bottom " << m.wedgeBottom;
     if (m.limitRow + 3 < m.wedgeBottom) {
         EXPECT_EQ(fake.result, catalogue.resultLines(m.resolutionValue));
     } else {

@@ -31,8 +31,10 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
+#include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/fitting_label.h"
+#include "gui/shell/pointer_status.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/qt_translations.h"
@@ -477,6 +479,31 @@ private slots:
         QVERIFY(values > 0);
     }
 
+    // The flag line, the height note and the evidence view speak the build's language.
+    void flagsAndEvidenceSpeakJapanese() {
+        ProgramRun run(japanese());
+        synth::WedgeLook look;
+        look.blurSigma = 1.2;
+        look.supersampling = 4;
+        const std::string path = run.file("wedge.bmp");
+        writeFile(path, bmpBytes(synth::renderWedge(look).picture));
+        run.main->showMeasuring();
+        gui::Form1& measuring = run.main->measuringWindow();
+        run.dialogs.openAnswers.push_back(qt(path));
+        measuring.openAction->trigger();
+        QCOMPARE(measuring.heightNote->text(), qt(japanese().text(MessageKey::noteHeightNeeded)));
+        // The chart of the 240-row wedge fills 800 rows; the text reads as 800 but is no plain number.
+        measuring.Combo3->setCurrentText(QStringLiteral("800x"));
+        click(measuring.Command3);
+        QVERIFY(measuring.resultText().ends_with(" 本"));
+        QCOMPARE(measuring.flagLabel->text(), qt(japanese().text(MessageKey::flagHeight)));
+        QCOMPARE(measuring.flagLabel->toolTip(), qt(japanese().text(MessageKey::flagHeight)));
+        QVERIFY(measuring.evidenceView() != nullptr);
+        QCOMPARE(measuring.evidenceView()->windowTitle(), qt(japanese().text(MessageKey::evidenceCaption)));
+        QCOMPARE(measuring.saveEvidenceAction->text(), QStringLiteral("根拠を保存..."));
+        QVERIFY(!measuring.evidenceView()->plot().isNull());
+    }
+
     // The Japanese faces where the English build names Arial: an installed face of the same kind
     // when the named one is missing; the controls of the table's "system default" keep the
     // application's font. Checked for both builds.
@@ -576,6 +603,18 @@ private slots:
         for (const QString& face : std::as_const(glyphs.japaneseFaces)) {
             QVERIFY2(face.startsWith(QStringLiteral("IPA")) || face.endsWith(QStringLiteral(" JP")), qPrintable(face));
         }
+    }
+
+    // The status line speaks the build's language.
+    void statusLineSpeaksJapanese() {
+        QImage colour(4, 3, QImage::Format_RGB888);
+        colour.fill(QColor(10, 20, 30));
+        QCOMPARE(gui::pointerText(japanese(), colour, QPointF(2.5, 1.5)), QStringLiteral("位置 2, 1   R 10  G 20  B 30"));
+        QImage grey(4, 3, QImage::Format_Grayscale8);
+        grey.fill(QColor(77, 77, 77));
+        QCOMPARE(gui::pointerText(japanese(), grey, QPointF(0, 0)), QStringLiteral("位置 0, 0   濃度 77"));
+        QCOMPARE(gui::zoomText(japanese(), 2), QStringLiteral("倍率 200%"));
+        QCOMPARE(gui::pointerText(japanese(), grey, QPointF(4, 0)), QString());
     }
 
     // The build's shifts name real controls and stay within 300 twips: every label, button and

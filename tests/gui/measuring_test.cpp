@@ -11,9 +11,12 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
+#include "core/trimming/provenance.h"
+#include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/widget_kit.h"
@@ -239,6 +242,127 @@ private slots:
         QCOMPARE(frame->height(), gui::twipsY(&form, 2000));
     }
 
+    // The wedge of the tests is 240 rows long: its chart fills 800 rows, not the initial 1680.
+    void flagsShowUnderTheResultAndGoWhenTheChecksPass() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        click(form.Command3);
+        QVERIFY(form.resultText().ends_with(" lines (LW/PH)"));
+        const QString framing = QStringLiteral("The wedge's length does not fit the picture height: check the height "
+                                               "and the wedge's ends");
+        QCOMPARE(form.flagLabel->text(), framing);
+        QCOMPARE(form.flagLabel->toolTip(), framing);
+        // A height that is no plain number adds its own flag; the value is still the number's.
+        form.Combo3->setCurrentText(QStringLiteral("8OO"));
+        click(form.Command3);
+        QCOMPARE(form.flagLabel->text(), framing + QStringLiteral(" / The picture height is not a plain whole number"));
+        QCOMPARE(form.flagLabel->toolTip(), framing + QStringLiteral("\nThe picture height is not a plain whole number"));
+        form.Combo3->setCurrentText(QString::number(wedge_.fittingPictureHeight()));
+        click(form.Command3);
+        QVERIFY(form.resultText().ends_with(" lines (LW/PH)"));
+        QCOMPARE(form.flagLabel->text(), QString());
+        QCOMPARE(form.flagLabel->toolTip(), QString());
+    }
+
+    // Execute empties the result first: a measurement without a value never shows the one before.
+    void executeWithoutAValueShowsNoEarlierValue() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        click(form.Command3);
+        QVERIFY(form.resultText().ends_with(" lines (LW/PH)"));
+        QVERIFY(!form.flagLabel->text().isEmpty());
+        chooseItem(form.Combo1, QStringLiteral("  9"));
+        click(form.Command3);
+        QCOMPARE(run.dialogs.messages, QStringList{"The resolution is too low, or the type of wedge is different."});
+        QCOMPARE(qt(form.resultText()), QString());
+        QCOMPARE(form.flagLabel->text(), QString());
+    }
+
+    void evidenceViewFollowsEachExecuteAndSaves() {
+        ProgramRun run;
+        gui::Form1& form = openIn(run, wedgePath_);
+        QVERIFY(!form.saveEvidenceAction->isEnabled());
+        QVERIFY(form.evidenceView() == nullptr);
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->windowTitle(), QStringLiteral("Evidence of the measurement"));
+        QCOMPARE(view->plot().width(), 1200);
+        QCOMPARE(view->plotLabel->pixmap().size(), view->plot().size());
+        QCOMPARE(form.evidence().limitRow, run.session.measure.limitRow);
+        QCOMPARE(form.evidence().flags.size(), std::size_t(1));
+        const QImage first = view->plot();
+        form.Combo3->setCurrentText(QString::number(wedge_.fittingPictureHeight()));
+        click(form.Command3);
+        QCOMPARE(form.evidenceView(), view);
+        QVERIFY(view->plot() != first);  // the flag line is gone, the axis in LW/PH changed
+        QVERIFY(form.evidence().flags.empty());
+
+        QVERIFY(form.saveEvidenceAction->isEnabled());
+        run.dialogs.saveAnswer = qt(run.file("wedge evidence.png"));
+        form.saveEvidenceAction->trigger();
+        QCOMPARE(run.dialogs.saveTitles.last(), QStringLiteral("Save the evidence of the measurement"));
+        QImage saved(qt(run.file("wedge evidence.png")));
+        QCOMPARE(saved.size(), view->plot().size());
+        std::ifstream csv(run.file("wedge evidence.csv"));
+        std::string header;
+        std::getline(csv, header);
+        QCOMPARE(qt(header), QStringLiteral("row,rowLevel,contrast,riseThreshold,fallThreshold,lineCount,expectedCount,"
+                                            "frequency,edges"));
+        std::size_t lines = 0;
+        for (std::string line; std::getline(csv, line);) ++lines;
+        QCOMPARE(lines, form.evidence().rows.size());
+        // A cancelled dialog writes nothing and says nothing.
+        run.dialogs.saveAnswer.clear();
+        form.saveEvidenceAction->trigger();
+        QVERIFY(run.dialogs.messages.isEmpty());
+        // A folder that is not there: the file is not saved.
+        run.dialogs.saveAnswer = qt(run.file("missing/evidence"));
+        form.saveEvidenceAction->trigger();
+        QCOMPARE(run.dialogs.messages, QStringList{"The picture is NOT saved"});
+    }
+
+    void openTakesTheSettingsFromTheProvenanceOrAsksForTheHeight() {
+        ProgramRun run;
+        const std::string withRecord = run.file("recorded.bmp");
+        writeFile(withRecord, bmpBytes(wedge_.picture));
+        writeProvenance(provenancePath(withRecord),
+                        {"IMG_1.JPG", 2048, MessageKey::dirSlant, 9, {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}}});
+        gui::Form1& form = openIn(run, withRecord);
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("  9"));
+        QCOMPARE(form.Combo2->currentText(), QStringLiteral("Slant45d"));
+        QCOMPARE(form.Combo3->currentText(), QStringLiteral("2048"));
+        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(form.Label11->text(), QStringLiteral("Settings read from the trimming record"));
+        QVERIFY(!form.heightHighlighted());
+        QCOMPARE(form.heightNote->text(), QString());
+
+        // Without a record the height box is marked and a note asks for the photograph's height.
+        run.dialogs.openAnswers.push_back(qt(wedgePath_));
+        form.openAction->trigger();
+        QCOMPARE(form.Label11->text(), QStringLiteral("Acquisition ended"));
+        QCOMPARE(form.Combo3->currentText(), QStringLiteral("2048"));
+        QVERIFY(form.heightHighlighted());
+        QCOMPARE(form.heightNote->text(), QStringLiteral("Enter the height of the photograph"));
+        QVERIFY(!form.Combo3->styleSheet().isEmpty());
+        // Typing the height answers it.
+        form.Combo3->setCurrentText(QStringLiteral("1536"));
+        QVERIFY(!form.heightHighlighted());
+        QCOMPARE(form.heightNote->text(), QString());
+        QVERIFY(form.Combo3->styleSheet().isEmpty());
+
+        // A corrupt record is ignored with a note; the settings stay as they were.
+        std::ofstream(provenancePath(withRecord)) << "{\"height\": 99999}";
+        run.dialogs.openAnswers.push_back(qt(withRecord));
+        form.openAction->trigger();
+        QCOMPARE(form.Combo3->currentText(), QStringLiteral("1536"));
+        QCOMPARE(form.Label11->text(), QStringLiteral("Acquisition ended"));
+        QVERIFY(form.heightHighlighted());
+        QVERIFY(form.heightNote->text().startsWith(QStringLiteral("The trimming record cannot be read and was ignored")));
+        QVERIFY(form.heightNote->toolTip().contains(qt(provenancePath(withRecord))));
+    }
+
     void menusOfTheMeasuringWindow() {
         ProgramRun run;
         run.main->showMeasuring();
@@ -255,7 +379,7 @@ private slots:
                 items << action->text();
             }
         }
-        QCOMPARE(items, (QStringList{"Open", "Picture Triming Window", "Resolution Measureing Window"}));
+        QCOMPARE(items, (QStringList{"Open", "Save evidence...", "Picture Triming Window", "Resolution Measureing Window"}));
     }
 };
 

@@ -3,6 +3,7 @@
 // that open whole, small pictures that sit still, and the drag that scrolls past the view's edge.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_pyramid.h"
 #include "gui/shell/picture_surface.h"
+#include "gui/shell/pointer_status.h"
 #include "gui/trimming/trimming_window.h"
 #include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
@@ -51,6 +53,13 @@ struct Cut {
 Cut cutOf(const SelectionState& s) { return {s.trimLeft, s.trimTop, s.trimWidth, s.trimHeight, s.slantOffset, s.slantRest}; }
 QString describe(const Cut& c) {
     return QStringLiteral("%1,%2 %3x%4 (%5/%6)").arg(c.left).arg(c.top).arg(c.width).arg(c.height).arg(c.offset).arg(c.rest);
+}
+
+// The pointer over a picture box with no button held.
+void hover(gui::PictureSurface* surface, QPointF picture) {
+    const QPointF local = surface->toView(picture);
+    QMouseEvent event(QEvent::MouseMove, local, surface->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
 }
 
 void sendWheel(QWidget* target, QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
@@ -351,6 +360,48 @@ private slots:
         QCOMPARE(form.verticalValue(), stopped);
         QCOMPARE(int(run.session.selection.trimTop), 100);
         QVERIFY(run.session.selection.trimHeight > inner.height());
+    }
+
+    // The status line: the pixel under the pointer at every zoom, its value, and the view's zoom.
+    void theStatusLineShowsThePixelUnderThePointer() {
+        ProgramRun run;
+        const std::string colour = run.file("colour.bmp");
+        writeFile(colour, bmpBytes(gradient(90, 60)));
+        openTrimming(run, colour);
+        gui::Form3& form = run.main->trimmingWindow();
+        hover(form.Picture2, QPointF(37.5, 21.5));
+        QCOMPARE(run.main->pointerStatus->text(), QStringLiteral("Position 37, 21   R 37  G 21  B 200"));
+        QCOMPARE(run.main->zoomStatus->text(), QStringLiteral("Zoom 100%"));
+        form.navigator->zoomInMiddle(3);
+        QCOMPARE(run.main->zoomStatus->text(), QStringLiteral("Zoom 300%"));
+        hover(form.Picture2, QPointF(37.9, 21.1));
+        QCOMPARE(run.main->pointerStatus->text(), QStringLiteral("Position 37, 21   R 37  G 21  B 200"));
+        // Off the picture (on its border) and after leaving it: nothing.
+        hover(form.Picture2, QPointF(-0.2, 5));
+        QCOMPARE(run.main->pointerStatus->text(), QString());
+        hover(form.Picture2, QPointF(1, 1));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.Picture2, &leave);
+        QCOMPARE(run.main->pointerStatus->text(), QString());
+
+        // A grey picture in the measuring window shows one value.
+        Picture grey(30, 20);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                const auto v = static_cast<std::uint8_t>(x * 8 + y);
+                grey.at(x, y) = Pixel{v, v, v};
+            }
+        }
+        const std::string greyPath = run.file("grey.bmp");
+        writeFile(greyPath, bmpBytes(grey, 8));
+        run.main->showMeasuring();
+        gui::Form1& measuring = run.main->measuringWindow();
+        run.dialogs.openAnswers.push_back(qt(greyPath));
+        measuring.openAction->trigger();
+        QCOMPARE(run.main->zoomStatus->text(), QStringLiteral("Zoom 100%"));
+        hover(measuring.Picture1, QPointF(12, 7));
+        QCOMPARE(run.main->pointerStatus->text(), QStringLiteral("Position 12, 7   Grey 103"));
+        QCOMPARE(gui::zoomText(englishCatalogue(), 0.0625), QStringLiteral("Zoom 6.3%"));
     }
 
     // The measuring view zoomed: the red limit line and the record's points on their pixels.

@@ -508,7 +508,7 @@ private slots:
         gui::Form1& measuring = run.main->measuringWindow();
         trimAndMeasure(run, chart_.wedges.front());
         QCOMPARE(measuring.Label11->text(), QStringLiteral("Measurement ended"));
-        const QString result = measuring.Label10->text();
+        QVERIFY(measuring.Label10->text().endsWith(QStringLiteral(" lines (LW/PH)")));
         const QString stopWhile = QStringLiteral("Analyzing");
         run.host().setPumpHook([&] {
             if (measuring.Label11->text() == stopWhile && run.session.shell.abortRequested == 0) {
@@ -518,7 +518,8 @@ private slots:
         click(measuring.Command3);
         QCOMPARE(measuring.Label11->text(), QStringLiteral("Aborted"));
         QCOMPARE(measuring.Picture1->drawingCount(), std::size_t(0));
-        QCOMPARE(measuring.Label10->text(), result);
+        // Execute emptied the result before it scanned: "Aborted" never stands beside the earlier value.
+        QCOMPARE(measuring.Label10->text(), QString());
         QVERIFY(!run.main->progressDialog().isVisible());
         QCOMPARE(run.session.shell.abortRequested, std::int16_t(0));
     }

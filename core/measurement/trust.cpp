@@ -1,0 +1,145 @@
+#include "core/measurement/trust.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <optional>
+
+#include "core/shell/session.h"
+
+namespace lumik {
+
+const char* trustCodeName(TrustCode code) {
+    switch (code) {
+        case TrustCode::aliasing:
+            return "aliasing";
+        case TrustCode::framing:
+            return "framing";
+        case TrustCode::earlyBottom:
+            return "earlyBottom";
+        case TrustCode::height:
+            return "height";
+    }
+    return "unknown";
+}
+
+MessageKey trustMessage(TrustCode code) {
+    switch (code) {
+        case TrustCode::aliasing:
+            return MessageKey::flagAliasing;
+        case TrustCode::framing:
+            return MessageKey::flagFraming;
+        case TrustCode::earlyBottom:
+            return MessageKey::flagEarlyBottom;
+        case TrustCode::height:
+            break;
+    }
+    return MessageKey::flagHeight;
+}
+
+bool plainHeightText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.empty()) {
+        return false;
+    }
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 32767) {
+            return false;
+        }
+    }
+    return value > 0;
+}
+
+RowExtremes rowExtremes(const LuminanceRows& luminance, int row) {
+    const int columns = luminance.columns();
+    if (row < 0 || row >= luminance.rows() || columns < 1) {
+        throw IndexError("row " + std::to_string(row) + " outside the picture");
+    }
+    const float* y = luminance.rowData(row);
+    const int take = std::min(columns, 3);
+    float darkest[3] = {};
+    float lightest[3] = {};
+    std::partial_sort_copy(y, y + columns, darkest, darkest + take);
+    std::partial_sort_copy(y, y + columns, lightest, lightest + take, std::greater<float>());
+    double dark = 0;
+    double light = 0;
+    for (int i = 0; i < take; ++i) {
+        dark += darkest[i];
+        light += lightest[i];
+    }
+    return {static_cast<float>(dark / take), static_cast<float>(light / take)};
+}
+
+int wedgeRowsBelow(const LuminanceRows& luminance, int fromRow, float whiteLevel, float blackLevel) {
+    const float margin = wedgeMarginShare * (whiteLevel - blackLevel);
+    int count = 0;
+    for (int row = std::max(fromRow, 0); row < luminance.rows(); ++row) {
+        const RowExtremes level = rowExtremes(luminance, row);
+        if (!(level.darkest < whiteLevel - margin && level.lightest > blackLevel + margin)) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::vector<TrustCode> checkTrust(const TrustInput& input) {
+    std::vector<TrustCode> flags;
+    if (!input.valueShown) {
+        return flags;
+    }
+    const double samplingLimit =
+        input.pictureHeight * (input.direction == Direction::slant45 ? slantSamplingShare : 1.0);
+    if (input.resolution > samplingLimit) {
+        flags.push_back(TrustCode::aliasing);
+    }
+    const std::optional<WedgeScale> scale = wedgeScale({input.wedgeType, input.direction});
+    const int length = input.wedgeBottom - input.wedgeTop;
+    if (scale) {
+        const double chartHeight =
+            scale->divisor * length / static_cast<double>(directionFactor(input.direction));
+        if (chartHeight < framingLeast * input.pictureHeight || chartHeight > framingMost * input.pictureHeight) {
+            flags.push_back(TrustCode::framing);
+        }
+    }
+    if (input.wedgeRowsBelowBottom > earlyBottomShare * length) {
+        flags.push_back(TrustCode::earlyBottom);
+    }
+    if (!input.plainHeight) {
+        flags.push_back(TrustCode::height);
+    }
+    return flags;
+}
+
+std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
+                                  std::string_view heightText) {
+    TrustInput input;
+    input.valueShown = state.resolutionShown;
+    if (!input.valueShown) {
+        return {};
+    }
+    input.resolution = state.resolutionValue;
+    input.wedgeType = state.wedgeType;
+    input.direction = state.directionFactor == 1.0f ? Direction::straight : Direction::slant45;
+    input.pictureHeight = state.pictureHeight;
+    input.plainHeight = plainHeightText(heightText);
+    input.wedgeTop = state.wedgeTop;
+    input.wedgeBottom = state.wedgeBottom;
+    // The black of the wedge: its darkest analysed row, where the lines are fully formed.
+    float blackLevel = state.whiteLevel;
+    const int last = std::min<int>(state.wedgeBottom, static_cast<int>(state.rowLevel.size()) - 1);
+    for (int row = std::max<int>(state.wedgeTop, 0); row <= last; ++row) {
+        blackLevel = std::min(blackLevel, state.rowLevel[static_cast<std::size_t>(row)]);
+    }
+    input.wedgeRowsBelowBottom = wedgeRowsBelow(luminance, state.wedgeBottom, state.whiteLevel, blackLevel);
+    return checkTrust(input);
+}
+
+}  // namespace lumik

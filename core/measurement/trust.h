@@ -1,0 +1,80 @@
+// Trust flags: checks of a shown value against the wedge's geometry and the picture. A failed check
+// never changes the value or its texts; it is reported beside them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/measurement/wedge_geometry.h"
+#include "core/measurement/luminance_rows.h"
+#include "core/shell/grid.h"
+#include "text/message_key.h"
+
+namespace lumik {
+
+struct MeasureState;
+
+enum class TrustCode : std::uint8_t {
+    aliasing,     // the value lies above what the picture's sampling can carry
+    framing,      // the wedge's length implies a chart that does not fill the entered height
+    earlyBottom,  // the merged lines go on well below the found wedge bottom
+    height,       // the height text is not a plain positive whole number
+};
+
+// "aliasing", "framing", "earlyBottom", "height".
+const char* trustCodeName(TrustCode code);
+// The catalogue text that explains the flag.
+MessageKey trustMessage(TrustCode code);
+
+// A 45-degree wedge samples the chart along the diagonal, that much finer than the picture's rows.
+inline constexpr double slantSamplingShare = 1.414;
+// The chart implied by the wedge's length may be this much smaller or larger than the entered height.
+inline constexpr double framingLeast = 0.80;
+inline constexpr double framingMost = 1.10;
+// A row below the found bottom still belongs to the wedge when its darkest pixels lie below the white
+// paper, and its lightest above the black of the lines, by more than this share of the wedge's
+// contrast: the merged lines' grey, or lines the scan lost. White paper ends the wedge, and so does a
+// solid black band (the chart's central square below a horizontal wedge).
+inline constexpr float wedgeMarginShare = 0.2f;
+// More such rows below the found bottom than this share of the wedge's found length: an early bottom.
+inline constexpr double earlyBottomShare = 0.1;
+
+// True when the text is a positive whole number that fits 16 bits, with blanks around it at most.
+bool plainHeightText(std::string_view text);
+
+// The means of the three darkest and of the three lightest values of a row across the whole picture:
+// a row of merged lines is grey in both, lines on paper dark and light, paper light in both, a black
+// band dark in both.
+struct RowExtremes {
+    float darkest = 0;
+    float lightest = 0;
+};
+RowExtremes rowExtremes(const LuminanceRows& luminance, int row);
+
+// How many rows from `fromRow` downwards still belong to a wedge of the given black and white,
+// without a break.
+int wedgeRowsBelow(const LuminanceRows& luminance, int fromRow, float whiteLevel, float blackLevel);
+
+// What the checks look at.
+struct TrustInput {
+    bool valueShown = false;
+    std::int32_t resolution = 0;
+    int wedgeType = 5;
+    Direction direction = Direction::straight;
+    int pictureHeight = 0;     // the number read from the height text
+    bool plainHeight = true;   // whether the height text is a plain number
+    int wedgeTop = 0;
+    int wedgeBottom = 0;
+    int wedgeRowsBelowBottom = 0;
+};
+
+// The failed checks, in the order aliasing, framing, earlyBottom, height; none when no value was shown.
+std::vector<TrustCode> checkTrust(const TrustInput& input);
+
+// The checks of the measurement the state holds, of the picture whose luminance it scanned, with the
+// height text that it read.
+std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
+                                  std::string_view heightText);
+
+}  // namespace lumik
