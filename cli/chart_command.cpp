@@ -20,10 +20,14 @@
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"
+#include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
+#include "core/measurement/trust.h"
 #include "core/shell/binary_file.h"
+#include "report/chart_annotation.h"
+#include "report/painting.h"
 #include "text/catalogue.h"
 
 namespace lumik::cli {
@@ -36,6 +40,8 @@ struct ChartOptions {
     std::string wedges;
     bool json = false;
     unsigned jobs = 0;
+    std::string annotate;  // folder for <photo name>.chart.png; empty: none
+    std::string evidence;  // folder for each wedge's evidence; empty: none
 };
 
 struct ChartReport {
@@ -68,6 +74,8 @@ std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
             return std::string(catalogue.text(MessageKey::chartNoteTilted));
         case chart::WedgeNote::notConfirmed:
             return std::string(catalogue.text(MessageKey::chartNoteUnconfirmed));
+        case chart::WedgeNote::marksTooClose:
+            return std::string(catalogue.text(MessageKey::chartNoteCramped));
     }
     return {};
 }
@@ -77,7 +85,50 @@ std::string numberText(double value) {
     return std::to_string(static_cast<long long>(rounded));
 }
 
+std::string stemOf(const std::string& photo) { return std::filesystem::path(photo).stem().string(); }
+
 double rounded(double value, double unit) { return std::round(value / unit) * unit + 0.0; }
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A catalogue text with %1, %2, ... replaced in order.
+std::string filled(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string text(pattern);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
+// The framing flag of a measured wedge judged by the chart's located height instead of the height
+// the wedge's length implies: the other flags stay as the measurement gave them, in their order.
+nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& flags, double chartHeight, int pictureHeight,
+                                               const Catalogue& catalogue) {
+    const bool framing = chartHeight < framingLeast * pictureHeight || chartHeight > framingMost * pictureHeight;
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    bool placed = false;
+    for (const auto& flag : flags) {
+        const std::string code = flag.value("code", "");
+        if (code == "framing") continue;
+        if (framing && !placed && code != "aliasing") {
+            out.push_back({{"code", trustCodeName(TrustCode::framing)},
+                           {"message", std::string(catalogue.text(trustMessage(TrustCode::framing)))}});
+            placed = true;
+        }
+        out.push_back(flag);
+    }
+    if (framing && !placed) {
+        out.push_back({{"code", trustCodeName(TrustCode::framing)},
+                       {"message", std::string(catalogue.text(trustMessage(TrustCode::framing)))}});
+    }
+    return out;
+}
 
 // One photograph: decoded once; the located drags are cut from that decoded picture.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
@@ -110,8 +161,22 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     const int height = reading.red.rows();
     const chart::ChartLocation location =
         chart::locateChart(chart::greyFromPlanes(reading.red, reading.green, reading.blue), names);
-    // The planes are not needed any more: the cuts read the decoded file.
+    std::unique_ptr<report::ChartPicture> scaled;
+    if (!options.annotate.empty()) scaled = std::make_unique<report::ChartPicture>(reading.red, reading.green, reading.blue);
+    // A wedge whose upright or 45-degree cut would leave its wide end off level, or that would have to
+    // be turned upside down, is cut along its own located axis while the planes are here.
+    std::vector<std::string> axisCuts(location.wedges.size());
+    for (std::size_t i = 0; i < location.wedges.size(); ++i) {
+        const chart::WedgeBox& box = location.wedges[i];
+        const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == chart::WedgeNote::wideEndTilted;
+        if (!onlyTilted && !(box.ok && box.invert)) continue;
+        const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
+        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, path)) axisCuts[i] = path;
+    }
+    // The planes are not needed any more: the other cuts read the decoded file.
     reading = PictureReading{};
+    const std::string stem = stemOf(photo);
+    std::vector<report::AnnotatedWedge> annotated;
 
     nlohmann::ordered_json head;
     head["photo"] = photo;
@@ -126,6 +191,13 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.exitCode = exitRefused;
+        if (scaled) {
+            std::string problem;
+            const std::string path = (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
+            if (!scaled->save({}, std::string(catalogue.text(MessageKey::chartNotFound)), path, problem)) {
+                report.errors += "error: " + photo + ": " + problem + "\n";
+            }
+        }
         return report;
     }
     head["chartHeight"] = rounded(location.chartHeight, 0.1);
@@ -143,11 +215,15 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     table << line;
     const std::optional<std::string> heightText =
         options.heightGiven ? std::optional<std::string>(options.height) : std::nullopt;
-    for (const chart::WedgeBox& box : location.wedges) {
+    for (std::size_t index = 0; index < location.wedges.size(); ++index) {
+        const chart::WedgeBox& box = location.wedges[index];
+        const std::string& axisCut = axisCuts[index];
         std::vector<std::string> notes;
-        for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
-        bool ok = box.ok;
-        if (ok && box.invert) {
+        if (axisCut.empty()) {
+            for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
+        }
+        bool ok = box.ok || !axisCut.empty();
+        if (ok && box.invert && axisCut.empty()) {
             // The road cuts without turning the picture over.
             notes.push_back(std::string(catalogue.text(MessageKey::chartNoteInverted)));
             ok = false;
@@ -167,17 +243,30 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         j["direction"] = direction;
         j["select"] = select;
         j["invert"] = box.invert;
-        j["cut"] = box.direction == Direction::slant45 ? "45 degrees" : "upright";
+        j["cut"] = !axisCut.empty() ? "axis" : (box.direction == Direction::slant45 ? "slant45" : "upright");
         j["ok"] = ok;
         j["notes"] = notes;
         std::string value;
         bool gaveValue = false;
+        bool flagged = false;
         if (ok) {
+            // Named <photo>.<wedge>: the evidence files take the stem of this name.
+            const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
             const MeasureReport measured =
-                measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
-                           std::to_string(box.lines), heightText, workFolders);
+                !axisCut.empty()
+                    ? measurePicture(axisCut, std::to_string(box.lines), direction,
+                                     options.heightGiven ? options.height : std::to_string(height), workFolders,
+                                     options.evidence)
+                    : measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
+                                 std::to_string(box.lines), heightText, workFolders, options.evidence, evidenceName);
+            report.errors += measured.diagnostics;
             for (const auto& [key, field] : measured.json.items()) {
                 if (key != "file" && key != "rows") j[key] = field;
+            }
+            if (j.contains("flags")) {
+                const int entered = options.heightGiven ? std::atoi(options.height.c_str()) : height;
+                j["flags"] = flagsWithLocatedFraming(j["flags"], location.chartHeight, entered > 0 ? entered : height, catalogue);
+                flagged = !j["flags"].empty();
             }
             gaveValue = measured.exitCode == exitValueShown;
             if (gaveValue) {
@@ -197,6 +286,12 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             value = "not measured: " + joined;
         }
         if (!gaveValue) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+        report::AnnotatedWedge drawn;
+        for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
+        drawn.outcome = !gaveValue ? report::WedgeOutcome::notMeasured
+                                   : (flagged ? report::WedgeOutcome::flagged : report::WedgeOutcome::measured);
+        drawn.label = box.name + " " + (gaveValue ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
+        annotated.push_back(drawn);
         wedgeLines.push_back(j.dump());
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
@@ -215,6 +310,17 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
     report.text = table.str();
+    if (scaled) {
+        const std::string headline = filled(catalogue.text(MessageKey::chartHeadline),
+                                            {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
+                                             fixed(location.rotation, 2)});
+        std::string problem;
+        const std::string path = (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
+        if (!scaled->save(annotated, headline, path, problem)) {
+            report.errors += "error: " + photo + ": " + problem + "\n";
+            report.exitCode = exitRefused;
+        }
+    }
     return report;
 }
 
@@ -231,6 +337,10 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
     command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
+    command->add_option("--annotate", options->annotate,
+                        "write <photo name>.chart.png, the photograph with every wedge's box and value, into this folder");
+    command->add_option("--evidence", options->evidence,
+                        "write <photo name>.<wedge>.evidence.csv and .png of each measured wedge into this folder");
     command->callback([options, height, &exitCode, &workFolders]() {
         options->heightGiven = height->count() > 0;
         std::vector<std::string> names;
@@ -246,6 +356,16 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
                     return;
                 }
             }
+        }
+        // The folders are checked before any photograph is read; drawing needs a painting session.
+        std::unique_ptr<report::PaintingSession> painting;
+        for (const std::string* folder : {&options->annotate, &options->evidence}) {
+            if (folder->empty()) continue;
+            if (!prepareEvidenceFolder(*folder)) {
+                exitCode = exitRefused;
+                return;
+            }
+            if (!painting) painting = std::make_unique<report::PaintingSession>();
         }
         const std::size_t count = options->photos.size();
         const std::vector<ChartReport> reports =

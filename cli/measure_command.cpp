@@ -108,6 +108,17 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file,
 
 }  // namespace
 
+MeasureReport measurePicture(const std::string& file, const std::string& wedge, const std::string& direction,
+                             const std::string& height, WorkFolders& workFolders, const std::string& evidenceFolder) {
+    MeasureOptions options;
+    options.wedge = wedge;
+    options.direction = direction;
+    options.height = height;
+    options.evidence = evidenceFolder;
+    options.wedgeGiven = options.directionGiven = options.heightGiven = true;
+    return measureOne(options, file, workFolders);
+}
+
 MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused) {
     const Catalogue& catalogue = session.catalogue;
     const MeasureState& m = session.measure;

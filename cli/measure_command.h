@@ -45,4 +45,9 @@ int printReports(const std::vector<MeasureReport>& reports, bool json);
 
 void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
+// What lumik measure prints for one picture with these wedge, direction and height texts (all given),
+// its evidence written into evidenceFolder when one is named.
+MeasureReport measurePicture(const std::string& file, const std::string& wedge, const std::string& direction,
+                             const std::string& height, WorkFolders& workFolders, const std::string& evidenceFolder = {});
+
 }  // namespace lumik::cli

@@ -62,6 +62,7 @@ struct TrimOptions {
     std::string output;
     bool json = false;
     std::string evidence;  // lumik run: the evidence folder; empty: no evidence
+    std::string evidenceName;  // the evidence files' name; empty: the photograph's
 };
 
 // The four numbers of --select, or a message on stderr when they are not four numbers.
@@ -235,7 +236,8 @@ MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>
     }
     MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
     if (measured && !options.evidence.empty()) {
-        addEvidence(report, options.photo, options.evidence, run.session, recorder);
+        addEvidence(report, options.evidenceName.empty() ? options.photo : options.evidenceName, options.evidence,
+                    run.session, recorder);
     }
     return report;
 }
@@ -268,8 +270,11 @@ void addCommonOptions(CLI::App* command, TrimOptions& options) {
 }  // namespace
 
 MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& points, const std::string& direction,
-                         const std::string& wedge, const std::optional<std::string>& height, WorkFolders& workFolders) {
+                         const std::string& wedge, const std::optional<std::string>& height, WorkFolders& workFolders,
+                         const std::string& evidenceFolder, const std::string& evidenceName) {
     TrimOptions options;
+    options.evidence = evidenceFolder;
+    options.evidenceName = evidenceName;
     options.photo = photo;
     options.direction = direction;
     options.wedge = wedge;

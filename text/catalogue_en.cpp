@@ -78,6 +78,25 @@ Catalogue makeEnglish() {
     set(K::chartNoteTilted, "the wide end lies more than 2 rows off level");
     set(K::chartNoteUnconfirmed, "the lines in the box do not look like this wedge");
     set(K::chartNoteInverted, "the cut must be turned upside down");
+    set(K::chartNoteCramped, "another mark stands too close to the wide end");
+    set(K::chartHeadline, "chart height %1 px, framing %2, rotation %3 degrees");
+    set(K::chartNotMeasured, "not measured");
+    set(K::chartFindWedges, "Find wedges");
+    set(K::chartMeasureAll, "Measure all wedges");
+    set(K::chartResultsCaption, "Wedges of the chart");
+    set(K::chartSummary, "Chart height %1 px, framing %2, rotation %3 degrees");
+    set(K::chartColumnWedge, "Wedge");
+    set(K::chartColumnLines, "Lines");
+    set(K::chartColumnDirection, "Direction");
+    set(K::chartColumnValue, "Value");
+    set(K::chartColumnFlags, "Flags");
+    set(K::chartColumnNotes, "Notes");
+    set(K::chartCopy, "Copy");
+    set(K::chartSaveCsv, "Save as CSV");
+    set(K::chartCsvTitle, "Save the values of the wedges as a CSV file");
+    set(K::chartCsvFilter, "CSV file(*.csv)|*.csv");
+    set(K::chartCsvNotSaved, "The CSV file is NOT saved");
+    set(K::chartResultsStale, "This photograph is no longer open in the trimming window");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");
@@ -116,6 +135,24 @@ Catalogue makeEnglish() {
     set(K::noteHeightNeeded, "Enter the height of the photograph");
     set(K::noteProvenanceCorrupt, "The trimming record cannot be read and was ignored");
     set(K::recentMenu, "Recent Photographs");
+    set(K::selectionMenu, "Selection...");
+    set(K::selectionTitle, "Selection");
+    set(K::selectionFirstCorner, "First corner");
+    set(K::selectionOppositeCorner, "Opposite corner");
+    set(K::selectionUnit, "Corners in picture pixels");
+    set(K::helpTitle, "How to measure");
+    set(K::helpSteps,
+        "1. Press Trim and open the photograph of the chart with File > Open (Ctrl+O), or drop it onto the "
+        "trimming window.\r"
+        "2. Choose the direction (Horz,Vert or Slant45d) and the wedge type (5 or 9 black lines) of the wedge.\r"
+        "3. Drag a box around the wedge with the mouse. File > Selection... shows its corners as numbers and "
+        "takes new ones; a double click on the box does the same.\r"
+        "4. Press Trim Execute: the wedge is cut out, turned so that its lines run downwards, and handed to "
+        "the measuring window.\r"
+        "5. In the measuring window press Execute (or Enter). The result shows the limiting resolution in "
+        "lines (LW/PH).\r"
+        "6. DetRcrd draws the detected line edges; Regenerate draws the picture again.\r"
+        "Esc cancels a running operation as Cancel does.");
     set(K::statusPosition, "Position");
     set(K::statusGrey, "Grey");
     set(K::statusRed, "R");

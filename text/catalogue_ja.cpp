@@ -82,6 +82,25 @@ Catalogue makeJapanese() {
     set(K::chartNoteTilted, "くさびの太い端が2行を超えて傾いています");
     set(K::chartNoteUnconfirmed, "枠の中の線がこのくさびのものに見えません");
     set(K::chartNoteInverted, "切り出しを上下反転する必要があります");
+    set(K::chartNoteCramped, "くさびの太い端の近くに別の印があります");
+    set(K::chartHeadline, "チャートの高さ %1 px、フレーミング %2、回転 %3 度");
+    set(K::chartNotMeasured, "測定なし");
+    set(K::chartFindWedges, "くさびを探す");
+    set(K::chartMeasureAll, "すべてのくさびを測定");
+    set(K::chartResultsCaption, "チャートのくさび");
+    set(K::chartSummary, "チャートの高さ %1 ピクセル、画面に占める割合 %2、回転 %3 度");
+    set(K::chartColumnWedge, "くさび");
+    set(K::chartColumnLines, "本数");
+    set(K::chartColumnDirection, "方向");
+    set(K::chartColumnValue, "値");
+    set(K::chartColumnFlags, "注意");
+    set(K::chartColumnNotes, "備考");
+    set(K::chartCopy, "コピー");
+    set(K::chartSaveCsv, "CSVで保存");
+    set(K::chartCsvTitle, "くさびの値をCSVファイルに保存");
+    set(K::chartCsvFilter, "CSVファイル(*.csv)|*.csv");
+    set(K::chartCsvNotSaved, "CSVファイルは保存されていません");
+    set(K::chartResultsStale, "この写真はもうトリミングウィンドウで開かれていません");
     set(K::statusWaiting, "待機中");
     set(K::statusAcquiring, "画像データの取得中");
     set(K::statusAcquired, "画像データ取得終了");
@@ -121,6 +140,22 @@ Catalogue makeJapanese() {
     set(K::noteHeightNeeded, "元画像の高さを入力してください");
     set(K::noteProvenanceCorrupt, "トリミング記録が読めないため無視しました");
     set(K::recentMenu, "最近の写真");
+    set(K::selectionMenu, "選択範囲...");
+    set(K::selectionTitle, "選択範囲");
+    set(K::selectionFirstCorner, "始点");
+    set(K::selectionOppositeCorner, "対角点");
+    set(K::selectionUnit, "角の位置（画素）");
+    set(K::helpTitle, "測定の手順");
+    set(K::helpSteps,
+        "1. Trimを押し、ファイル > 画像の読込（Ctrl+O）でチャートの写真を開きます。写真を切出しウィンドウに"
+        "ドロップしても開けます。\r"
+        "2. 測るくさびの方向（水平・垂直 または 斜め45度）とくさびタイプ（黒線数 5 または 9）を選びます。\r"
+        "3. マウスでくさびを囲むようにドラッグします。ファイル > 選択範囲... で枠の角の位置を数値で確認・入力"
+        "できます。枠をダブルクリックしても同じです。\r"
+        "4. 処理実行を押すと、くさびが切り出され、線が上から下へ向くように回転されて測定ウィンドウに渡されます。\r"
+        "5. 測定ウィンドウで処理実行（またはEnter）を押すと、測定結果に限界解像度が本数で表示されます。\r"
+        "6. 検出履歴で検出した線の端を表示し、再表示で画像を描き直します。\r"
+        "Escで実行中の処理を中断します（Cancelと同じ）。");
     set(K::statusPosition, "位置");
     set(K::statusGrey, "濃度");
     set(K::statusRed, "R");

@@ -21,7 +21,11 @@ namespace lumik {
     X(msgPngAborted) X(msgTiffAborted) X(msgUnknownPhoto) \
     X(msgNoSelection) X(msgSaveQuestion) X(aborted) X(error) X(msgIncapable) X(msgTooLow) \
     X(msgWorkFolder) X(msgCursorMissing) \
-    X(chartNotFound) X(chartNoteLeaves) X(chartNoteTilted) X(chartNoteUnconfirmed) X(chartNoteInverted) \
+    X(chartNotFound) X(chartNoteLeaves) X(chartNoteTilted) X(chartNoteUnconfirmed) X(chartNoteInverted) X(chartNoteCramped) X(chartHeadline) X(chartNotMeasured) \
+    X(chartFindWedges) X(chartMeasureAll) X(chartResultsCaption) X(chartSummary) X(chartColumnWedge) \
+    X(chartColumnLines) X(chartColumnDirection) X(chartColumnValue) X(chartColumnFlags) X(chartColumnNotes) \
+    X(chartCopy) X(chartSaveCsv) X(chartCsvTitle) X(chartCsvFilter) X(chartCsvNotSaved) \
+    X(chartResultsStale) \
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \
@@ -31,7 +35,8 @@ namespace lumik {
     X(plotRow) X(plotLineCount) X(plotContrast) X(plotFrequency) X(plotWedgeTop) X(plotLimitRow) \
     X(plotWedgeBottom) X(plotNoValue) \
     X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt) \
-    X(recentMenu) \
+    X(recentMenu) X(selectionMenu) X(selectionTitle) X(selectionFirstCorner) X(selectionOppositeCorner) \
+    X(selectionUnit) X(helpTitle) X(helpSteps) \
     X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom)
 
 enum class MessageKey : std::uint8_t {

@@ -414,25 +414,81 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
     return true;
 }
 
-// How much further before the wide end the box must start so that its first rows are clean paper:
-// a printed wedge's tips may reach beyond the model's wide end (the 45-degree wedges fan out).
-double cleanStart(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
+// The margins that keep the rows the scan reads first clean: the printed wedge's tips may reach
+// beyond the model's wide end (the 45-degree wedges fan out), and a neighbouring mark may stand
+// beside the wide end (D5's wide end comes close to the bars on its right). The box starts before
+// the tips with clean paper, and its sides stay 2.5 pixels clear of any other mark in the rows down to
+// the first one the scan counts lines in. A mark that leaves no room gives a note.
+BoxMargins cleanMargins(const GreyImage& picture, const Pose& pose, const ModelWedge& w, bool& cramped) {
+    BoxMargins m = usualMargins(pose, w);
+    cramped = false;
     const double scale = pose.scaleAt(w.at(0, 0));
-    const double before = std::max(0.006, 4.0 / scale);
-    const double half = w.halfWidthAt(0) + std::max(0.003, 2.0 / scale);
-    auto clean = [&](double along) {
-        for (double t = -half; t <= half + 1e-12; t += 0.5 / scale) {
-            const PixelPoint q = pose.map(w.at(along, t));
-            if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return true;
-            if (picture.sample(q.x, q.y) < 0.8) return false;
-        }
-        return true;
+    const double pixel = 1.0 / scale;
+    const double step = 0.5 * pixel;
+    const double dark = 0.75;
+    const double clear = 2.5 * pixel;
+    const double half = w.halfWidthAt(0);
+    const double tipReach = 0.03;  // how far printed tips may stand before the model's wide end
+    const double look = m.before + tipReach;
+    const double firstRows = 8 * pixel;  // the wedge's top and the rows down to the first counted one
+    auto darkAt = [&](double along, double across) {
+        const PixelPoint q = pose.map(w.at(along, across));
+        if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
+        return picture.sample(q.x, q.y) < dark;
     };
-    for (double extra = 0; extra <= 0.04 + 1e-12; extra += 0.002) {
-        // Row 0 and the rows just below it.
-        if (clean(-before - extra) && clean(-before - extra + 2.0 / scale)) return extra;
+    // Before the wide end: where the printed tips end, within the wedge's own width; then, across the
+    // box's width, the first mark beyond them.
+    const double offPrint = 0.003 + pixel;
+    auto rowDark = [&](double along, double from, double to) {
+        for (double across = from; across <= to + 1e-12; across += step)
+            if (darkAt(along, across)) return true;
+        return false;
+    };
+    double tips = 0;
+    while (tips < tipReach && rowDark(-tips - step, -half - offPrint, half + offPrint)) tips += step;
+    const double before = std::max(m.before, tips + 4 * pixel);
+    // Beside the wide end, in the box's rows down to the first counted one: marks outside the wedge's
+    // own lines narrow the box's side. From the wide end on, the outer line is the dark run starting
+    // no further out than the model's edge plus what a print may be off (0.3 % of the chart's height);
+    // a dark run starting beyond that is another mark. Before the tips anything dark beside the
+    // wedge is a mark.
+    double leftRoom = half + m.left, rightRoom = half + m.right;
+    for (double along = -before; along <= firstRows + 1e-12; along += step) {
+        const bool beside = along >= -tips;
+        const double edge = along >= 0 ? w.halfWidthAt(along) : half;
+        for (const double side : {-1.0, 1.0}) {
+            double& room = side > 0 ? rightRoom : leftRoom;
+            const double limit = half + (side > 0 ? m.right : m.left) + clear;
+            double across = beside ? edge - 1.0 / w.frequencyAt(std::max(along, 0.0)) : edge + 1.5 * pixel;
+            bool inRun = false;
+            for (; beside && across <= limit + 1e-12; across += step) {
+                const bool isDark = darkAt(along, side * across);
+                if (isDark && !inRun && across > edge + offPrint) break;  // a run starting beyond the line
+                inRun = isDark;
+            }
+            for (; across <= limit + 1e-12; across += step) {
+                if (darkAt(along, side * across)) {
+                    room = std::min(room, across - clear);
+                    break;
+                }
+            }
+        }
     }
-    return 0;
+    m.left = std::max(0.0, leftRoom - half);
+    m.right = std::max(0.0, rightRoom - half);
+    if (leftRoom < half + 0.5 * pixel || rightRoom < half + 0.5 * pixel) cramped = true;
+    // Then the first mark before the tips, across the box's width as it now stands.
+    double markAt = look;
+    for (double along = tips + step; along <= look + 1e-12; along += step) {
+        if (rowDark(-along, -half - m.left, half + m.right)) {
+            markAt = along;
+            break;
+        }
+    }
+    // Clean rows before the tips: the usual margin beyond them, less where a mark comes first.
+    m.before = std::min(before, markAt - clear);
+    if (m.before < tips + 1.5 * pixel) cramped = true;
+    return m;
 }
 
 // The correlation of the chart's middle with the picture through a pose, the chart optionally
@@ -488,23 +544,34 @@ GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const Byt
     return grey;
 }
 
+BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {
+    const double scale = pose.scaleAt(w.at(w.length / 2, 0));
+    BoxMargins m;
+    m.before = std::max(0.006, 4.0 / scale);
+    m.left = m.right = std::max(0.003, 2.0 / scale);
+    m.after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
+    return m;
+}
+
 WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, double extraBefore) {
+    BoxMargins m = usualMargins(pose, w);
+    m.before += extraBefore;
+    return wedgeBox(pose, w, width, height, m);
+}
+
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, const BoxMargins& m) {
     WedgeBox box;
     box.name = w.name;
     box.lines = w.lines;
-    const double scale = pose.scaleAt(w.at(w.length / 2, 0));
-    const double before = std::max(0.006, 4.0 / scale) + extraBefore;
-    const double beside = std::max(0.003, 2.0 / scale);
-    const double after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
-    const double half = w.halfWidthAt(0) + beside;
+    const double half = w.halfWidthAt(0);
     // Across to the right of the axis looking along it.
-    box.outline = {pose.map(w.at(-before, -half)), pose.map(w.at(-before, half)), pose.map(w.at(w.length + after, half)),
-                   pose.map(w.at(w.length + after, -half))};
+    box.outline = {pose.map(w.at(-m.before, -half - m.left)), pose.map(w.at(-m.before, half + m.right)),
+                   pose.map(w.at(w.length + m.after, half + m.right)), pose.map(w.at(w.length + m.after, -half - m.left))};
     const PixelPoint a0 = pose.map(w.at(0, 0));
     const PixelPoint a1 = pose.map(w.at(w.length, 0));
     const double ax = a1.x - a0.x, ay = a1.y - a0.y;
     const double angle = std::atan2(ay, ax) / degree;  // 90: down, 0: right
-    auto nearestMultiple = [](double a, double m) { return a - m * std::round(a / m); };
+    auto nearestMultiple = [](double a, double period) { return a - period * std::round(a / period); };
     const bool slant = std::abs(nearestMultiple(angle - 45, 90)) < std::abs(nearestMultiple(angle, 90));
     box.direction = slant ? Direction::slant45 : Direction::straight;
 
@@ -648,7 +715,13 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
     for (const std::string& name : wedgeNames) {
         const ModelWedge* w = chartModel().wedge(name);
         if (!w) continue;
-        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height, cleanStart(full, pose, *w));
+        bool cramped = false;
+        const BoxMargins margins = cleanMargins(full, pose, *w, cramped);
+        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height, margins);
+        if (cramped) {
+            box.notes.push_back(WedgeNote::marksTooClose);
+            box.ok = false;
+        }
         const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
         if (inside && !confirmWedge(full, pose, *w)) {
             box.notes.push_back(WedgeNote::notConfirmed);

@@ -34,6 +34,7 @@ enum class WedgeNote {
     leavesPicture,   // the box reaches beyond the photograph
     wideEndTilted,   // the wide end lies more than 2 rows off level in the cut
     notConfirmed,    // the lines found in the box do not look like this wedge's
+    marksTooClose,   // another mark stands too close to the wide end for a clean first row
 };
 
 struct WedgeBox {
@@ -66,5 +67,21 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
 // The box of one wedge for a known pose, without looking at the picture beyond its size; the box
 // starts extraBefore (chart units) further before the wide end than the usual margin.
 WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, double extraBefore = 0);
+
+// A box's margins around the model's wedge, in chart units: before the wide end, beside the wide
+// end on either side of the axis (left and right looking from the wide end towards the narrow end),
+// and past the narrow end.
+struct BoxMargins {
+    double before = 0;
+    double left = 0;
+    double right = 0;
+    double after = 0;
+};
+
+// The usual margins: 0.006 before (at least 4 pixels), 0.003 beside (2 pixels), 0.006 past the narrow
+// end into paper or 0.004 into the square (3 pixels).
+BoxMargins usualMargins(const Pose& pose, const ModelWedge& wedge);
+
+WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, const BoxMargins& margins);
 
 }  // namespace lumik::chart

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/numeric/numeric.h"
+#include "core/trimming/cut_shape.h"
 
 namespace lumik {
 
@@ -27,14 +28,7 @@ std::string selectionNumberText(double value) {
 
 AreaSelection::AreaSelection(Session& session, Host& host) : session_(session), host_(host) {}
 
-void AreaSelection::limit(double& x, double& y) const {
-    const TrimSource& source = session_.trimSource;
-    // A position that is not a number is taken as 0.
-    if (!(x >= 0)) x = 0;
-    if (!(y >= 0)) y = 0;
-    if (x > source.trimLastX) x = source.trimLastX;
-    if (y > source.trimLastY) y = source.trimLastY;
-}
+void AreaSelection::limit(double& x, double& y) const { limitToPicture(session_.trimSource, x, y); }
 
 void AreaSelection::drawRectangle(double x1, double y1, double x2, double y2) {
     const auto fx1 = static_cast<float>(x1);

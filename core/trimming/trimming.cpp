@@ -10,6 +10,7 @@
 #include "core/measurement/measure_open.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
+#include "core/trimming/cut_shape.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
 #include "core/shell/row_loop.h"
@@ -366,7 +367,7 @@ bool Trimming::trimSelection() {
     }
     if (directionFromText(catalogue, host_.trimming.trimDirectionText()) == Direction::straight) {
         trimStraight();
-    } else if (selection.trimWidth < 2 * selection.slantOffset) {
+    } else if (slantTurn(cutAreaOf(selection)) == TrimRotation::counterclockwise) {
         // The rising side is the longer one.
         trimSlantCounterclockwise();
     } else {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 #include "gui/shell/remembered.h"
 
@@ -32,6 +33,31 @@ private:
 
 }  // namespace
 
+QString withPhotographSuffixes(const QString& filter) {
+    static const QStringList others{QStringLiteral("*.jpeg"), QStringLiteral("*.jpe"), QStringLiteral("*.png"),
+                                    QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
+    QStringList entries = filter.split(QStringLiteral(";;"));
+    for (QString& entry : entries) {
+        // The patterns are the last group in brackets: "ImageFile(*.bmp, *.jpg) (*.bmp *.jpg)".
+        const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open) {
+            continue;
+        }
+        QStringList patterns = entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!patterns.contains(QStringLiteral("*.jpg"))) {
+            continue;
+        }
+        for (const QString& other : others) {
+            if (!patterns.contains(other)) {
+                patterns << other;
+            }
+        }
+        entry = entry.left(open + 1) + patterns.join(QLatin1Char(' ')) + entry.mid(close);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
 void QtDialogs::message(QWidget* parent, const QString& text) {
     const NormalPointer pointer;
     QMessageBox box(QMessageBox::NoIcon, caption_, text, QMessageBox::Ok, parent);
@@ -46,7 +72,8 @@ bool QtDialogs::question(QWidget* parent, const QString& text) {
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) {
     // The last file of this window, else the folder last used in any dialog, also of an earlier run.
-    return QFileDialog::getOpenFileName(parent, title, lastPath.isEmpty() ? Remembered::lastFolder() : lastPath, filter);
+    return QFileDialog::getOpenFileName(parent, title, lastPath.isEmpty() ? Remembered::lastFolder() : lastPath,
+                                        withPhotographSuffixes(filter));
 }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter) {

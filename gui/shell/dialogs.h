@@ -10,6 +10,11 @@ class QWidget;
 
 namespace lumik::gui {
 
+// An open filter as the real dialog shows it: an entry whose patterns hold "*.jpg" offers the other
+// suffixes of the photographs the trimming window reads too ("*.jpeg", "*.jpe", PNG and TIFF). The
+// entries' descriptions stay as they are.
+QString withPhotographSuffixes(const QString& filter);
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

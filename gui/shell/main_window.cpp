@@ -24,6 +24,7 @@
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/gui_host.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/pointer_status.h"
 #include "gui/shell/progress_dialog.h"
@@ -174,6 +175,8 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     file->setContext(Qt::WindowShortcut);
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &MDIForm1::cancelRunning);
     cancel->setContext(Qt::WindowShortcut);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this, this, &MDIForm1::showHelp);
+    help->setContext(Qt::WindowShortcut);
 
     // The title panel starts at the window's outer height less 1050 twips, the room of the menu bar,
     // the button row and the frame; a resize keeps that rule once the window is tall enough for it.
@@ -196,6 +199,17 @@ void MDIForm1::openInFront() {
     } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
         form1_->openPicture();
     }
+}
+
+HelpWindow* MDIForm1::helpWindow() const { return help_.data(); }
+
+void MDIForm1::showHelp() {
+    if (help_ == nullptr) {
+        help_ = new HelpWindow(session_.catalogue, this);
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void MDIForm1::openFileMenu() {

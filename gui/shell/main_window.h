@@ -24,6 +24,7 @@ class Form1;
 class Form3;
 class Form4;
 class GuiHost;
+class HelpWindow;
 class PictureSurface;
 
 // The title panel's layout, all lengths in twips.
@@ -87,6 +88,9 @@ public:
     void openInFront();
     void openFileMenu();
     void cancelRunning();
+    // F1: the short help with the steps of a measurement, in front of the windows.
+    void showHelp();
+    HelpWindow* helpWindow() const;
     // The size at which the toolbar and the controls of the window in front are all in sight.
     QSize leastSize() const;
     // Where the program shows the window: the geometry of the last run, else maximised over a
@@ -122,6 +126,7 @@ private:
     bool panelHidden_ = false;
     std::function<void()> processExit_;
     QList<QAction*> windowListActions_;
+    QPointer<HelpWindow> help_;
 };
 
 }  // namespace lumik::gui

@@ -337,8 +337,12 @@ void PictureSurface::paintEvent(QPaintEvent* event) {
         const QPointF centre = toView(QPointF(pixel) + QPointF(0.5, 0.5));
         const QRect grip(static_cast<int>(std::floor(centre.x())) - handleSize / 2,
                          static_cast<int>(std::floor(centre.y())) - handleSize / 2, handleSize, handleSize);
-        painter.fillRect(grip, Qt::white);
-        painter.fillRect(grip.adjusted(1, 1, -1, -1), QColor(255, 0, 0));
+        // Hollow, so that the pixel it stands on still shows what is drawn there.
+        painter.setPen(QPen(QColor(255, 0, 0), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(grip).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setPen(QPen(Qt::white, 0));
+        painter.drawRect(QRectF(grip).adjusted(1.5, 1.5, -1.5, -1.5));
     }
 }
 

@@ -66,8 +66,8 @@ public:
     void drawSegment(const QLineF& line, QColor colour);
     std::size_t drawingCount() const { return drawings_.size(); }
 
-    // Grips painted over everything, centred on picture pixels, a fixed size on the screen at every
-    // zoom; they are not drawings (clearDrawing keeps them).
+    // Grips painted over everything, hollow squares centred on picture pixels, a fixed size on the
+    // screen at every zoom; they are not drawings (clearDrawing keeps them).
     void setHandles(const std::vector<QPoint>& pixels);
     const std::vector<QPoint>& handles() const { return handles_; }
     static constexpr int handleSize = 7;  // logical pixels, odd so that the grip has a middle

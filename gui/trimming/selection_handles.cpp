@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/trimming/cut_shape.h"
 #include "gui/shell/picture_surface.h"
 
 namespace lumik::gui {
@@ -77,28 +78,29 @@ SelectionHandles::Part SelectionHandles::partAt(QPointF at) const {
     if (s.direction != Direction::straight) {
         if (near(view(s.x2, s.y2), gripReach)) return Part::end;
         if (near(view(s.x1, s.y1), gripReach)) return Part::anchor;
-        const CutArea area = cutArea(s.direction, static_cast<std::int16_t>(s.x1), static_cast<std::int16_t>(s.y1), s.x2, s.y2);
-        const QRectF box(view(area.trimLeft, area.trimTop), view(area.trimLeft + area.trimWidth, area.trimTop + area.trimHeight));
-        return box.contains(p) ? Part::inside : Part::none;
+        return insideCut(s.direction, cutAreaOf(session_.selection), at.x(), at.y()) ? Part::inside : Part::none;
     }
     const QPointF a = view(s.x1, s.y1);
     const QPointF b = view(s.x2, s.y2);
+    const QPointF m = view((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2);
     const struct {
         QPointF grip;
         Part part;
-    } corners[] = {{a, Part::topLeft}, {QPointF(b.x(), a.y()), Part::topRight}, {QPointF(a.x(), b.y()), Part::bottomLeft},
-                   {b, Part::bottomRight}};
-    for (const auto& corner : corners) {
-        if (near(corner.grip, gripReach)) return corner.part;
+    } grips[] = {{a, Part::topLeft}, {QPointF(b.x(), a.y()), Part::topRight}, {QPointF(a.x(), b.y()), Part::bottomLeft},
+                 {b, Part::bottomRight}, {QPointF(m.x(), a.y()), Part::top}, {QPointF(m.x(), b.y()), Part::bottom},
+                 {QPointF(a.x(), m.y()), Part::left}, {QPointF(b.x(), m.y()), Part::right}};
+    for (const auto& grip : grips) {
+        if (near(grip.grip, gripReach)) return grip.part;
     }
-    const bool across = p.x() >= a.x() - edgeReach && p.x() <= b.x() + edgeReach;
-    const bool down = p.y() >= a.y() - edgeReach && p.y() <= b.y() + edgeReach;
-    if (across && std::abs(p.y() - a.y()) <= edgeReach) return Part::top;
-    if (across && std::abs(p.y() - b.y()) <= edgeReach) return Part::bottom;
-    if (down && std::abs(p.x() - a.x()) <= edgeReach) return Part::left;
-    if (down && std::abs(p.x() - b.x()) <= edgeReach) return Part::right;
-    if (p.x() > a.x() && p.x() < b.x() && p.y() > a.y() && p.y() < b.y()) return Part::inside;
-    return Part::none;
+    // Away from the grips an edge is taken from inside the box only: a press just outside it starts
+    // a new selection.
+    const QRectF box = QRectF(surface_->toView(QPointF(s.x1, s.y1)), surface_->toView(QPointF(s.x2 + 1, s.y2 + 1)));
+    if (!box.contains(p)) return Part::none;
+    if (p.y() - box.top() <= edgeReach) return Part::top;
+    if (box.bottom() - p.y() <= edgeReach) return Part::bottom;
+    if (p.x() - box.left() <= edgeReach) return Part::left;
+    if (box.right() - p.x() <= edgeReach) return Part::right;
+    return Part::inside;
 }
 
 Selection SelectionHandles::adjusted(const Selection& from, Part part, int dx, int dy) const {
@@ -166,6 +168,7 @@ bool SelectionHandles::press(QPointF at) {
         return false;
     }
     pressedAt_ = at;
+    moved_ = false;
     pressedSelection_ = *current();
     surface_->setHandles({});
     return true;
@@ -176,7 +179,14 @@ bool SelectionHandles::move(QPointF at) {
         return false;
     }
     const QPointF shift = at - pressedAt_;
-    apply(adjusted(pressedSelection_, part_, whole(shift.x()), whole(shift.y())));
+    const int dx = whole(shift.x());
+    const int dy = whole(shift.y());
+    if (!moved_ && dx == 0 && dy == 0) {
+        return true;
+    }
+    moved_ = true;
+    apply(adjusted(pressedSelection_, part_, dx, dy));
+    emit changed();
     return true;
 }
 
@@ -209,6 +219,7 @@ bool SelectionHandles::key(int key, Qt::KeyboardModifiers modifiers) {
                           : Part::inside;
     apply(adjusted(*selection, part, dx * step, dy * step));
     refresh();
+    emit changed();
     return true;
 }
 

@@ -41,6 +41,10 @@ public:
     // An arrow key (with Shift, Alt): true when it changed the selection.
     bool key(int key, Qt::KeyboardModifiers modifiers);
 
+signals:
+    // The selection was set anew by a grip, a move or a key.
+    void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +62,7 @@ private:
     PictureSurface* surface_;
     Part part_ = Part::none;
     QPointF pressedAt_;
+    bool moved_ = false;  // a press that never moves leaves the selection exactly as it was
     Selection pressedSelection_;
 };
 

@@ -11,7 +11,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -32,6 +38,7 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/row_loop.h"
+#include "core/trimming/cut_shape.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
@@ -43,6 +50,8 @@
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
+#include "gui/trimming/selection_dialog.h"
+#include "gui/trimming/wedge_finder.h"
 
 namespace lumik::gui {
 namespace {
@@ -77,6 +86,19 @@ private:
     QScrollBar* horizontal_;
     QScrollBar* vertical_;
 };
+
+// The first local file of a drag, or empty.
+QString draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -158,22 +180,44 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     place(Picture2, 120, 120, 1215, 1095);
     Picture2->hide();
     handles = new SelectionHandles(session_, host_, Picture2, this);
+    connect(handles, &SelectionHandles::changed, this, [this] { showCut(); });
     connect(Picture2, &PictureSurface::pressed, this, [this](QPointF at) {
-        if (!busy() && !handles->press(at)) {
+        if (!busy()) {
+            const SelectionState& s = session_.selection;
+            if (s.selecting == 0 && s.trimWidth != 0 && s.trimHeight != 0) {
+                boxBeforePress_ = s;
+            } else if (s.selecting == 0) {
+                boxBeforePress_.reset();
+            }
+            if (handles->press(at)) {
+                return;
+            }
             AreaSelection(session_, host_).press(at.x(), at.y());
         }
     });
     connect(Picture2, &PictureSurface::moved, this, [this](QPointF at) {
         if (!busy() && !handles->move(at)) {
             AreaSelection(session_, host_).move(at.x(), at.y());
+            if (session_.selection.selecting == 1) {
+                showCut(at);
+            }
         }
     });
     connect(Picture2, &PictureSurface::released, this, [this](QPointF at) {
-        if (!busy() && !handles->release(at)) {
+        if (!busy()) {
+            if (handles->release(at)) {
+                return;
+            }
+            const bool dragging = session_.selection.selecting == 1;
             AreaSelection(session_, host_).release(at.x(), at.y());
+            if (dragging) {
+                showCut();
+            }
             handles->refresh();
         }
     });
+
+    Picture2->installEventFilter(this);
 
     Picture3 = new QWidget(Picture1);
     Picture3->setObjectName(QStringLiteral("Picture3"));
@@ -212,6 +256,12 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     recentMenu = ImageFile->addMenu(qtText(c, MessageKey::recentMenu));
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     fillRecentMenu();
+    selectionAction = ImageFile->addAction(qtText(c, MessageKey::selectionMenu), this, &Form3::editSelection);
+    selectionAction->setObjectName(QStringLiteral("selectionAction"));
+    connect(ImageFile, &QMenu::aboutToShow, this,
+            [this] { selectionAction->setEnabled(Picture2->hasPicture() && !Picture2->isHidden() && !busy()); });
+    // "Find wedges" and "Measure all wedges", with the boxes they draw over the picture.
+    new WedgeFinder(*this, session_, host_, dialogs_);
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
@@ -224,6 +274,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     help0->setObjectName(QStringLiteral("help0"));
     help1 = general->addAction(qtText(c, MessageKey::infoCredit));
     help1->setObjectName(QStringLiteral("help1"));
+
+    setAcceptDrops(true);
 
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, c);
@@ -387,6 +439,7 @@ void Form3::applyDirection() {
         missing = failure.what();
     }
     AreaSelection(session_, host_).clearSelection();
+    boxBeforePress_.reset();
     previousDirection_ = Combo2->currentText();
     if (!missing.empty()) {
         throw CursorIconMissing(missing);
@@ -437,6 +490,8 @@ void Form3::openChosen(const QString& chosen) {
     if (busy()) {
         return;
     }
+    // The save dialog offers what the open offered, whichever way the photograph was chosen.
+    filter_ = qtFileFilter(session_.catalogue.text(MessageKey::openTrimFilter));
     if (!chosen.isEmpty()) {
         lastOpenPath_ = chosen;
         Remembered::rememberChosenFile(chosen);
@@ -476,6 +531,7 @@ void Form3::openChosen(const QString& chosen) {
         }
     }
     if (opened) {
+        boxBeforePress_.reset();
         Remembered::addRecentPhotograph(chosen);
         fillRecentMenu();
         return;
@@ -605,6 +661,146 @@ void Form3::fillRecentMenu() {
         connect(action, &QAction::triggered, this, [this, path] { openChosen(path); });
     }
     recentMenu->setEnabled(!recent.isEmpty());
+}
+
+// The Selection entry
+
+Direction Form3::windowDirection() const { return directionFromText(session_.catalogue, directionText()); }
+
+SelectionDialog* Form3::selectionDialog() const { return selectionDialog_.data(); }
+
+void Form3::editSelection() {
+    if (busy() || !Picture2->hasPicture() || Picture2->isHidden() || selectionDialog_ != nullptr) {
+        return;
+    }
+    const SelectionState& s = session_.selection;
+    const Selection shown{static_cast<double>(s.anchorX), static_cast<double>(s.anchorY),
+                          static_cast<double>(s.releaseX), static_cast<double>(s.releaseY), windowDirection()};
+    auto* dialog = new SelectionDialog(session_.catalogue, session_.trimSource.trimLastX, session_.trimSource.trimLastY, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setCorners(shown);
+    selectionDialog_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this] { selectionDialog_.clear(); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog, shown] {
+        const Selection chosen = dialog->corners();
+        const bool same = chosen.x1 == shown.x1 && chosen.y1 == shown.y1 && chosen.x2 == shown.x2 && chosen.y2 == shown.y2;
+        // Unchanged corners leave the box as it is: a box dragged to a pointer's fraction keeps it.
+        if (busy() || same) {
+            return;
+        }
+        AreaSelection(session_, host_).select(chosen);
+        showCut();
+    });
+    dialog->open();
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture2 && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (doubleClickedAt(Picture2->picturePosition(mouse->position()))) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form3::doubleClickedAt(QPointF at) {
+    if (busy() || session_.selection.selecting != 0) {
+        return false;
+    }
+    const Direction direction = windowDirection();
+    const SelectionState& now = session_.selection;
+    const bool boxNow = now.trimWidth != 0 && now.trimHeight != 0;
+    if (boxNow && insideCut(direction, cutAreaOf(now), at.x(), at.y())) {
+        editSelection();
+        return true;
+    }
+    // The double click's first click took the box away: it comes back as it was.
+    if (!boxNow && boxBeforePress_ && insideCut(direction, cutAreaOf(*boxBeforePress_), at.x(), at.y())) {
+        session_.selection = *boxBeforePress_;
+        redrawBox();
+        showCut();
+        editSelection();
+        return true;
+    }
+    return false;
+}
+
+void Form3::redrawBox() {
+    const SelectionState& s = session_.selection;
+    clearOutline();
+    const auto segment = [this](double x1, double y1, double x2, double y2) {
+        drawOutline(Segment{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)});
+    };
+    if (windowDirection() == Direction::straight) {
+        const auto corners = cutCorners(Direction::straight, cutAreaOf(s));
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const CutPoint& from = corners[i];
+            const CutPoint& to = corners[(i + 1) % corners.size()];
+            segment(from.x, from.y, to.x, to.y);
+        }
+        setSelectionTexts(signedNumberText(s.trimWidth), signedNumberText(s.trimHeight));
+        return;
+    }
+    const SlantCorners c = slantCorners(s.anchorX, s.anchorY, s.releaseX, s.releaseY);
+    segment(s.anchorX, s.anchorY, c.p1x, c.p1y);
+    segment(s.anchorX, s.anchorY, c.p2x, c.p2y);
+    segment(c.p1x, c.p1y, s.releaseX, s.releaseY);
+    segment(c.p2x, c.p2y, s.releaseX, s.releaseY);
+    setSelectionTexts(selectionNumberText(s.releaseX - s.anchorX), selectionNumberText(s.releaseY - s.anchorY));
+}
+
+void Form3::showCut(std::optional<QPointF> pointer) {
+    if (windowDirection() != Direction::slant45) {
+        return;
+    }
+    const SelectionState& s = session_.selection;
+    CutArea area;
+    if (pointer) {
+        double x = pointer->x();
+        double y = pointer->y();
+        limitToPicture(session_.trimSource, x, y);
+        try {
+            area = cutArea(Direction::slant45, s.anchorX, s.anchorY, x, y);
+        } catch (const std::exception&) {
+            return;  // a corner beyond the 16-bit range: the release reports it
+        }
+    } else {
+        area = cutAreaOf(s);
+    }
+    if (area.trimWidth == 0 || area.trimHeight == 0) {
+        return;
+    }
+    const auto corners = cutCorners(Direction::slant45, area);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const CutPoint& from = corners[i];
+        const CutPoint& to = corners[(i + 1) % corners.size()];
+        Picture2->drawSegment(QLineF(from.x, from.y, to.x, to.y), cutOutlineColour());
+    }
+    const TrimmedSize size = slantTrimmedSize(area);
+    setSelectionTexts(selectionNumberText(size.width), selectionNumberText(size.height));
+}
+
+void Form3::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy() && !draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form3::dragMoveEvent(QDragMoveEvent* event) {
+    if (!busy() && !draggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Form3::dropEvent(QDropEvent* event) {
+    const QString file = draggedFile(event->mimeData());
+    if (busy() || file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The open runs once the drop is over, so the dragging program is not kept waiting.
+    QTimer::singleShot(0, this, [this, file] { openChosen(file); });
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -3,14 +3,19 @@
 // runs Trim Execute.
 #pragma once
 
+#include <QColor>
 #include <QCursor>
+#include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 
@@ -28,6 +33,7 @@ class Dialogs;
 class Form4;
 class PictureNavigator;
 class PictureSurface;
+class SelectionDialog;
 class SelectionHandles;
 
 // A cursor icon file that cannot be read.
@@ -69,6 +75,7 @@ public:
     QMenu* ImageFile;
     QAction* ImageOpen;
     QMenu* recentMenu;  // the recent photographs, newest first
+    QAction* selectionAction;  // the box's corners as numbers
     QAction* pictsave;  // never visible: Trim Execute runs the save flow
     QMenu* spacerMenu;  // disabled, blank: keeps the information menu apart from File
     QMenu* general;
@@ -118,10 +125,23 @@ public:
     // The save dialog of this window's file dialog: the filter that the open flow set last.
     std::string askSavePath(std::string_view title);
 
+    // The "Selection" entry: a dialog with the box's corners, whose OK selects the corners typed
+    // as a drag between them would. Nothing happens without a photograph or while an operation runs.
+    void editSelection();
+    // The dialog while it is shown, else null.
+    SelectionDialog* selectionDialog() const;
+    // The colour of the 45-degree cut's outline, apart from the drag's red.
+    static QColor cutOutlineColour() { return QColor(0, 160, 255); }
+
 signals:
     void closed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A photograph dropped onto the window opens as File > Open would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -138,6 +158,15 @@ private:
     void fitFileNameLabel();
     void fillRecentMenu();
     void giveUpWhenCancelled() const;
+    Direction windowDirection() const;
+    // A double click inside the box opens the Selection entry with the box as it was before the
+    // click's first press.
+    bool doubleClickedAt(QPointF at);
+    // Draws the drag's outline of the selection state again (after it was put back).
+    void redrawBox();
+    // In the 45-degree direction: the outline of the area that Trim Execute will cut, beside the
+    // drag's, and its size under "Trim Area". While dragging, pointer is where the mouse is.
+    void showCut(std::optional<QPointF> pointer = std::nullopt);
 
     Session& session_;
     Host& host_;
@@ -149,6 +178,9 @@ private:
     bool loadingCancelled_ = false;  // the loading box was closed: the open gives up  // the busy pointer is up while the loading box is
     QString filter_;
     QString previousDirection_;
+    // The selection as it was before the last press on the picture, when it held a box.
+    std::optional<SelectionState> boxBeforePress_;
+    QPointer<SelectionDialog> selectionDialog_;
     int horizontalMaximum_ = 0;
     int verticalMaximum_ = 0;
     // A negative range is kept in the bar as its size, the bar's value counting the other way.

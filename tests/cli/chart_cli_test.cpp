@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
 
 #include "core/chart/chart_locator.h"
 #include "tests/support/bmp_builder.h"
@@ -131,10 +136,112 @@ TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
         if (wedge["wedge"] == "V9") {
             EXPECT_EQ(wedge["resolution"], 1793) << wedge.dump();
         }
+        if (wedge["wedge"] == "D5") {
+            // Its wide end comes close to the bars on its right: the box keeps clear of them.
+            ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+            EXPECT_NEAR(wedge["resolution"].get<double>(), 585.0, 0.025 * 585) << wedge.dump();
+        }
         if (wedge["wedge"] == "D9") {
             ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
             EXPECT_NEAR(wedge["resolution"].get<double>(), 977.0, 0.025 * 977) << wedge.dump();
         }
+    }
+}
+
+// --annotate and --evidence on a picture wider than 2400 pixels: the annotated picture is scaled to
+// 2400 wide with each box outlined in its outcome's colour, and each measured wedge has its evidence.
+// With a height the located chart does not fill, every value carries the framing flag and its box is
+// drawn in the flagged colour.
+TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
+    testing::ChartScene scene = testing::ChartScene::framed(2600, 1000, 0.95);
+    const testing::RenderedChart rendered = testing::renderChart(scene);
+    const std::string photo = write("wide.bmp", rendered.picture);
+    struct Case {
+        const char* height;
+        bool framing;
+    };
+    for (const Case& c : {Case{"", false}, Case{"1500", true}}) {
+        const std::string annotate = folder.file(std::string("annotated") + c.height);
+        const std::string evidence = folder.file(std::string("evidence") + c.height);
+        std::vector<std::string> arguments{"chart", photo, "--wedges", "V9,H9", "--annotate", annotate, "--evidence", evidence, "--json"};
+        if (*c.height) {
+            arguments.push_back("--height");
+            arguments.push_back(c.height);
+        }
+        const Lines run = lumik(arguments);
+        const std::vector<Json> lines = run.json();
+        ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
+        const QImage annotated(QString::fromStdString(annotate + "/wide.chart.png"));
+        ASSERT_FALSE(annotated.isNull()) << run.err;
+        EXPECT_EQ(annotated.width(), 2400);
+        EXPECT_EQ(annotated.height(), 923);
+        const double scale = 2400.0 / 2600.0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const Json& wedge = lines[i];
+            const std::string name = wedge["wedge"].get<std::string>();
+            ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+            bool framing = false;
+            for (const Json& flag : wedge["flags"]) framing = framing || flag["code"] == "framing";
+            EXPECT_EQ(framing, c.framing) << wedge.dump();
+            EXPECT_TRUE(std::filesystem::exists(evidence + "/wide." + name + ".evidence.csv")) << name;
+            EXPECT_TRUE(std::filesystem::exists(evidence + "/wide." + name + ".evidence.png")) << name;
+            // The middle of the box's long side that the drag's x1 gives, in the scaled picture.
+            std::array<double, 4> s{};
+            ASSERT_EQ(std::sscanf(wedge["select"].get<std::string>().c_str(), "%lf,%lf,%lf,%lf", &s[0], &s[1], &s[2], &s[3]), 4);
+            const bool vertical = name == "V9";
+            const int x = static_cast<int>(std::lround((vertical ? s[0] : (s[0] + s[2]) / 2) * scale));
+            const int y = static_cast<int>(std::lround((vertical ? (s[1] + s[3]) / 2 : s[1]) * scale));
+            // Some pixel within 2 of the outline's corner-free middle has the outline's colour.
+            bool green = false, orange = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QColor p = annotated.pixelColor(x + dx, y + dy);
+                    green = green || (p.green() > 140 && p.red() < 60);
+                    orange = orange || (p.red() > 200 && p.green() > 110 && p.green() < 190 && p.blue() < 60);
+                }
+            EXPECT_EQ(green, !c.framing) << name;
+            EXPECT_EQ(orange, c.framing) << name;
+        }
+    }
+}
+
+// A photograph turned by up to 5 degrees: the wedges whose upright or 45-degree cut would leave the
+// wide end off level are cut along their own axis, and give what the level photograph gives: the
+// 5-line wedges within 2 %. The 9-line wedges are limited by the blur here, and the bilinear
+// resampling adds blur of its own: they come out up to 8 % lower (measured: V9 803 against 870 at
+// -4.5 degrees), so they are held to 10 %.
+TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
+    auto values = [&](double degrees, std::map<std::string, std::string>& cuts) {
+        // 9-line wedges need about 1200 pixels of chart height to resolve their wide end.
+        testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 0.95);
+        scene.rotation = degrees;
+        scene.blurSigma = 1.0;
+        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", testing::renderChart(scene).picture);
+        const Lines run = lumik({"chart", photo, "--json"});
+        std::map<std::string, double> found;
+        for (const Json& line : run.json()) {
+            if (line["kind"] != "wedge") continue;
+            cuts[line["wedge"]] = line["cut"];
+            if (!line["resolution"].is_null()) found[line["wedge"]] = line["resolution"].get<double>();
+        }
+        EXPECT_EQ(run.exitCode, 0) << degrees << " " << run.out << run.err;
+        return found;
+    };
+    std::map<std::string, std::string> levelCuts;
+    const std::map<std::string, double> level = values(0, levelCuts);
+    ASSERT_EQ(level.size(), 6u);
+    for (const auto& [name, cut] : levelCuts) EXPECT_NE(cut, "axis") << name;
+    for (double degrees : {-4.5, 3.0}) {
+        std::map<std::string, std::string> cuts;
+        const std::map<std::string, double> turned = values(degrees, cuts);
+        ASSERT_EQ(turned.size(), 6u) << degrees;
+        int axis = 0;
+        for (const auto& [name, value] : turned) {
+            const double share = name.find('5') != std::string::npos ? 0.02 : 0.10;
+            EXPECT_NEAR(value, level.at(name), share * level.at(name)) << name << " at " << degrees << " degrees";
+            axis += cuts[name] == "axis" ? 1 : 0;
+        }
+        EXPECT_GE(axis, 3) << degrees;
     }
 }
 

@@ -92,6 +92,69 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"chart_larger_than_frame", 1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02, 3}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
 
+// A mark painted near D5's wide end, in chart units of the wedge: along from its wide end, across
+// beyond the model's outer edge (the real photograph's bars stand like this beside D5).
+struct MarkCase {
+    const char* name;
+    double alongFrom, alongTo;    // chart units, negative before the wide end
+    double acrossFrom, acrossTo;  // chart units beyond the wide end's outer edge, on the right side
+    bool ok;                      // the box stays measurable
+};
+
+class MarkNearTheWideEnd : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkNearTheWideEnd, TheBoxKeepsClearOfItOrSaysWhy) {
+    const MarkCase& c = GetParam();
+    ChartScene scene = ChartScene::framed(1800, 1200, 1.0);
+    RenderedChart rendered = renderChart(scene);
+    const chart::ModelWedge& d5 = *chart::chartModel().wedge("D5");
+    const double half = d5.halfWidthAt(0);
+    const double pixel = 1.0 / rendered.pose.scaleAt(d5.wide);
+    // Paint every pixel whose chart point falls inside the mark.
+    for (int y = 0; y < scene.height; ++y)
+        for (int x = 0; x < scene.width; ++x) {
+            const chart::Point p = rendered.pose.unmap({x + 0.5, y + 0.5});
+            const double du = p.u - d5.wide.u, dv = p.v - d5.wide.v;
+            const double along = du * d5.axis.u + dv * d5.axis.v;
+            const double across = -du * d5.axis.v + dv * d5.axis.u - half;
+            if (along >= c.alongFrom && along <= c.alongTo && across >= c.acrossFrom && across <= c.acrossTo)
+                rendered.picture.at(x, y) = {25, 25, 25};
+        }
+    const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), {"D5"});
+    ASSERT_TRUE(location.found);
+    ASSERT_EQ(location.wedges.size(), 1u);
+    const chart::WedgeBox& box = location.wedges.front();
+    EXPECT_EQ(box.ok, c.ok) << c.name;
+    const bool cramped = std::find(box.notes.begin(), box.notes.end(), chart::WedgeNote::marksTooClose) != box.notes.end();
+    EXPECT_EQ(cramped, !c.ok) << c.name;
+    if (c.ok) {
+        // The box's right side and its top, in the wedge's own terms, stay 2.5 pixels off the mark.
+        const chart::Point corner = location.pose.unmap(box.outline[1]);
+        const double du = corner.u - d5.wide.u, dv = corner.v - d5.wide.v;
+        const double along = du * d5.axis.u + dv * d5.axis.v;
+        const double across = -du * d5.axis.v + dv * d5.axis.u - half;
+        const bool besideIt = c.alongTo > along;  // the mark reaches into the box's rows
+        if (besideIt) {
+            EXPECT_LE(across, c.acrossFrom - 2.0 * pixel) << c.name;
+        }
+        if (c.acrossFrom < 0) {
+            // Straight before the wide end: the box starts after the mark.
+            EXPECT_GE(along, c.alongTo + 2.0 * pixel) << c.name;
+        }
+        // The box still holds the wedge's wide end with a row of paper before it.
+        EXPECT_LE(along, -1.5 * pixel) << c.name;
+        EXPECT_GE(across, 0.0) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkNearTheWideEnd,
+    // At 1200 pixels a pixel is 0.00083; the usual margins are 0.0072 before and 0.0036 beside.
+    ::testing::Values(MarkCase{"bar_beside_the_wide_end", -0.02, -0.001, 0.0045, 0.02, true},
+                      MarkCase{"bar_against_the_first_rows", -0.02, -0.0045, 0.0008, 0.02, false},
+                      MarkCase{"mark_before_the_wide_end", -0.02, -0.0065, -0.03, 0.0, true}),
+    [](const ::testing::TestParamInfo<MarkCase>& mark) { return std::string(mark.param.name); });
+
 // A cross's arm read to its narrow end gives the arm's top frequency; the central wedges' scale
 // would read it twice too high. The central entries keep their values.
 TEST(CrossArmGeometry, AnArmReadToItsEndGivesItsTopFrequency) {

@@ -1,5 +1,6 @@
 // Runs the window test suites on one QApplication. Arguments are handed to every suite; with
-// "--suite NAME" first only that suite runs (shell, surface, view, handles, trimming, measuring).
+// "--suite NAME" first only that suite runs (shell, surface, view, handles, trimming, measuring,
+// boxes, conveniences).
 #include <QApplication>
 
 #include <cstring>
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
                             {"view", runPictureViewTests},
                             {"handles", runSelectionHandlesTests},
                             {"trimming", runTrimmingTests},
-                            {"measuring", runMeasuringTests}};
+                            {"measuring", runMeasuringTests},
+                            {"boxes", runBoxTests},
+                            {"conveniences", runConveniencesTests}};
     int failed = 0;
     for (const Suite& suite : suites) {
         if (only == nullptr || std::strcmp(only, suite.name) == 0) {

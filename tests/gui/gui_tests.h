@@ -7,3 +7,5 @@ int runPictureViewTests(int argc, char** argv);
 int runSelectionHandlesTests(int argc, char** argv);
 int runTrimmingTests(int argc, char** argv);
 int runMeasuringTests(int argc, char** argv);
+int runBoxTests(int argc, char** argv);
+int runConveniencesTests(int argc, char** argv);

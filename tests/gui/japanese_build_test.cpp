@@ -34,11 +34,13 @@
 #include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/fitting_label.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/pointer_status.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/qt_translations.h"
 #include "gui/shell/widget_kit.h"
+#include "gui/trimming/selection_dialog.h"
 #include "gui/trimming/trimming_window.h"
 #include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
@@ -654,6 +656,46 @@ private slots:
             }
         }
         QVERIFY(shifted > 0);
+    }
+
+    // F1's help and the Selection entry speak the build's language with real glyphs, and the help
+    // names the controls by the texts the build shows on them.
+    void helpAndSelectionSpeakTheBuildsLanguage_data() {
+        QTest::addColumn<bool>("japaneseBuild");
+        QTest::newRow("LumikE") << false;
+        QTest::newRow("LumikJ") << true;
+    }
+    void helpAndSelectionSpeakTheBuildsLanguage() {
+        QFETCH(bool, japaneseBuild);
+        const Catalogue& c = japaneseBuild ? japanese() : englishCatalogue();
+        ProgramRun run(c);
+        run.main->showHelp();
+        gui::HelpWindow* help = run.main->helpWindow();
+        QVERIFY(help != nullptr && help->isVisible());
+        QCOMPARE(help->windowTitle(), gui::qtText(c, MessageKey::helpTitle));
+        const QString steps = help->steps->text();
+        QCOMPARE(steps, gui::qtText(c, MessageKey::helpSteps));
+        for (const MessageKey named : {MessageKey::trimExecute, MessageKey::openMenu, MessageKey::measureHistory,
+                                       MessageKey::measureRegenerate}) {
+            QVERIFY2(steps.contains(gui::qtText(c, named).trimmed()), keyName(named));
+        }
+        QVERIFY(steps.contains(gui::qtText(c, MessageKey::selectionMenu)));
+        QVERIFY(steps.contains(gui::qtText(c, MessageKey::dirSlant).trimmed()));
+        Glyphs glyphs;
+        for (const QString& line : steps.split(QLatin1Char('\n'))) {
+            collectGlyphs(line, help->steps->font(), QStringLiteral("help"), glyphs);
+        }
+        openIn(run, chartPath_);
+        gui::Form3& form = run.main->trimmingWindow();
+        form.selectionAction->trigger();
+        gui::SelectionDialog* dialog = form.selectionDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), gui::qtText(c, MessageKey::selectionTitle));
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            collectGlyphs(label->text(), label->font(), QStringLiteral("SelectionDialog"), glyphs);
+        }
+        QVERIFY2(glyphs.missing.isEmpty(), qPrintable(glyphs.missing.join("\n")));
+        dialog->reject();
     }
 
     // No caption is cut off, in either build: each fits its control across, and its lines (wrapped

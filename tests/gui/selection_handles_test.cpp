@@ -148,7 +148,7 @@ private slots:
         // The grips are painted on the corner pixels; the outline stays red under them.
         const QImage shown = form.Picture2->grab().toImage();
         const double r = form.Picture2->devicePixelRatioF();
-        QCOMPARE(shown.pixelColor((form.Picture2->toView(QPointF(100.5, 90.5)) * r).toPoint()), QColor(255, 0, 0));
+        QCOMPARE(shown.pixelColor((form.Picture2->toView(QPointF(100, 90)) * r).toPoint()), QColor(255, 0, 0));
         drag(form.Picture2, QPointF(150, 120), QPointF(180, 140));
         QCOMPARE(int(run.session.selection.trimLeft), 150);
         QCOMPARE(int(run.session.selection.trimWidth), 30);

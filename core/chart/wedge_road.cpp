@@ -1,0 +1,264 @@
+#include "core/chart/wedge_road.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "core/measurement/measure_open.h"
+#include "core/measurement/measurement.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/shell/binary_file.h"
+#include "core/shell/row_loop.h"
+#include "core/shell/work_folder.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trimming.h"
+
+namespace lumik::chart {
+
+WedgeVerdict wedgeVerdict(const WedgeBox& box) {
+    WedgeVerdict verdict;
+    for (WedgeNote note : box.notes) {
+        switch (note) {
+            case WedgeNote::leavesPicture:
+                verdict.notes.push_back(MessageKey::chartNoteLeaves);
+                break;
+            case WedgeNote::wideEndTilted:
+                verdict.notes.push_back(MessageKey::chartNoteTilted);
+                break;
+            case WedgeNote::notConfirmed:
+                verdict.notes.push_back(MessageKey::chartNoteUnconfirmed);
+                break;
+        }
+    }
+    verdict.ok = box.ok;
+    if (verdict.ok && box.invert) {
+        verdict.notes.push_back(MessageKey::chartNoteInverted);
+        verdict.ok = false;
+    }
+    return verdict;
+}
+
+int expectedSearchMilliseconds(int width, int height) {
+    // About 60 ms a megapixel on one core of the build machine, and never less than a blink.
+    constexpr double millisecondsPerMegapixel = 60;
+    constexpr int least = 200;
+    const double megapixels = static_cast<double>(std::max(width, 0)) * std::max(height, 0) / 1e6;
+    return std::max(least, static_cast<int>(megapixels * millisecondsPerMegapixel));
+}
+
+struct ChartSearch::Work {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::optional<ChartLocation> result;
+    std::exception_ptr failure;
+};
+
+ChartSearch::ChartSearch() = default;
+
+ChartSearch::~ChartSearch() {
+    if (running_ && running_->thread.joinable()) {
+        running_->thread.join();
+    }
+}
+
+std::optional<ChartLocation> ChartSearch::run(Session& session, ProgressPort& progress,
+                                              std::function<GreyImage()> picture,
+                                              const std::vector<std::string>& wedgeNames, int expectedMilliseconds) {
+    // A search given up earlier still holds a core: it ends first.
+    if (running_ && running_->thread.joinable()) {
+        running_->thread.join();
+    }
+    running_ = std::make_shared<Work>();
+    std::shared_ptr<Work> work = running_;
+    work->thread = std::thread([work, picture = std::move(picture), wedgeNames] {
+        try {
+            work->result = locateChart(picture(), wedgeNames);
+        } catch (...) {
+            work->failure = std::current_exception();
+        }
+        work->done.store(true, std::memory_order_release);
+    });
+
+    // The bar creeps towards its end by the clock; the event loop runs between looks at the worker.
+    constexpr int barEnd = 100;
+    constexpr auto look = std::chrono::milliseconds(15);
+    const auto start = std::chrono::steady_clock::now();
+    const double expected = std::max(1, expectedMilliseconds);
+    progress.setProgressMaximum(barEnd);
+    progress.setProgressValue(0);
+    progress.showProgress();
+    while (!work->done.load(std::memory_order_acquire)) {
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const int value = std::min(barEnd - 1, static_cast<int>(barEnd * elapsed / expected));
+        if (rowDone(session, progress, value)) {
+            progress.hideProgress();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(look);
+    }
+    work->thread.join();
+    progress.setProgressValue(barEnd);
+    progress.hideProgress();
+    if (work->failure) {
+        std::rethrow_exception(work->failure);
+    }
+    return std::move(work->result);
+}
+
+std::string wedgeTypeTextFor(const Catalogue& catalogue, const WedgeBox& box) {
+    // The list holds the five-line type first, then the nine-line type.
+    return std::string(catalogue.wedgeItems.at(box.lines == 5 ? 0 : 1));
+}
+
+std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box) {
+    return std::string(catalogue.directionItems.at(box.direction == Direction::slant45 ? 1 : 0));
+}
+
+namespace {
+
+// The windows of one wedge's road, played quietly: labels and boxes are texts, message boxes are
+// recorded, the save question is answered No, and the progress goes to the outer bar.
+class QuietWindows : public ProgressPort, public DialogPort, public MeasuringView, public TrimmingView {
+public:
+    QuietWindows(const Catalogue& catalogue, ProgressPort& outer, ShellState& outerShell, ShellState& innerShell,
+                 int index, int count)
+        : measureWedge(catalogue.wedgeInitial),
+          measureDirection(catalogue.directionInitial),
+          measureHeight(catalogue.heightInitial),
+          outer_(outer),
+          outerShell_(outerShell),
+          innerShell_(innerShell),
+          index_(index),
+          count_(std::max(count, 1)) {}
+
+    Host host() { return Host{*this, *this, *this, *this}; }
+
+    // The two halves of this wedge's stretch of the bar: the cut, then the scan.
+    bool scanning = false;
+    bool cancelled = false;
+    MessageKey status = MessageKey::statusWaiting;
+    std::string result;
+    std::vector<std::string> messages;
+    std::vector<std::string> diagnostics;
+    std::string measureWedge;
+    std::string measureDirection;
+    std::string measureHeight;
+    bool invert = false;
+    std::string trimWedge;
+    std::string trimDirection;
+    std::string trimFileName;
+    std::string trimHeight;
+
+    // ProgressPort
+    void setProgressMaximum(int maximum) override { maximum_ = std::max(maximum, 1); }
+    void setProgressValue(int value) override {
+        const double part = std::clamp(static_cast<double>(value) / maximum_, 0.0, 1.0);
+        const double done = index_ + (scanning ? 0.5 : 0.0) + part / 2;
+        outer_.setProgressValue(static_cast<int>(100.0 * done / count_));
+    }
+    void showProgress() override {}
+    void hideProgress() override {}
+    void pumpEvents() override {
+        outer_.pumpEvents();
+        // Cancel on the outer bar stops this road's loop where the loop looks for it.
+        if (outerShell_.abortRequested == 1) {
+            outerShell_.abortRequested = 0;
+            innerShell_.abortRequested = 1;
+            cancelled = true;
+        }
+    }
+
+    // DialogPort
+    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    bool askYesNo(std::string_view /*text*/) override { return false; }
+    std::string askSavePath(std::string_view /*title*/) override { return {}; }
+    void diagnose(std::string_view detail) override { diagnostics.emplace_back(detail); }
+
+    // MeasuringView
+    void setStatus(MessageKey key) override { status = key; }
+    std::string resultText() const override { return result; }
+    void setResultText(std::string_view text) override { result = text; }
+    void setResultFontSize(double /*points*/) override {}
+    std::string wedgeTypeText() const override { return measureWedge; }
+    std::string directionText() const override { return measureDirection; }
+    void setDirectionText(std::string_view text) override { measureDirection = text; }
+    std::string heightText() const override { return measureHeight; }
+    bool invertTicked() const override { return invert; }
+    void setInvertTicked(bool ticked) override { invert = ticked; }
+    void showPicture(const std::string& path) override {
+        // Nothing is shown; a file that cannot be opened could not be shown either.
+        BinaryFile file(path, BinaryFile::Mode::read);
+    }
+    void clearDrawing() override {}
+    void drawRectangle(int, int, int, int, Rgb) override {}
+    void setPoint(int, int, Rgb) override {}
+    void showMeasuringWindow() override {}
+    void setFileNameText(std::string_view /*text*/) override {}
+    void setSettingsEnabled(bool /*enabled*/) override {}
+    void setWedgeTypeText(std::string_view text) override { measureWedge = text; }
+    void setHeightText(std::string_view text) override { measureHeight = text; }
+
+    // TrimmingView
+    std::string trimWedgeTypeText() const override { return trimWedge; }
+    std::string trimDirectionText() const override { return trimDirection; }
+    std::string trimFileNameText() const override { return trimFileName; }
+    std::string trimHeightText() const override { return trimHeight; }
+    void setSelectionTexts(std::string_view, std::string_view) override {}
+    void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
+    void setTrimHeightText(std::string_view text) override { trimHeight = text; }
+    void removePhotograph() override {}
+    PictureSize showPhotograph(const std::string& /*path*/) override { return {}; }
+    void clearOutline() override {}
+    void drawOutline(const Segment&) override {}
+
+private:
+    ProgressPort& outer_;
+    ShellState& outerShell_;
+    ShellState& innerShell_;
+    int index_;
+    int count_;
+    int maximum_ = 1;
+};
+
+}  // namespace
+
+WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
+                             ProgressPort& progress, ShellState& outerShell, int index, int count) {
+    Session session(catalogue);
+    session.shell.startDirectory = cut.workFolder;
+    setBufferPaths(session.shell, cut.workFolder);
+    session.trimSource = cut.source;
+    QuietWindows windows(catalogue, progress, outerShell, session.shell, index, count);
+    Host host = windows.host();
+    windows.trimWedge = wedgeTypeTextFor(catalogue, box);
+    windows.trimDirection = directionTextFor(catalogue, box);
+    windows.trimFileName = cut.fileNameText;
+    windows.trimHeight = cut.heightText;
+    session.measure.directionFactor = directionFactor(box.direction);
+
+    WedgeReading reading;
+    reading.wedgeTypeText = windows.trimWedge;
+    reading.directionText = windows.trimDirection;
+    AreaSelection(session, host).select(box.select);
+    Trimming(session, host).executeTrim();
+    // Execute, when the hand-over acquired the trimmed picture.
+    if (!windows.cancelled && windows.status == MessageKey::statusAcquired &&
+        session.picture.picturePath == session.shell.trimmedPicturePath) {
+        windows.scanning = true;
+        Measurement(session, host).executeMeasurement();
+        reading.handedOver = true;
+    }
+    reading.cancelled = windows.cancelled;
+    reading.status = windows.status;
+    reading.result = windows.result;
+    reading.messages = std::move(windows.messages);
+    reading.diagnostics = std::move(windows.diagnostics);
+    reading.measure = std::move(session.measure);
+    removeBufferFiles(session.shell);
+    return reading;
+}
+
+}  // namespace lumik::chart

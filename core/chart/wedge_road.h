@@ -1,0 +1,82 @@
+// The located chart taken further in a window: the chart found while the progress dialog stays alive
+// and can be cancelled, the verdict on each wedge's cut in message keys, and one wedge cut and
+// measured in a session of its own, as Trim Execute and Execute would do it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_locator.h"
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+namespace lumik::chart {
+
+// Whether a located wedge is cut and measured, and why not. The cut of the windows never turns the
+// picture over, so a wedge that needs that is not measured either.
+struct WedgeVerdict {
+    bool ok = false;
+    std::vector<MessageKey> notes;
+};
+WedgeVerdict wedgeVerdict(const WedgeBox& box);
+
+// The time a search is expected to take, to pace the bar: the locator reports no steps of its own.
+int expectedSearchMilliseconds(int width, int height);
+
+// One search for the chart at a time, on a worker thread, while the calling thread runs the progress
+// dialog's event loop. Cancel stops the waiting at once; the worker then finishes on its own and
+// its result is dropped. A search still running is waited for by the next search and on destruction.
+class ChartSearch {
+public:
+    ChartSearch();
+    ~ChartSearch();
+    ChartSearch(const ChartSearch&) = delete;
+    ChartSearch& operator=(const ChartSearch&) = delete;
+
+    // Makes the grey picture on the worker (picture() must be safe to call there) and locates the
+    // named wedges in it. The bar runs from 0 to 100 paced by expectedMilliseconds. Nothing when
+    // the user cancelled; the Cancel request is consumed.
+    std::optional<ChartLocation> run(Session& session, ProgressPort& progress, std::function<GreyImage()> picture,
+                                     const std::vector<std::string>& wedgeNames, int expectedMilliseconds);
+
+private:
+    struct Work;
+    std::shared_ptr<Work> running_;
+};
+
+// The photograph to cut from, as the trimming window holds it.
+struct CutSource {
+    TrimSource source;          // the opened photograph (its header already checked)
+    std::string fileNameText;   // the trimming window's file name label
+    std::string heightText;     // the trimming window's height label
+    std::string workFolder;     // where this road's own buffer files go
+};
+
+// What one wedge's cut and measurement gave, as the windows would have shown it.
+struct WedgeReading {
+    bool handedOver = false;  // the cut reached the measuring window and Execute ran
+    bool cancelled = false;
+    MessageKey status = MessageKey::statusWaiting;
+    std::string result;                 // the result label
+    std::vector<std::string> messages;  // the message boxes, without the save question
+    std::vector<std::string> diagnostics;
+    std::string wedgeTypeText;          // the texts the cut took
+    std::string directionText;
+    MeasureState measure;               // the measurement's state after Execute
+};
+
+// The wedge type and direction texts of this build for a located wedge.
+std::string wedgeTypeTextFor(const Catalogue& catalogue, const WedgeBox& box);
+std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box);
+
+// Drags the box's selection over the photograph, runs Trim Execute with the save question answered
+// No, and Execute on what was handed over, in a fresh session. The bar of `progress` shows this
+// wedge as part `index` of `count`; a Cancel on it (outerShell.abortRequested) stops the cut or the
+// scan as it would stop them in the windows.
+WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
+                             ProgressPort& progress, ShellState& outerShell, int index, int count);
+
+}  // namespace lumik::chart

@@ -1,0 +1,88 @@
+// ChartResultsWindow: what "Measure all wedges" gave. A table of the wedges (wedge, lines,
+// direction, value, flags, notes) with Copy and Save as CSV, beside the photograph scaled down with
+// every box drawn. Double-clicking a row hands that wedge to the measuring window.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_locator.h"
+#include "gui/chart/wedge_drawing.h"
+#include "text/catalogue.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace lumik::gui {
+
+class Dialogs;
+
+struct ChartResultRow {
+    std::string wedge;
+    int lines = 5;
+    std::string direction;
+    std::string value;   // the resolution, or why there is none
+    std::string flags;
+    std::string notes;
+    bool measured = false;  // cut and scanned
+    bool valued = false;    // the scan gave a resolution
+    chart::WedgeBox box;
+};
+
+struct ChartResults {
+    std::string sourcePath;  // the photograph the wedges were cut from
+    QImage photograph;
+    double chartHeight = 0;
+    double framing = 0;
+    double rotation = 0;
+    std::vector<ChartResultRow> rows;
+};
+
+// The line over the table and the annotated picture: chart height, framing and rotation.
+QString chartSummaryText(const Catalogue& catalogue, double chartHeight, double framing, double rotation);
+
+// The table as text, a line of column titles first: cells apart by tabs, lines ended by newlines.
+// Tabs and line breaks inside a cell become blanks.
+QString resultsTabText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows);
+
+// The table as CSV: cells apart by commas, lines ended by CR LF, a cell holding a comma, a quote or
+// a line break quoted with its quotes doubled.
+QString resultsCsvText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows);
+
+class ChartResultsWindow : public QDialog {
+    Q_OBJECT
+public:
+    // handOver gets the name of the wedge whose row was double-clicked.
+    ChartResultsWindow(const Catalogue& catalogue, Dialogs& dialogs, ChartResults results,
+                       std::function<void(const std::string&)> handOver, QWidget* parent = nullptr);
+
+    QLabel* summaryLabel;
+    QTableWidget* table;
+    QPushButton* copyButton;
+    QPushButton* saveCsvButton;
+    QLabel* annotatedPicture;
+
+    const ChartResults& results() const { return results_; }
+    // Copy: the table as tab-separated text to the clipboard.
+    void copyTable();
+    // Save as CSV: asks for a file and writes the table there.
+    void saveCsv();
+
+private:
+    const Catalogue& catalogue_;
+    Dialogs& dialogs_;
+    ChartResults results_;
+    std::function<void(const std::string&)> handOver_;
+};
+
+// The box looks of the results: measured with a value and no flag, flagged or without a value, and
+// not measured.
+std::vector<DrawnBox> resultBoxes(const std::vector<ChartResultRow>& rows);
+
+}  // namespace lumik::gui

@@ -1,0 +1,408 @@
+#include "gui/trimming/wedge_finder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolTip>
+
+#include <exception>
+#include <filesystem>
+#include <limits>
+
+#include "core/measurement/measurement.h"
+#include "core/shell/row_loop.h"
+#include "core/trimming/selection.h"
+#include "core/trimming/trimming.h"
+#include "gui/chart/results_window.h"
+#include "gui/chart/wedge_drawing.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/qt_texts.h"
+#include "gui/trimming/trimming_window.h"
+
+namespace lumik::gui {
+namespace {
+
+// The grey picture the locator reads, from the picture the window shows (no second decode).
+chart::GreyImage greyOf(const QImage& shown) {
+    const QImage picture = shown.convertToFormat(QImage::Format_RGB888);
+    BytePlane red(picture.width(), picture.height());
+    BytePlane green(picture.width(), picture.height());
+    BytePlane blue(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* in = picture.constScanLine(y);
+        std::uint8_t* r = red.rowData(y);
+        std::uint8_t* g = green.rowData(y);
+        std::uint8_t* b = blue.rowData(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            r[x] = in[3 * x];
+            g[x] = in[3 * x + 1];
+            b[x] = in[3 * x + 2];
+        }
+    }
+    return chart::greyFromPlanes(red, green, blue);
+}
+
+// Where a picture position lands on the surface: the inverse of the surface's own mapping, which is
+// affine (a scale and a shift), worked out from where three widget points land in the picture.
+QPointF surfacePosition(const PictureSurface& surface, QPointF picture) {
+    const QPointF origin = surface.picturePosition(QPointF(0, 0));
+    const QPointF ex = surface.picturePosition(QPointF(1, 0)) - origin;
+    const QPointF ey = surface.picturePosition(QPointF(0, 1)) - origin;
+    const double determinant = ex.x() * ey.y() - ey.x() * ex.y();
+    const QPointF d = picture - origin;
+    return {(d.x() * ey.y() - ey.x() * d.y()) / determinant, (ex.x() * d.y() - d.x() * ex.y()) / determinant};
+}
+
+// The boxes' layer over the picture: it lets the mouse through to the picture below.
+class WedgeOverlay : public QWidget {
+public:
+    WedgeOverlay(const WedgeFinder& finder, QWidget* surface) : QWidget(surface), finder_(finder) {
+        setObjectName(QStringLiteral("wedgeOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(surface->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        finder_.paintOverlay(painter);
+    }
+
+private:
+    const WedgeFinder& finder_;
+};
+
+std::string joinedNotes(const Catalogue& catalogue, const std::vector<MessageKey>& notes) {
+    std::string joined;
+    for (MessageKey note : notes) {
+        joined += (joined.empty() ? "" : "; ") + std::string(catalogue.text(note));
+    }
+    return joined;
+}
+
+}  // namespace
+
+WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dialogs)
+    : QObject(&form), form_(form), session_(session), host_(host), dialogs_(dialogs), surface_(form.Picture2) {
+    setObjectName(QStringLiteral("wedgeFinder"));
+    const Catalogue& c = session.catalogue;
+    form.ImageFile->addSeparator();
+    findAction = form.ImageFile->addAction(qtText(c, MessageKey::chartFindWedges), this, [this] { findWedges(); });
+    findAction->setObjectName(QStringLiteral("findWedges"));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    measureAllAction =
+        form.ImageFile->addAction(qtText(c, MessageKey::chartMeasureAll), this, [this] { measureAllWedges(); });
+    measureAllAction->setObjectName(QStringLiteral("measureAllWedges"));
+    // Both need a photograph on the screen.
+    connect(form.ImageFile, &QMenu::aboutToShow, this, [this] {
+        findAction->setEnabled(surface_->hasPicture());
+        measureAllAction->setEnabled(surface_->hasPicture());
+    });
+    overlay_ = new WedgeOverlay(*this, surface_);
+    surface_->installEventFilter(this);
+}
+
+WedgeFinder::~WedgeFinder() = default;
+
+ChartResultsWindow* WedgeFinder::resultsWindow() const { return results_; }
+
+bool WedgeFinder::current() const {
+    return location_.has_value() && surface_->hasPicture() && surface_->picture().cacheKey() == pictureKey_ &&
+           session_.trimSource.trimSourcePath == sourcePath_;
+}
+
+void WedgeFinder::forget() {
+    location_.reset();
+    wedges_.clear();
+    overlay_->update();
+}
+
+const std::vector<WedgeFinder::FoundWedge>& WedgeFinder::wedges() const {
+    return current() ? wedges_ : none_;
+}
+
+std::optional<chart::ChartLocation> WedgeFinder::location() const {
+    return current() ? location_ : std::nullopt;
+}
+
+int WedgeFinder::wedgeAt(QPointF picture) const {
+    int found = -1;
+    double smallest = std::numeric_limits<double>::max();
+    const std::vector<FoundWedge>& shown = wedges();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QPolygonF outline = outlineOf(shown[i].box);
+        if (!outline.containsPoint(picture, Qt::OddEvenFill)) {
+            continue;
+        }
+        const QRectF bounds = outline.boundingRect();
+        const double area = bounds.width() * bounds.height();
+        if (area < smallest) {
+            smallest = area;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+int WedgeFinder::wedgeNamed(const std::string& name) const {
+    const std::vector<FoundWedge>& shown = wedges();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].box.name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool WedgeFinder::findWedges() {
+    if (busy() || !surface_->hasPicture()) {
+        return false;
+    }
+    const QImage picture = surface_->picture();
+    std::vector<std::string> names;
+    for (const char* name : chart::centralWedgeNames()) {
+        names.emplace_back(name);
+    }
+    std::optional<chart::ChartLocation> found;
+    try {
+        OperationGuard operation(session_.shell);
+        found = search_.run(session_, host_.progress, [picture] { return greyOf(picture); }, names,
+                            chart::expectedSearchMilliseconds(picture.width(), picture.height()));
+    } catch (const std::exception& failure) {
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("Find wedges failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+        return false;
+    }
+    if (!found) {
+        // Cancelled: what was found before stays.
+        return false;
+    }
+    if (!found->found) {
+        forget();
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::chartNotFound));
+        return false;
+    }
+    wedges_.clear();
+    for (const chart::WedgeBox& box : found->wedges) {
+        wedges_.push_back({box, chart::wedgeVerdict(box)});
+    }
+    location_ = std::move(found);
+    pictureKey_ = picture.cacheKey();
+    sourcePath_ = session_.trimSource.trimSourcePath;
+    overlay_->update();
+    return true;
+}
+
+void WedgeFinder::chooseWedge(int index) {
+    const std::vector<FoundWedge>& shown = wedges();
+    if (busy() || index < 0 || index >= static_cast<int>(shown.size())) {
+        return;
+    }
+    const chart::WedgeBox box = shown[static_cast<std::size_t>(index)].box;
+    const Catalogue& c = session_.catalogue;
+    form_.Combo1->setCurrentText(qtText(chart::wedgeTypeTextFor(c, box)));
+    const QString direction = qtText(chart::directionTextFor(c, box));
+    if (form_.Combo2->currentText() != direction) {
+        // As if chosen from the list: the cursor and the factor follow.
+        form_.Combo2->setCurrentIndex(form_.Combo2->findText(direction));
+        form_.directionClicked();
+    }
+    AreaSelection(session_, host_).select(box.select);
+}
+
+void WedgeFinder::measureAllWedges() {
+    if (busy() || !surface_->hasPicture()) {
+        return;
+    }
+    if (!current() && !findWedges()) {
+        return;
+    }
+    const Catalogue& c = session_.catalogue;
+    // The cuts' buffer files go into a folder of their own inside the work folder.
+    const std::filesystem::path workFolder = std::filesystem::path(session_.shell.trimmedPicturePath).parent_path();
+    QTemporaryDir work(QString::fromStdString((workFolder / "chart-XXXXXX").string()));
+    if (!work.isValid()) {
+        host_.dialogs.diagnose("Measure all wedges: no folder for the cuts in " + workFolder.string());
+        host_.dialogs.showMessage(c.text(MessageKey::msgWorkFolder));
+        return;
+    }
+    const chart::CutSource cut{session_.trimSource, form_.fileNameText(), form_.heightText(), work.path().toStdString()};
+    const chart::ChartLocation location = *location_;
+    const std::vector<FoundWedge> found = wedges_;
+    int count = 0;
+    for (const FoundWedge& wedge : found) {
+        count += wedge.verdict.ok ? 1 : 0;
+    }
+
+    ChartResults results;
+    results.sourcePath = sourcePath_;
+    results.photograph = surface_->picture();
+    results.chartHeight = location.chartHeight;
+    results.framing = location.chartHeight / std::max(1, surface_->picture().height());
+    results.rotation = location.rotation;
+    try {
+        OperationGuard operation(session_.shell);
+        host_.progress.setProgressMaximum(100);
+        host_.progress.setProgressValue(0);
+        host_.progress.showProgress();
+        int index = 0;
+        for (const FoundWedge& wedge : found) {
+            ChartResultRow row;
+            row.wedge = wedge.box.name;
+            row.lines = wedge.box.lines;
+            row.direction = chart::directionTextFor(c, wedge.box);
+            row.notes = joinedNotes(c, wedge.verdict.notes);
+            row.box = wedge.box;
+            if (!wedge.verdict.ok) {
+                row.value = std::string(c.text(MessageKey::chartNotMeasured));
+                results.rows.push_back(row);
+                continue;
+            }
+            const chart::WedgeReading reading =
+                chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
+            for (const std::string& detail : reading.diagnostics) {
+                host_.dialogs.diagnose(wedge.box.name + ": " + detail);
+            }
+            if (reading.cancelled) {
+                host_.progress.hideProgress();
+                return;
+            }
+            row.measured = reading.handedOver;
+            row.valued = reading.handedOver && reading.measure.resolutionShown;
+            if (row.valued) {
+                row.value = std::to_string(reading.measure.resolutionValue);
+            } else {
+                // Without a value the result may be empty: the message box then says why.
+                row.value = reading.result;
+                for (const std::string& message : reading.messages) {
+                    if (row.value.empty()) {
+                        row.value = message;
+                    }
+                }
+            }
+            results.rows.push_back(row);
+        }
+        host_.progress.hideProgress();
+    } catch (const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("Measure all wedges failed: ") + failure.what());
+        host_.dialogs.showMessage(c.text(MessageKey::error));
+        return;
+    }
+    if (results_ != nullptr) {
+        results_->close();
+    }
+    results_ = new ChartResultsWindow(c, dialogs_, std::move(results),
+                                      [this](const std::string& name) { handOver(name); }, &form_);
+    results_->show();
+}
+
+bool WedgeFinder::handOver(const std::string& name) {
+    if (busy()) {
+        return false;
+    }
+    const int index = wedgeNamed(name);
+    const bool samePhotograph = results_ == nullptr || results_->results().sourcePath == session_.trimSource.trimSourcePath;
+    if (index < 0 || !samePhotograph) {
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::chartResultsStale));
+        return false;
+    }
+    const bool measurable = wedges()[static_cast<std::size_t>(index)].verdict.ok;
+    chooseWedge(index);
+    try {
+        // Trim Execute, with its save question and its hand-over.
+        Trimming trimming(session_, host_);
+        trimming.executeTrim();
+        // Execute, when the cut reached the measuring window: its record is then there to see.
+        if (measurable && trimming.outcome().written && session_.picture.picturePath == session_.shell.trimmedPicturePath) {
+            Measurement(session_, host_).executeMeasurement();
+        }
+    } catch (const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("handing the wedge over failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+        return false;
+    }
+    return true;
+}
+
+QString WedgeFinder::toolTipOf(const FoundWedge& wedge) const {
+    const Catalogue& c = session_.catalogue;
+    QString text = qtText(wedge.box.name) + QStringLiteral(": ") + qtText(chart::wedgeTypeTextFor(c, wedge.box)).trimmed() +
+                   QStringLiteral(", ") + qtText(chart::directionTextFor(c, wedge.box)).trimmed();
+    if (!wedge.verdict.notes.empty()) {
+        text += QLatin1Char('\n') + qtText(joinedNotes(c, wedge.verdict.notes));
+    }
+    return text;
+}
+
+void WedgeFinder::paintOverlay(QPainter& painter) const {
+    std::vector<DrawnBox> boxes;
+    for (const FoundWedge& wedge : wedges()) {
+        boxes.push_back({outlineOf(wedge.box), qtText(wedge.box.name), wedge.verdict.ok ? BoxLook::ok : BoxLook::notOk});
+    }
+    if (boxes.empty()) {
+        return;
+    }
+    paintWedgeBoxes(painter, boxes, [this](QPointF p) { return surfacePosition(*surface_, p); });
+}
+
+bool WedgeFinder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != surface_) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Resize:
+            overlay_->setGeometry(surface_->rect());
+            overlay_->raise();
+            break;
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int index = wedgeAt(surface_->picturePosition(help->pos()));
+            if (index >= 0) {
+                QToolTip::showText(help->globalPos(), toolTipOf(wedges()[static_cast<std::size_t>(index)]), surface_);
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            pressedWedge_ = mouse->button() == Qt::LeftButton && !busy()
+                                ? wedgeAt(surface_->picturePosition(mouse->position()))
+                                : -1;
+            pressedAt_ = mouse->position();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            // A press and release on the same box, without a drag in between, chooses the box; a drag
+            // stays the user's own selection.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int pressed = pressedWedge_;
+            pressedWedge_ = -1;
+            const bool still = (mouse->position() - pressedAt_).manhattanLength() <= QApplication::startDragDistance();
+            if (pressed >= 0 && still && wedgeAt(surface_->picturePosition(mouse->position())) == pressed) {
+                chooseWedge(pressed);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lumik::gui

@@ -1,0 +1,97 @@
+// WedgeFinder: the trimming window's "Find wedges" and "Measure all wedges". It locates the chart in
+// the photograph the window shows, draws every wedge's box over the picture, makes a clicked box the
+// selection (with its direction and wedge type), and measures every measurable wedge into a results
+// window whose rows hand their wedge to the measuring window.
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chart/wedge_road.h"
+#include "core/shell/host.h"
+#include "core/shell/session.h"
+
+class QAction;
+class QPainter;
+class QWidget;
+
+namespace lumik::gui {
+
+class ChartResultsWindow;
+class Dialogs;
+class Form3;
+class PictureSurface;
+
+class WedgeFinder : public QObject {
+    Q_OBJECT
+public:
+    // Adds its two commands to the window's File menu.
+    WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dialogs);
+    ~WedgeFinder() override;
+
+    QAction* findAction;        // "Find wedges", Ctrl+F
+    QAction* measureAllAction;  // "Measure all wedges"
+
+    struct FoundWedge {
+        chart::WedgeBox box;
+        chart::WedgeVerdict verdict;
+    };
+
+    // Find wedges: true when the chart was found (its boxes are then drawn). A photograph that shows
+    // no chart says so; a cancelled search keeps what was found before.
+    bool findWedges();
+    // Measure all wedges: finds the wedges first when they are not known, cuts and measures every
+    // measurable one, and shows the results window.
+    void measureAllWedges();
+
+    // The located wedges, while they belong to the photograph on the screen (else none).
+    const std::vector<FoundWedge>& wedges() const;
+    std::optional<chart::ChartLocation> location() const;
+    // The wedge whose box holds a position in picture pixels, the smallest when boxes overlap; -1
+    // for none.
+    int wedgeAt(QPointF picture) const;
+    int wedgeNamed(const std::string& name) const;
+    // A click on a box: its direction and wedge type in the window's boxes, its drag as the selection.
+    void chooseWedge(int index);
+    // A row of the results window double-clicked: the wedge chosen, Trim Execute, and Execute when the
+    // wedge is measurable. False when its photograph is no longer the one on the screen.
+    bool handOver(const std::string& name);
+    ChartResultsWindow* resultsWindow() const;
+    QWidget* overlay() const { return overlay_; }
+
+    // Draws the boxes over the trimming window's picture.
+    void paintOverlay(QPainter& painter) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool current() const;
+    void forget();
+    bool busy() const { return session_.shell.operationRunning; }
+    QString toolTipOf(const FoundWedge& wedge) const;
+
+    Form3& form_;
+    Session& session_;
+    Host& host_;
+    Dialogs& dialogs_;
+    PictureSurface* surface_;
+    QWidget* overlay_;
+    chart::ChartSearch search_;
+    std::optional<chart::ChartLocation> location_;
+    std::vector<FoundWedge> wedges_;
+    const std::vector<FoundWedge> none_;
+    qint64 pictureKey_ = 0;
+    std::string sourcePath_;
+    QPointer<ChartResultsWindow> results_;
+    // The press that may become a click on a box.
+    int pressedWedge_ = -1;
+    QPointF pressedAt_;
+};
+
+}  // namespace lumik::gui

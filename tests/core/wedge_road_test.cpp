@@ -1,0 +1,201 @@
+// The located chart taken further: the verdict on each wedge's cut, the search that the progress
+// dialog can cancel, and one wedge cut and measured in a session of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/chart/wedge_road.h"
+#include "core/trimming/trim_open.h"
+#include "tests/support/chart_renderer.h"
+#include "tests/support/core_road.h"
+#include "tests/support/fake_host.h"
+
+namespace lumik::testing {
+namespace {
+
+using chart::WedgeNote;
+
+struct VerdictCase {
+    const char* name;
+    std::vector<WedgeNote> notes;
+    bool invert;
+    bool ok;
+    std::vector<MessageKey> keys;
+};
+
+class Verdict : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdict, NamesEveryReasonAndRefusesWhatTheCutCannotTurn) {
+    const VerdictCase& c = GetParam();
+    chart::WedgeBox box;
+    box.notes = c.notes;
+    box.ok = c.notes.empty();
+    box.invert = c.invert;
+    const chart::WedgeVerdict verdict = chart::wedgeVerdict(box);
+    EXPECT_EQ(verdict.ok, c.ok);
+    EXPECT_EQ(verdict.notes, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Verdict,
+    ::testing::Values(VerdictCase{"clean", {}, false, true, {}},
+                      VerdictCase{"upsideDown", {}, true, false, {MessageKey::chartNoteInverted}},
+                      VerdictCase{"leaves", {WedgeNote::leavesPicture}, false, false, {MessageKey::chartNoteLeaves}},
+                      VerdictCase{"tiltedAndUnconfirmed",
+                                  {WedgeNote::wideEndTilted, WedgeNote::notConfirmed},
+                                  false,
+                                  false,
+                                  {MessageKey::chartNoteTilted, MessageKey::chartNoteUnconfirmed}},
+                      // A box already refused is not refused twice for its turn.
+                      VerdictCase{"leavesAndInverted", {WedgeNote::leavesPicture}, true, false,
+                                  {MessageKey::chartNoteLeaves}}),
+    [](const ::testing::TestParamInfo<VerdictCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+chart::GreyImage greyOf(const Picture& picture) {
+    chart::GreyImage grey(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) grey.at(x, y) = picture.at(x, y).green;
+    return grey;
+}
+
+std::vector<std::string> centralNames() {
+    std::vector<std::string> names;
+    for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
+    return names;
+}
+
+class WedgeRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ChartScene scene = ChartScene::framed(1200, 800, 1.0);
+        scene.blurSigma = 0.9;
+        rendered_ = new RenderedChart(renderChart(scene));
+    }
+    static void TearDownTestSuite() {
+        delete rendered_;
+        rendered_ = nullptr;
+    }
+    static RenderedChart* rendered_;
+    TempFolder folder_;
+};
+RenderedChart* WedgeRoad::rendered_ = nullptr;
+
+TEST_F(WedgeRoad, TheSearchGivesWhatTheLocatorGivesAndFillsTheBar) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    chart::ChartSearch search;
+    const Picture& picture = rendered_->picture;
+    const std::optional<chart::ChartLocation> found =
+        search.run(session, fake, [&picture] { return greyOf(picture); }, centralNames(), 1000);
+    ASSERT_TRUE(found.has_value());
+    const chart::ChartLocation direct = chart::locateChart(greyOf(picture), centralNames());
+    ASSERT_TRUE(found->found);
+    EXPECT_EQ(found->chartHeight, direct.chartHeight);
+    ASSERT_EQ(found->wedges.size(), direct.wedges.size());
+    for (std::size_t i = 0; i < direct.wedges.size(); ++i) {
+        EXPECT_EQ(found->wedges[i].name, direct.wedges[i].name);
+        EXPECT_EQ(found->wedges[i].select.x1, direct.wedges[i].select.x1);
+        EXPECT_EQ(found->wedges[i].select.y2, direct.wedges[i].select.y2);
+    }
+    EXPECT_FALSE(fake.progressVisible);
+    ASSERT_FALSE(fake.progressValues.empty());
+    EXPECT_EQ(fake.progressValues.back(), 100);
+    EXPECT_TRUE(std::is_sorted(fake.progressValues.begin(), fake.progressValues.end()));
+}
+
+TEST_F(WedgeRoad, CancelGivesNothingConsumesTheRequestAndTheNextSearchStillWorks) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    fake.cancelAtPass = 1;
+    chart::ChartSearch search;
+    const Picture& picture = rendered_->picture;
+    const auto grey = [&picture] { return greyOf(picture); };
+    EXPECT_FALSE(search.run(session, fake, grey, centralNames(), 1000).has_value());
+    EXPECT_EQ(session.shell.abortRequested, 0);
+    EXPECT_FALSE(fake.progressVisible);
+    // The given-up worker is waited for; the next search runs to its end.
+    fake.cancelAtPass = 0;
+    const std::optional<chart::ChartLocation> again = search.run(session, fake, grey, centralNames(), 1000);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->found);
+}
+
+TEST_F(WedgeRoad, AFailingPictureReachesTheCaller) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    chart::ChartSearch search;
+    EXPECT_THROW(search.run(session, fake, []() -> chart::GreyImage { throw std::runtime_error("no picture"); },
+                            centralNames(), 1000),
+                 std::runtime_error);
+    EXPECT_FALSE(fake.progressVisible);
+}
+
+// Opens the rendered chart for trimming as the window would, for a cut source.
+chart::CutSource openedSource(const std::string& photo, const TempFolder& folder) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    Host host = fake.host();
+    session.shell.trimmedPicturePath = folder.file("open-trimmed.bmp");
+    session.shell.convertedPicturePath = folder.file("open-converted.bmp");
+    fake.trimDirection = "Horz,Vert";
+    EXPECT_TRUE(openTrimSource(session, host, photo));
+    return {session.trimSource, fake.trimFileName, fake.trimHeight, folder.path().string()};
+}
+
+TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
+    const std::string photo = folder_.file("chart.bmp");
+    writeFile(photo, bmpBytes(rendered_->picture));
+    const chart::CutSource cut = openedSource(photo, folder_);
+    const chart::ChartLocation location = chart::locateChart(greyOf(rendered_->picture), centralNames());
+    ASSERT_TRUE(location.found);
+    int measured = 0;
+    for (const chart::WedgeBox& box : location.wedges) {
+        if (!chart::wedgeVerdict(box).ok) continue;
+        Session outer(englishCatalogue());
+        FakeHost fake(outer);
+        const chart::WedgeReading reading =
+            chart::measureWedgeCut(englishCatalogue(), cut, box, fake, outer.shell, 0, 1);
+        // The same drag through the core's own road with the window's texts.
+        synth::ChartWedge drag;
+        drag.x1 = static_cast<int>(box.select.x1);
+        drag.y1 = static_cast<int>(box.select.y1);
+        drag.x2 = static_cast<int>(box.select.x2);
+        drag.y2 = static_cast<int>(box.select.y2);
+        drag.wedgeType = box.lines;
+        drag.slant = box.direction == Direction::slant45;
+        TempFolder own;
+        const CoreOutcome road = measureWithCore(photo, drag, own);
+        EXPECT_TRUE(reading.handedOver) << box.name;
+        EXPECT_FALSE(reading.cancelled);
+        EXPECT_EQ(reading.result, road.result) << box.name;
+        EXPECT_EQ(reading.wedgeTypeText, box.lines == 5 ? "  5" : "  9");
+        EXPECT_EQ(reading.directionText, drag.slant ? "Slant45d" : "Horz,Vert");
+        measured += reading.measure.resolutionShown ? 1 : 0;
+        // The road's own buffer files are gone.
+        EXPECT_FALSE(std::filesystem::exists(folder_.file("LumikBuf1.bmp")));
+    }
+    EXPECT_EQ(measured, 6);
+}
+
+TEST_F(WedgeRoad, CancelOnTheOuterBarStopsTheCut) {
+    const std::string photo = folder_.file("chart.bmp");
+    writeFile(photo, bmpBytes(rendered_->picture));
+    const chart::CutSource cut = openedSource(photo, folder_);
+    const chart::ChartLocation location = chart::locateChart(greyOf(rendered_->picture), centralNames());
+    ASSERT_TRUE(location.found);
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    fake.cancelAtPass = 1;
+    const chart::WedgeReading reading =
+        chart::measureWedgeCut(englishCatalogue(), cut, location.wedges.front(), fake, outer.shell, 2, 3);
+    EXPECT_TRUE(reading.cancelled);
+    EXPECT_FALSE(reading.handedOver);
+    EXPECT_EQ(outer.shell.abortRequested, 0);
+    // The bar showed the third of three wedges.
+    ASSERT_FALSE(fake.progressValues.empty());
+    EXPECT_GE(fake.progressValues.front(), 66);
+}
+
+}  // namespace
+}  // namespace lumik::testing

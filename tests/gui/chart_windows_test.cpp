@@ -1,0 +1,481 @@
+// "Find wedges" and "Measure all wedges" in the windows, on rendered photographs of the chart: the
+// boxes found, a click on a box as the selection, the results window's table, Copy, Save as CSV and
+// the double-click, each compared with what lumik chart prints for the same photograph.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/chart/chart_locator.h"
+#include "gui/chart/results_window.h"
+#include "gui/chart/wedge_drawing.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/progress_dialog.h"
+#include "gui/trimming/trimming_window.h"
+#include "gui/trimming/wedge_finder.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/chart_renderer.h"
+#include "tests/support/process.h"
+
+namespace lumik::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// What lumik chart --json printed for one photograph: its chart line and its wedge lines by name.
+struct ChartPrint {
+    std::string err;
+    Json chart;
+    std::map<std::string, Json> wedges;
+};
+
+ChartPrint lumikChart(const std::string& photo, const TempFolder& folder) {
+    const ProgramOutput run = runProgram(LUMIK_BINARY, {"chart", photo, "--json"}, folder.file("stderr.txt"));
+    ChartPrint print;
+    print.err = run.err;
+    for (const std::string& line : run.lines()) {
+        const Json json = Json::parse(line);
+        if (json["kind"] == "chart") {
+            print.chart = json;
+        } else {
+            print.wedges[json["wedge"].get<std::string>()] = json;
+        }
+    }
+    return print;
+}
+
+std::string selectText(const Selection& s) {
+    auto n = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
+    return n(s.x1) + "," + n(s.y1) + "," + n(s.x2) + "," + n(s.y2);
+}
+
+// The value lumik chart shows for a wedge: its resolution, or its result (or message) without one.
+std::string printedValue(const Json& wedge) {
+    if (wedge["resolution"].is_number()) {
+        return std::to_string(wedge["resolution"].get<long long>());
+    }
+    if (wedge["result"].is_string() && !wedge["result"].get<std::string>().empty()) {
+        return wedge["result"].get<std::string>();
+    }
+    return wedge["message"].is_string() ? wedge["message"].get<std::string>() : std::string();
+}
+
+// The notes of a wedge line as the table shows them.
+std::string joinedNotes(const Json& wedge) {
+    std::string joined;
+    for (const Json& note : wedge["notes"]) joined += (joined.empty() ? "" : "; ") + note.get<std::string>();
+    return joined;
+}
+
+QPointF centreOf(const chart::WedgeBox& box) {
+    QPointF sum;
+    for (const chart::PixelPoint& p : box.outline) {
+        sum += QPointF(p.x, p.y);
+    }
+    return sum / 4;
+}
+
+void clickAt(gui::PictureSurface* surface, QPointF picture) {
+    sendMouse(surface, QEvent::MouseButtonPress, picture, Qt::LeftButton);
+    sendMouse(surface, QEvent::MouseButtonRelease, picture, Qt::NoButton);
+}
+
+}  // namespace
+
+class ChartWindowsTest : public QObject {
+    Q_OBJECT
+
+    TempFolder shared_;
+    std::string centredPath_;
+    std::string shiftedPath_;
+    ChartPrint centred_;
+    ChartPrint shifted_;
+
+    static void openIn(ProgramRun& run, const std::string& path) {
+        run.main->showTrimming();
+        run.dialogs.openAnswers.push_back(qt(path));
+        run.main->trimmingWindow().ImageOpen->trigger();
+    }
+
+    static gui::WedgeFinder& finderOf(ProgramRun& run) {
+        auto* finder = run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
+        if (finder == nullptr) {
+            throw std::runtime_error("the trimming window has no wedge finder");
+        }
+        return *finder;
+    }
+
+    // The program with a photograph open and its wedges found through the File menu.
+    static gui::WedgeFinder& foundIn(ProgramRun& run, const std::string& path) {
+        openIn(run, path);
+        gui::WedgeFinder& finder = finderOf(run);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("findWedges"))->trigger();
+        return finder;
+    }
+
+    static const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
+        const int index = finder.wedgeNamed(name);
+        if (index < 0) {
+            throw std::runtime_error("no box named " + name);
+        }
+        return finder.wedges()[static_cast<std::size_t>(index)].box;
+    }
+
+private slots:
+    void initTestCase() {
+        ChartScene centred = ChartScene::framed(1800, 1200, 1.0);
+        centred.blurSigma = 1.0;
+        centredPath_ = shared_.file("chart.bmp");
+        writeFile(centredPath_, bmpBytes(renderChart(centred).picture));
+        centred_ = lumikChart(centredPath_, shared_);
+        QVERIFY2(centred_.wedges.size() == 6, centred_.err.c_str());
+
+        // Off to the right: the chart's right-hand wedge runs out of the photograph.
+        ChartScene shifted = ChartScene::framed(1800, 1200, 1.0);
+        shifted.centreX += 380;
+        shiftedPath_ = shared_.file("shifted.bmp");
+        writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
+        shifted_ = lumikChart(shiftedPath_, shared_);
+        QVERIFY2(shifted_.wedges.size() == 6, shifted_.err.c_str());
+    }
+
+    void theFileMenuOffersBothCommands() {
+        ProgramRun run;
+        run.main->showTrimming();
+        gui::Form3& form = run.main->trimmingWindow();
+        auto* find = form.findChild<QAction*>(QStringLiteral("findWedges"));
+        auto* measureAll = form.findChild<QAction*>(QStringLiteral("measureAllWedges"));
+        QVERIFY(find != nullptr && measureAll != nullptr);
+        QCOMPARE(find->text(), QStringLiteral("Find wedges"));
+        QCOMPARE(measureAll->text(), QStringLiteral("Measure all wedges"));
+        QCOMPARE(find->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+        QVERIFY(form.ImageFile->actions().contains(find));
+        QVERIFY(form.ImageFile->actions().contains(measureAll));
+        // Without a photograph there is nothing to search.
+        emit form.ImageFile->aboutToShow();
+        QVERIFY(!find->isEnabled());
+        QVERIFY(!measureAll->isEnabled());
+        openIn(run, centredPath_);
+        emit form.ImageFile->aboutToShow();
+        QVERIFY(find->isEnabled());
+    }
+
+    void findsTheBoxesThatLumikChartFinds() {
+        for (const auto* path : {&centredPath_, &shiftedPath_}) {
+            const ChartPrint& print = path == &centredPath_ ? centred_ : shifted_;
+            ProgramRun run;
+            gui::WedgeFinder& finder = foundIn(run, *path);
+            QVERIFY(run.dialogs.messages.isEmpty());
+            QCOMPARE(finder.wedges().size(), print.wedges.size());
+            for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
+                const Json& printed = print.wedges.at(wedge.box.name);
+                QCOMPARE(selectText(wedge.box.select), printed["select"].get<std::string>());
+                QCOMPARE(wedge.verdict.ok, printed["ok"].get<bool>());
+                std::vector<std::string> notes;
+                for (MessageKey key : wedge.verdict.notes) notes.emplace_back(englishCatalogue().text(key));
+                QCOMPARE(notes, printed["notes"].get<std::vector<std::string>>());
+            }
+        }
+        // The shifted photograph has both kinds of box.
+        int notOk = 0;
+        for (const auto& [name, wedge] : shifted_.wedges) notOk += wedge["ok"].get<bool>() ? 0 : 1;
+        QVERIFY(notOk > 0 && notOk < 6);
+    }
+
+    void drawsEachBoxInTheColourOfItsVerdict() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, shiftedPath_);
+        gui::PictureSurface* surface = run.main->trimmingWindow().Picture2;
+        const QImage shown = surface->grab().toImage();
+        int checked = 0;
+        for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
+            // The middle of the box's side along the wedge, where only the outline is drawn.
+            const chart::PixelPoint a = wedge.box.outline[1];
+            const chart::PixelPoint b = wedge.box.outline[2];
+            const QPointF middle = widgetPoint(surface, QPointF((a.x + b.x) / 2, (a.y + b.y) / 2)) * shown.devicePixelRatio();
+            if (!shown.rect().adjusted(2, 2, -2, -2).contains(middle.toPoint())) {
+                continue;
+            }
+            const QColor expected = gui::boxColour(wedge.verdict.ok ? gui::BoxLook::ok : gui::BoxLook::notOk);
+            bool seen = false;
+            for (int dy = -2; dy <= 2 && !seen; ++dy) {
+                for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                    const QColor pixel = shown.pixelColor(middle.toPoint() + QPoint(dx, dy));
+                    seen = std::abs(pixel.red() - expected.red()) < 40 && std::abs(pixel.green() - expected.green()) < 40 &&
+                           std::abs(pixel.blue() - expected.blue()) < 40;
+                }
+            }
+            QVERIFY2(seen, wedge.box.name.c_str());
+            ++checked;
+        }
+        QVERIFY(checked >= 4);
+        // Another photograph takes the boxes away.
+        openIn(run, centredPath_);
+        QVERIFY(finder.wedges().empty());
+    }
+
+    void aNotMeasurableBoxTellsWhyInItsToolTip() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, shiftedPath_);
+        gui::PictureSurface* surface = run.main->trimmingWindow().Picture2;
+        std::string name;
+        for (const auto& [wedgeName, wedge] : shifted_.wedges) {
+            if (!wedge["ok"].get<bool>()) name = wedgeName;
+        }
+        const chart::WedgeBox& box = boxNamed(finder, name);
+        const QPoint at = widgetPoint(surface, centreOf(box)).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
+        QCoreApplication::sendEvent(surface, &help);
+        const std::string notes = shifted_.wedges.at(name)["notes"][0].get<std::string>();
+        QVERIFY2(QToolTip::text().contains(qt(notes)), qPrintable(QToolTip::text()));
+        QVERIFY(QToolTip::text().startsWith(qt(name)));
+    }
+
+    void clickingV9ThenTrimAndExecuteGivesLumikChartsValue() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, centredPath_);
+        gui::Form3& trimming = run.main->trimmingWindow();
+        const chart::WedgeBox& box = boxNamed(finder, "V9");
+        clickAt(trimming.Picture2, centreOf(box));
+        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  9"));
+        QCOMPARE(trimming.Combo2->currentText(), QStringLiteral("Horz,Vert"));
+        const SelectionState& s = run.session.selection;
+        QCOMPARE(selectText({static_cast<double>(s.trimLeft), static_cast<double>(s.trimTop),
+                             static_cast<double>(s.trimLeft + s.trimWidth), static_cast<double>(s.trimTop + s.trimHeight)}),
+                 centred_.wedges.at("V9")["select"].get<std::string>());
+        click(trimming.Command3);
+        gui::Form1& measuring = run.main->measuringWindow();
+        QVERIFY(measuring.isVisible());
+        click(measuring.Command3);
+        QCOMPARE(measuring.resultText(), centred_.wedges.at("V9")["result"].get<std::string>());
+        QCOMPARE(run.session.measure.resolutionValue, centred_.wedges.at("V9")["resolution"].get<std::int32_t>());
+    }
+
+    void clickingADiagonalBoxTurnsTheDirection() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, centredPath_);
+        gui::Form3& trimming = run.main->trimmingWindow();
+        clickAt(trimming.Picture2, centreOf(boxNamed(finder, "D5")));
+        QCOMPARE(trimming.Combo1->currentText(), QStringLiteral("  5"));
+        QCOMPARE(trimming.Combo2->currentText(), QStringLiteral("Slant45d"));
+        QVERIFY(run.session.selection.slantOffset != 0);
+        click(trimming.Command3);
+        click(run.main->measuringWindow().Command3);
+        QCOMPARE(run.main->measuringWindow().resultText(), centred_.wedges.at("D5")["result"].get<std::string>());
+    }
+
+    void aDragFromInsideABoxStaysTheUsersOwn() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, centredPath_);
+        gui::Form3& trimming = run.main->trimmingWindow();
+        const QPointF from = centreOf(boxNamed(finder, "V9"));
+        drag(trimming.Picture2, from, from + QPointF(40, 30));
+        QCOMPARE(run.session.selection.trimWidth, std::int16_t(40));
+        QCOMPARE(run.session.selection.trimHeight, std::int16_t(30));
+        // A click beside every box is the ordinary empty selection.
+        clickAt(trimming.Picture2, QPointF(5, 5));
+        QCOMPARE(run.session.selection.trimWidth, std::int16_t(0));
+    }
+
+    void cancelKeepsWhatWasThereAndSaysNothing() {
+        ProgramRun run;
+        openIn(run, centredPath_);
+        gui::WedgeFinder& finder = finderOf(run);
+        int passes = 0;
+        run.host().setPumpHook([&] {
+            if (++passes == 2) run.main->progressDialog().Command1->click();
+        });
+        QVERIFY(!finder.findWedges());
+        QVERIFY(finder.wedges().empty());
+        QVERIFY(run.dialogs.messages.isEmpty());
+        QCOMPARE(run.session.shell.abortRequested, std::int16_t(0));
+        QVERIFY(!run.main->progressDialog().isVisible());
+        QVERIFY(!run.session.shell.operationRunning);
+        // The next search runs to its end.
+        run.host().setPumpHook({});
+        QVERIFY(finder.findWedges());
+        QCOMPARE(finder.wedges().size(), std::size_t(6));
+    }
+
+    void aPictureWithoutAChartSaysSoAndDrawsNothing() {
+        ProgramRun run;
+        const std::string grey = run.file("grey.bmp");
+        Picture plain(900, 600);
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x) plain.at(x, y) = Pixel{128, 128, 128};
+        writeFile(grey, bmpBytes(plain));
+        gui::WedgeFinder& finder = foundIn(run, grey);
+        QCOMPARE(run.dialogs.messages, QStringList{QStringLiteral("No chart found in the photograph")});
+        QVERIFY(finder.wedges().empty());
+    }
+
+    void controlFFindsTheWedges() {
+        ProgramRun run;
+        openIn(run, centredPath_);
+        run.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        QTest::keyClick(run.main.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(finderOf(run).wedges().size(), std::size_t(6));
+    }
+
+    void measureAllGivesLumikChartsTable() {
+        ProgramRun run;
+        openIn(run, shiftedPath_);
+        // Measure all finds the wedges itself when they are not known yet.
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        QVERIFY(results->isVisible());
+        QVERIFY(!run.main->progressDialog().isVisible());
+        QTableWidget* table = results->table;
+        QCOMPARE(table->rowCount(), 6);
+        QCOMPARE(table->columnCount(), 6);
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Value"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const std::string name = table->item(row, 0)->text().toStdString();
+            const Json& printed = shifted_.wedges.at(name);
+            QCOMPARE(table->item(row, 1)->text(), QString::number(printed["lines"].get<int>()));
+            QCOMPARE(table->item(row, 2)->text(), qt(printed["direction"].get<std::string>()));
+            if (printed["ok"].get<bool>()) {
+                QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
+                QCOMPARE(table->item(row, 5)->text(), QString());
+            } else {
+                QCOMPARE(table->item(row, 3)->text(), QStringLiteral("not measured"));
+                QCOMPARE(table->item(row, 5)->text(), qt(joinedNotes(printed)));
+            }
+        }
+        QVERIFY(results->summaryLabel->text().startsWith(
+            QStringLiteral("Chart height %1 px").arg(shifted_.chart["chartHeight"].get<double>(), 0, 'f', 1)));
+        QVERIFY(!results->annotatedPicture->pixmap().isNull());
+        // The cuts' buffer files are gone.
+        QVERIFY(QDir(qt(run.folder.path().string())).entryList({QStringLiteral("chart-*")}, QDir::AllEntries).isEmpty());
+    }
+
+    void copyPutsTheTableOnTheClipboard() {
+        ProgramRun run;
+        foundIn(run, centredPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        QApplication::clipboard()->clear();
+        click(results->copyButton);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Wedge\tLines\tDirection\tValue\tFlags\tNotes"));
+        QCOMPARE(lines.size(), 8);  // the titles, six wedges, and the empty rest after the last line end
+        QVERIFY(lines.last().isEmpty());
+        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("V9"))));
+        QVERIFY2(lines.contains(v9), qPrintable(lines.join(QLatin1Char('|'))));
+        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t\t").arg(qt(printedValue(centred_.wedges.at("D9"))));
+        QVERIFY2(lines.contains(d9), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
+    void saveAsCsvWritesTheTable() {
+        ProgramRun run;
+        foundIn(run, shiftedPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        const std::string path = run.file("wedges.csv");
+        run.dialogs.saveAnswer = qt(path);
+        click(results->saveCsvButton);
+        QCOMPARE(run.dialogs.saveTitles.last(), QStringLiteral("Save the values of the wedges as a CSV file"));
+        QCOMPARE(run.dialogs.saveFilters.last(), QStringLiteral("CSV file(*.csv) (*.csv)"));
+        QFile file(qt(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), QStringLiteral("Wedge,Lines,Direction,Value,Flags,Notes"));
+        QCOMPARE(lines.size(), 8);
+        // A cell with a comma is quoted.
+        auto cell = [](const std::string& text) {
+            return text.find(',') == std::string::npos ? qt(text) : QStringLiteral("\"%1\"").arg(qt(text));
+        };
+        for (const auto& [name, printed] : shifted_.wedges) {
+            const QString start = qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
+                                  QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
+            const QString expected = printed["ok"].get<bool>()
+                                         ? start + cell(printedValue(printed)) + QStringLiteral(",,")
+                                         : start + QStringLiteral("not measured,,") + cell(joinedNotes(printed));
+            QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
+        }
+        // A file that cannot be written says so.
+        run.dialogs.saveAnswer = qt(run.file("no-such-folder/wedges.csv"));
+        click(results->saveCsvButton);
+        QCOMPARE(run.dialogs.messages.last(), QStringLiteral("The CSV file is NOT saved"));
+    }
+
+    void csvQuotesWhatWouldBreakItsCells() {
+        gui::ChartResultRow row;
+        row.wedge = "V9";
+        row.lines = 9;
+        row.direction = "Horz,Vert";
+        row.value = "Since all are resolved to the 9th line, reduce \"magnification\"";
+        row.notes = "two\rlines";
+        const QString csv = gui::resultsCsvText(englishCatalogue(), {row});
+        QCOMPARE(csv, QStringLiteral("Wedge,Lines,Direction,Value,Flags,Notes\r\n"
+                                     "V9,9,\"Horz,Vert\",\"Since all are resolved to the 9th line, reduce "
+                                     "\"\"magnification\"\"\",,\"two\nlines\"\r\n"));
+        QCOMPARE(gui::resultsTabText(englishCatalogue(), {row}).split(QLatin1Char('\n')).at(1),
+                 QStringLiteral("V9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines"));
+    }
+
+    void doubleClickingARowHandsItsWedgeToTheMeasuringWindow() {
+        ProgramRun run;
+        foundIn(run, centredPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        int row = -1;
+        for (int r = 0; r < results->table->rowCount(); ++r) {
+            if (results->table->item(r, 0)->text() == QStringLiteral("H9")) row = r;
+        }
+        QVERIFY(row >= 0);
+        emit results->table->cellDoubleClicked(row, 0);
+        gui::Form1& measuring = run.main->measuringWindow();
+        QVERIFY(measuring.isVisible());
+        // Trim Execute's own question, then the hand-over: the trimmed picture and the settings.
+        QCOMPARE(run.dialogs.questions.size(), qsizetype(1));
+        QCOMPARE(run.session.picture.picturePath, run.session.shell.trimmedPicturePath);
+        QCOMPARE(measuring.Combo1->currentText(), QStringLiteral("  9"));
+        QCOMPARE(measuring.resultText(), centred_.wedges.at("H9")["result"].get<std::string>());
+        QCOMPARE(results->table->item(row, 3)->text(), qt(printedValue(centred_.wedges.at("H9"))));
+        // Its detection record is there to see.
+        QVERIFY(run.session.measure.lineEdges.rows() > 0);
+    }
+
+    void aRowOfAnotherPhotographIsNotHandedOver() {
+        ProgramRun run;
+        foundIn(run, centredPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        openIn(run, shiftedPath_);
+        emit results->table->cellDoubleClicked(0, 0);
+        QCOMPARE(run.dialogs.messages.last(), QStringLiteral("This photograph is no longer open in the trimming window"));
+        QVERIFY(run.dialogs.questions.isEmpty());
+    }
+};
+
+}  // namespace lumik::testing
+
+QTEST_MAIN(lumik::testing::ChartWindowsTest)
+#include "chart_windows_test.moc"

@@ -1,0 +1,124 @@
+// lumik_chart_tour: the README's pictures of "Find wedges" and "Measure all wedges". It renders a
+// photograph of the whole chart, opens it in the trimming window, finds the wedges, clicks V9's box,
+// and takes a picture of the screen; then measures all wedges and takes a picture of the results
+// window. Run it on an X display with a window manager (Xvfb with openbox, as scripts/screenshots.sh
+// runs the other tour).
+//
+//   lumik_chart_tour START_FOLDER OUTPUT_FOLDER
+//
+// START_FOLDER holds tools/ with the cursor icons (the build folder does).
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+
+#include "core/shell/session.h"
+#include "core/shell/work_folder.h"
+#include "gui/chart/results_window.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/main_window.h"
+#include "gui/trimming/trimming_window.h"
+#include "gui/trimming/wedge_finder.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/chart_renderer.h"
+
+namespace {
+
+class TourDialogs : public lumik::gui::Dialogs {
+public:
+    std::deque<QString> openAnswers;
+    void message(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "lumik_chart_tour: message: %s\n", qPrintable(text));
+    }
+    bool question(QWidget*, const QString&) override { return false; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+void settle(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool saved(const QPixmap& picture, const std::filesystem::path& path) {
+    const bool ok = picture.save(QString::fromStdString(path.string()));
+    std::printf("%s\n", path.string().c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lumik_chart_tour START_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path output = argv[2];
+    std::filesystem::create_directories(output);
+    lumik::testing::TempFolder work;
+
+    lumik::Session session(lumik::englishCatalogue());
+    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
+    lumik::setBufferPaths(session.shell, work.path().string());
+
+    // A chart a little smaller than the window's picture, turned by a degree.
+    lumik::testing::ChartScene scene = lumik::testing::ChartScene::framed(1500, 1000, 0.95);
+    scene.rotation = 1.0;
+    scene.blurSigma = 1.0;
+    const std::string photograph = work.file("chart.bmp");
+    lumik::testing::writeFile(photograph, lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
+
+    TourDialogs dialogs;
+    lumik::gui::MDIForm1 main(session, dialogs);
+    main.setProcessExit([] {});
+    main.showMaximized();
+    settle(1000);
+    main.showTrimming();
+    lumik::gui::Form3& trimming = main.trimmingWindow();
+    dialogs.openAnswers.push_back(QString::fromStdString(photograph));
+    trimming.ImageOpen->trigger();
+    settle(300);
+
+    auto* finder = trimming.findChild<lumik::gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
+    if (finder == nullptr || !finder->findWedges()) {
+        std::fprintf(stderr, "lumik_chart_tour: no wedges found\n");
+        return 1;
+    }
+    finder->chooseWedge(finder->wedgeNamed("V9"));
+    settle(800);
+    bool ok = saved(QGuiApplication::primaryScreen()->grabWindow(0), output / "chart-wedges-found.png");
+
+    finder->measureAllAction->trigger();
+    settle(300);
+    lumik::gui::ChartResultsWindow* results = finder->resultsWindow();
+    if (results == nullptr) {
+        std::fprintf(stderr, "lumik_chart_tour: no results window\n");
+        return 1;
+    }
+    results->resize(1400, 640);
+    results->move(40, 40);
+    results->raise();
+    results->activateWindow();
+    settle(800);
+    ok = saved(results->grab(), output / "chart-results.png") && ok;
+    return ok ? 0 : 1;
+}
