@@ -38,6 +38,7 @@ struct ChartOptions {
     std::string height;
     bool heightGiven = false;
     std::string wedges;
+    bool arms = false;
     bool json = false;
     unsigned jobs = 0;
     std::string annotate;  // folder for <photo name>.chart.png; empty: none
@@ -168,10 +169,15 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     std::vector<std::string> axisCuts(location.wedges.size());
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
         const chart::WedgeBox& box = location.wedges[i];
+        const chart::ModelWedge& wedge = *chart::chartModel().wedge(box.name);
         const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == chart::WedgeNote::wideEndTilted;
-        if (!onlyTilted && !(box.ok && box.invert)) continue;
+        // A cross's arm is always cut along its axis: its scale is not an upright wedge's.
+        const bool arm = !wedge.central && (box.ok || onlyTilted);
+        if (!arm && !onlyTilted && !(box.ok && box.invert)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
-        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, path)) axisCuts[i] = path;
+        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, chart::axisCutKind(wedge, box.direction).step, path)) {
+            axisCuts[i] = path;
+        }
     }
     // The planes are not needed any more: the other cuts read the decoded file.
     reading = PictureReading{};
@@ -254,7 +260,11 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
             const MeasureReport measured =
                 !axisCut.empty()
-                    ? measurePicture(axisCut, std::to_string(box.lines), direction,
+                    ? measurePicture(axisCut, std::to_string(box.lines),
+                                     chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs ==
+                                             Direction::slant45
+                                         ? std::string(catalogue.text(MessageKey::dirSlant))
+                                         : direction,
                                      options.heightGiven ? options.height : std::to_string(height), workFolders,
                                      options.evidence)
                     : measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
@@ -335,6 +345,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     CLI::Option* height =
         command->add_option("--height", options->height, "height in pixels of the whole photograph (default: its own)");
     command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
+    command->add_flag("--arms", options->arms, "also the corner crosses' arms, TL-N5 ... BR-W9");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
     command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
     command->add_option("--annotate", options->annotate,
@@ -346,12 +357,18 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         std::vector<std::string> names;
         if (options->wedges.empty()) {
             for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
+            if (options->arms) {
+                for (const chart::ModelWedge& wedge : chart::chartModel().wedges) {
+                    if (!wedge.central) names.push_back(wedge.name);
+                }
+            }
         } else {
             names = splitList(options->wedges);
             for (const std::string& name : names) {
                 const chart::ModelWedge* wedge = chart::chartModel().wedge(name);
-                if (!wedge || !wedge->central) {
-                    std::cerr << "error: --wedges: unknown wedge " << name << " (V5, V9, H5, H9, D5, D9)\n";
+                if (!wedge || (!wedge->central && !options->arms)) {
+                    std::cerr << "error: --wedges: unknown wedge " << name
+                              << " (V5, V9, H5, H9, D5, D9; with --arms also TL-N5 ... BR-W9)\n";
                     exitCode = exitRefused;
                     return;
                 }

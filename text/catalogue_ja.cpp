@@ -230,10 +230,11 @@ Catalogue makeJapanese() {
         {"Form1", "Label4", 0, -15, 0, 30},    // the ideographs stand taller than Arial's capitals
         {"Form1", "Label5", 0, -30, 0, 60},    // 元画像の高さ / （画素数）
         {"Form1", "Label9", 0, -15, 0, 30},
-        {"Form1", "Label8", 0, -15, 0, 30},
+        {"Form1", "Label8", 0, -60, 0, 30},    // 動作モニター stands clear above the status box
         {"Form1", "Combo1", 0, 0, 150, 0},     // "　9": the ideographic space is a full em wide
         {"Form1", "Label10", 0, 0, 0, 120},    // the 24-point result with the Japanese face's taller line
-        {"Form3", "Label3", -120, -90, 120, 120},  // くさびタイプ / （黒線数）, clear of Combo1
+        {"Form3", "Label3", -240, -90, 120, 120},  // くさびタイプ / （黒線数）, clear of Combo1 and Combo2
+        {"Form3", "Label2", -60, 0, 0, 0},     // "X" clear of the Label7 box beside it
         {"Form4", "Label3", 0, -30, 0, 60},    // 読み込み中 / Now loading
     };
     return c;

@@ -29,16 +29,18 @@ double sampleAt(const BytePlane& plane, double x, double y) {
 
 }  // namespace
 
-double axisCutStep(Direction direction) { return direction == Direction::slant45 ? 1.0 / std::numbers::sqrt2 : 1.0; }
+AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
+    if (!wedge.central || direction == Direction::slant45) return {1.0 / std::numbers::sqrt2, Direction::slant45};
+    return {1.0, Direction::straight};
+}
 
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  const std::string& path) {
+                  double step, const std::string& path) {
     const PixelPoint& wl = box.outline[0];
     const PixelPoint& wr = box.outline[1];
     const PixelPoint& nl = box.outline[3];
     const double across = std::hypot(wr.x - wl.x, wr.y - wl.y);
     const double along = std::hypot(nl.x - wl.x, nl.y - wl.y);
-    const double step = axisCutStep(box.direction);
     const int width = static_cast<int>(std::floor(across / step)) + 1;
     const int height = static_cast<int>(std::floor(along / step)) + 1;
     if (across <= 0 || along <= 0 || width > 10000 || height > 30000) return false;

@@ -30,6 +30,9 @@ WedgeVerdict wedgeVerdict(const WedgeBox& box) {
             case WedgeNote::notConfirmed:
                 verdict.notes.push_back(MessageKey::chartNoteUnconfirmed);
                 break;
+            case WedgeNote::marksTooClose:
+                verdict.notes.push_back(MessageKey::chartNoteCramped);
+                break;
         }
     }
     verdict.ok = box.ok;

@@ -688,10 +688,14 @@ void Form3::editSelection() {
         if (busy() || same) {
             return;
         }
-        AreaSelection(session_, host_).select(chosen);
-        showCut();
+        selectBox(chosen);
     });
     dialog->open();
+}
+
+void Form3::selectBox(const Selection& selection) {
+    AreaSelection(session_, host_).select(selection);
+    showCut();
 }
 
 bool Form3::eventFilter(QObject* watched, QEvent* event) {

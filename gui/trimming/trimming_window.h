@@ -18,6 +18,7 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
+#include "core/trimming/selection.h"
 
 class QAction;
 class QComboBox;
@@ -128,6 +129,8 @@ public:
     // The "Selection" entry: a dialog with the box's corners, whose OK selects the corners typed
     // as a drag between them would. Nothing happens without a photograph or while an operation runs.
     void editSelection();
+    // Selects a box given as data, as a drag between its corners would, and shows its cut.
+    void selectBox(const Selection& selection);
     // The dialog while it is shown, else null.
     SelectionDialog* selectionDialog() const;
     // The colour of the 45-degree cut's outline, apart from the drag's red.

@@ -217,7 +217,7 @@ void WedgeFinder::chooseWedge(int index) {
         form_.Combo2->setCurrentIndex(form_.Combo2->findText(direction));
         form_.directionClicked();
     }
-    AreaSelection(session_, host_).select(box.select);
+    form_.selectBox(box.select);
 }
 
 void WedgeFinder::measureAllWedges() {

@@ -245,6 +245,46 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
     }
 }
 
+// The corner crosses' arms with --arms: every arm inside the frame is found and measured with the
+// arm's own scale. Read with a central wedge's scale a 9-line arm would come out twice too high; here
+// its value stays near the blur-limited value of the central 9-line wedge whose lines run the same way
+// (V9 for the N and S arms, H9 for E and W), and a 5-line arm near its 600 LW/PH. The arm's cut is
+// resampled between pixels, which blurs it further: measured 804 to 811 against H9's 910, so the
+// 9-line arms are held to 15 %; all-resolved 5-line arms read up to 621.
+TEST_F(ChartCli, ReadsTheCrossArmsWithTheirOwnScale) {
+    testing::ChartScene scene = testing::ChartScene::framed(2400, 1200, 0.95);
+    scene.blurSigma = 1.0;
+    const std::string photo = write("arms.bmp", testing::renderChart(scene).picture);
+    const Lines run = lumik({"chart", photo, "--arms", "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 1u + 6u + 16u) << run.out << run.err;
+    std::map<std::string, double> central;
+    int arms = 0;
+    for (const Json& line : lines) {
+        if (line["kind"] == "wedge" && line["wedge"].get<std::string>().size() == 2 && !line["resolution"].is_null())
+            central[line["wedge"]] = line["resolution"].get<double>();
+    }
+    ASSERT_TRUE(central.count("V9") && central.count("H9")) << run.out;
+    for (const Json& line : lines) {
+        const std::string name = line.value("wedge", "");
+        if (line["kind"] != "wedge" || name.size() != 5) continue;
+        ASSERT_TRUE(line["ok"].get<bool>()) << line.dump();
+        ASSERT_FALSE(line["resolution"].is_null()) << line.dump();
+        EXPECT_EQ(line["cut"], "axis") << name;
+        const double value = line["resolution"].get<double>();
+        if (line["lines"] == 5) {
+            EXPECT_LE(value, 600 * 1.05) << name;
+            EXPECT_GE(value, 500) << name;
+        } else {
+            const bool northSouth = name[3] == 'N' || name[3] == 'S';
+            const double reference = central[northSouth ? "V9" : "H9"];
+            EXPECT_NEAR(value, reference, 0.15 * reference) << name;
+        }
+        ++arms;
+    }
+    EXPECT_EQ(arms, 16);
+}
+
 struct NotAChart {
     const char* name;
     bool grey;

@@ -152,7 +152,7 @@ private slots:
 
         // Off to the right: the chart's right-hand wedge runs out of the photograph.
         ChartScene shifted = ChartScene::framed(1800, 1200, 1.0);
-        shifted.centreX += 380;
+        shifted.centreX += 480;  // far enough that H9's and D5's boxes leave the photograph
         shiftedPath_ = shared_.file("shifted.bmp");
         writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
         shifted_ = lumikChart(shiftedPath_, shared_);

@@ -222,6 +222,100 @@ QString cutOff(QWidget* control, const QString& text) {
     return faults.join(QStringLiteral(", "));
 }
 
+// Where a label's caption puts ink, in its window's coordinates: its lines laid out as the label
+// draws them (wrapped where it wraps), each placed by the label's alignment.
+QRectF placedInk(QLabel* label, QWidget* window) {
+    int alignment = 0;
+    bool wraps = false;
+    const QRect area = captionArea(label, &alignment, &wraps);
+    QTextLayout layout(QString(label->text()).replace(QLatin1Char('\n'), QChar::LineSeparator), label->font());
+    QTextOption option;
+    option.setWrapMode(wraps ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    double top = area.top();
+    if (alignment & Qt::AlignBottom) {
+        top += area.height() - height;
+    } else if (!(alignment & Qt::AlignTop)) {
+        top += (area.height() - height) / 2;
+    }
+    QRectF ink;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        double left = area.left();
+        if (alignment & Qt::AlignHCenter) {
+            left += (area.width() - line.naturalTextWidth()) / 2;
+        } else if (alignment & Qt::AlignRight) {
+            left += area.width() - line.naturalTextWidth();
+        }
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                const QRectF glyph = run.rawFont().boundingRect(glyphs[g]).translated(positions[g]).translated(left, top);
+                ink = glyph.isEmpty() ? ink : ink.united(glyph);
+            }
+        }
+    }
+    return ink.translated(label->mapTo(window, QPoint(0, 0)));
+}
+
+// A control the eye sees as a box: a list, a button, or a label with a frame or its own background.
+bool isBox(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->autoFillBackground() || label->frameShape() != QFrame::NoFrame;
+    }
+    return qobject_cast<QComboBox*>(control) != nullptr || qobject_cast<QAbstractButton*>(control) != nullptr;
+}
+
+// The least room between a caption's ink and a neighbouring box, in pixels.
+constexpr double captionClearance = 2;
+
+// Every caption of the trimming and measuring windows whose ink comes closer than the clearance
+// to another control's box, one line each.
+QStringList captionsTouchingBoxes(ProgramRun& run) {
+    QStringList found;
+    run.main->showTrimming();
+    for (QWidget* window : QList<QWidget*>{&run.main->trimmingWindow(), &run.main->measuringWindow()}) {
+        const QList<QWidget*> controls = ownControls(window);
+        for (QWidget* control : controls) {
+            auto* label = qobject_cast<QLabel*>(control);
+            if (label == nullptr || label->text().isEmpty() || isBox(label) || !label->isVisibleTo(window)) {
+                continue;
+            }
+            const QRectF ink = placedInk(label, window);
+            const QRectF reach = ink.adjusted(-captionClearance, -captionClearance, captionClearance, captionClearance);
+            for (QWidget* other : controls) {
+                if (other == control || !isBox(other) || !other->isVisibleTo(window)) {
+                    continue;
+                }
+                const QRect box(other->mapTo(window, QPoint(0, 0)), other->size());
+                if (reach.intersects(QRectF(box))) {
+                    found << QStringLiteral("%1.%2 \"%3\" ink %4,%5 to %6,%7 touches %8 at %9,%10 to %11,%12")
+                                 .arg(window->objectName(), label->objectName(), label->text())
+                                 .arg(ink.left(), 0, 'f', 1)
+                                 .arg(ink.top(), 0, 'f', 1)
+                                 .arg(ink.right(), 0, 'f', 1)
+                                 .arg(ink.bottom(), 0, 'f', 1)
+                                 .arg(other->objectName())
+                                 .arg(box.left())
+                                 .arg(box.top())
+                                 .arg(box.right() + 1)
+                                 .arg(box.bottom() + 1);
+                }
+            }
+        }
+    }
+    return found;
+}
+
 // Every cut-off caption or list item of a run's windows, one line each.
 QStringList cutOffCaptions(ProgramRun& run) {
     QStringList found;
@@ -656,6 +750,20 @@ private slots:
             }
         }
         QVERIFY(shifted > 0);
+    }
+
+    // The Japanese captions of the trimming and measuring windows keep clear of their neighbouring
+    // boxes. The checker sees a touch: a title moved onto its list's edge.
+    void japaneseCaptionsKeepClearOfTheirNeighbours() {
+        ProgramRun run(japanese());
+        const QStringList touching = captionsTouchingBoxes(run);
+        for (const QString& touch : touching) {
+            qInfo("%s", qPrintable(touch));
+        }
+        QVERIFY2(touching.isEmpty(), qPrintable(touching.join("\n")));
+        gui::Form3& trimming = run.main->trimmingWindow();
+        trimming.Label4->move(trimming.Combo2->x() - trimming.Label4->width() / 2, trimming.Label4->y());
+        QVERIFY(!captionsTouchingBoxes(run).isEmpty());
     }
 
     // F1's help and the Selection entry speak the build's language with real glyphs, and the help

@@ -1,0 +1,39 @@
+// lumik_render_chart: a photograph of the whole chart with a known pose, for benchmarks and the README.
+//
+//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE]]]]]
+//
+// FILL is the chart's height as a share of the picture's (default 0.95), ROTATION degrees clockwise,
+// KEYSTONE the share the chart's width shrinks per chart height upwards, BLUR the lens's sigma in
+// pixels, NOISE the sensor's in grey levels.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "tests/support/bmp_builder.h"
+#include "tests/support/chart_renderer.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE]]]]]\n");
+        return 2;
+    }
+    const int width = std::atoi(argv[2]);
+    const int height = std::atoi(argv[3]);
+    if (width < 32 || height < 32 || width > 20000 || height > 20000) {
+        std::fprintf(stderr, "error: a picture of %d x %d pixels is not drawn\n", width, height);
+        return 2;
+    }
+    auto number = [&](int index, double fallback) { return argc > index ? std::atof(argv[index]) : fallback; };
+    lumik::testing::ChartScene scene = lumik::testing::ChartScene::framed(width, height, number(4, 0.95));
+    scene.rotation = number(5, 0);
+    scene.keystone = number(6, 0);
+    scene.blurSigma = number(7, 0.8);
+    scene.noiseSigma = number(8, 1.0);
+    try {
+        lumik::testing::writeFile(argv[1], lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "error: %s\n", failure.what());
+        return 2;
+    }
+    return 0;
+}
