@@ -1,6 +1,7 @@
-// lumik_window_photograph: a 100-megapixel photograph in the trimming window, offscreen. Opens it,
-// scrolls across it, drags a selection over it, and prints the time of each step and the process's
-// peak memory (VmHWM) against the photograph's decoded size. Not a test: run it by hand.
+// lumik_window_photograph: a 100-megapixel photograph in the trimming window, offscreen. Opens it
+// (and times the first paint of the picture), zooms through the steps, scrolls across it one to one,
+// drags a selection over it, and prints the time of each step and the process's peak memory (VmHWM)
+// against the photograph's decoded size. Not a test: run it by hand.
 //
 //   QT_QPA_PLATFORM=offscreen lumik_window_photograph START_FOLDER [PHOTOGRAPH]
 //
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -26,6 +28,7 @@
 #include "core/shell/work_folder.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
 #include "synth/picture.h"
@@ -86,7 +89,7 @@ void writePhotograph(const std::string& path, int width, int height) {
 }
 
 void mouse(lumik::gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
-    const QPointF local = picture + QPointF(surface->border(), surface->border());
+    const QPointF local = surface->toView(picture);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       held, Qt::NoModifier);
@@ -106,6 +109,24 @@ struct Steps {
         std::printf("%-34s %5zu steps, mean %7.2f ms, worst %7.2f ms\n", what, milliseconds.size(),
                     sum / static_cast<double>(milliseconds.size()), worst);
     }
+};
+
+// The time of the first paint of a widget after the clock started.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {}
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at < 0) {
+            at = clock_.elapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& clock_;
 };
 
 }  // namespace
@@ -155,11 +176,18 @@ int main(int argc, char** argv) {
         sinceTurn.restart();
     });
     QElapsedTimer clock;
+    FirstPaint firstPaint(clock);
+    trimming.Picture2->installEventFilter(&firstPaint);
     clock.start();
     sinceTurn.start();
     heartbeat.start();
     trimming.ImageOpen->trigger();
     heartbeat.stop();
+    QCoreApplication::processEvents();
+    trimming.Picture2->removeEventFilter(&firstPaint);
+    std::printf("open to the first paint of the picture: %lld ms (zoom %.4f, pyramid %d levels, %.1f MiB)\n",
+                static_cast<long long>(firstPaint.at), trimming.Picture2->zoom(), trimming.Picture2->pyramid().levels(),
+                static_cast<double>(trimming.Picture2->pyramid().bytes()) / 1048576.0);
     longestWithoutTurn = std::max(longestWithoutTurn, sinceTurn.elapsed());
     const double openSeconds = static_cast<double>(clock.elapsed()) / 1000.0;
     std::printf("longest stretch without an event-loop turn during the open: %lld ms\n",
@@ -169,6 +197,49 @@ int main(int argc, char** argv) {
     std::printf("open (with the up-to-one-second progress fill): %.2f s; picture %d x %d, format %d, decoded %.1f MiB\n",
                 openSeconds, picture.width(), picture.height(), static_cast<int>(picture.format()), decoded);
     std::printf("after the open: VmRSS %.1f MiB, VmHWM %.1f MiB\n", statusMiB("VmRSS"), statusMiB("VmHWM"));
+
+    // The halvings alone, made once more: what the open spends on them.
+    clock.restart();
+    const lumik::gui::PicturePyramid halvings(picture);
+    std::printf("halvings of the picture: %lld ms (%d levels)\n", static_cast<long long>(clock.elapsed()), halvings.levels());
+
+    // Zoom steps about the middle, from the fitted view to 4 x and back, each with its repaint; then a
+    // full repaint of the view at a few zooms.
+    Steps zoomIn;
+    Steps zoomOut;
+    while (trimming.Picture2->zoom() < 4) {
+        clock.restart();
+        trimming.navigator->stepIn();
+        QCoreApplication::processEvents();
+        zoomIn.add(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    trimming.navigator->fit();
+    const double fitted = trimming.Picture2->zoom();
+    trimming.navigator->zoomInMiddle(4);
+    QCoreApplication::processEvents();
+    while (trimming.Picture2->zoom() > fitted * 1.0001) {
+        clock.restart();
+        trimming.navigator->stepOut();
+        QCoreApplication::processEvents();
+        zoomOut.add(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    zoomIn.print("zoom step in and repaint:");
+    zoomOut.print("zoom step out and repaint:");
+    for (const double zoom : {fitted, 0.25, 0.5, 1.0, 3.0}) {
+        trimming.navigator->zoomInMiddle(zoom);
+        QCoreApplication::processEvents();
+        Steps repaints;
+        for (int i = 0; i < 10; ++i) {
+            clock.restart();
+            trimming.Picture2->repaint();
+            repaints.add(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "whole view repaint at zoom %.3f:", zoom);
+        repaints.print(what);
+    }
+    trimming.navigator->oneToOne();
+    QCoreApplication::processEvents();
 
     Steps scrolling;
     for (int i = 0; i <= 60; ++i) {

@@ -153,6 +153,12 @@ Catalogue makeEnglish() {
         "lines (LW/PH).\r"
         "6. DetRcrd draws the detected line edges; Regenerate draws the picture again.\r"
         "Esc cancels a running operation as Cancel does.");
+    set(K::statusPosition, "Position");
+    set(K::statusGrey, "Grey");
+    set(K::statusRed, "R");
+    set(K::statusGreen, "G");
+    set(K::statusBlue, "B");
+    set(K::statusZoom, "Zoom");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

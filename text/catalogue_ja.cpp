@@ -156,6 +156,12 @@ Catalogue makeJapanese() {
         "5. 測定ウィンドウで処理実行（またはEnter）を押すと、測定結果に限界解像度が本数で表示されます。\r"
         "6. 検出履歴で検出した線の端を表示し、再表示で画像を描き直します。\r"
         "Escで実行中の処理を中断します（Cancelと同じ）。");
+    set(K::statusPosition, "位置");
+    set(K::statusGrey, "濃度");
+    set(K::statusRed, "R");
+    set(K::statusGreen, "G");
+    set(K::statusBlue, "B");
+    set(K::statusZoom, "倍率");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -36,7 +36,8 @@ namespace lumik {
     X(plotWedgeBottom) X(plotNoValue) \
     X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt) \
     X(recentMenu) X(selectionMenu) X(selectionTitle) X(selectionFirstCorner) X(selectionOppositeCorner) \
-    X(selectionUnit) X(helpTitle) X(helpSteps)
+    X(selectionUnit) X(helpTitle) X(helpSteps) \
+    X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

@@ -73,7 +73,7 @@ bool screenshot(const std::filesystem::path& path) {
 }
 
 void mouse(lumik::gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
-    const QPointF local = picture / surface->devicePixelRatioF() + QPointF(surface->border(), surface->border());
+    const QPointF local = surface->toView(picture);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       held, Qt::NoModifier);

@@ -32,6 +32,7 @@
 #include "gui/shell/dialogs.h"
 #include "gui/shell/fitting_label.h"
 #include "gui/shell/picture_loader.h"
+#include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/remembered.h"
@@ -156,6 +157,17 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     Picture1->resize(twipsX(this, 2175), twipsY(this, 5175));
     pictureArea->setWidget(Picture1);
     layoutPictureArea();
+    navigator = new PictureNavigator(Picture1, pictureArea->viewport(), this,
+                                     {[this](QPoint offset) {
+                                          pictureArea->horizontalScrollBar()->setValue(-offset.x());
+                                          pictureArea->verticalScrollBar()->setValue(-offset.y());
+                                      },
+                                      [this] {
+                                          QScrollBar* across = pictureArea->horizontalScrollBar();
+                                          QScrollBar* down = pictureArea->verticalScrollBar();
+                                          across->setValue((across->minimum() + across->maximum()) / 2);
+                                          down->setValue((down->minimum() + down->maximum()) / 2);
+                                      }});
 
     fileMenu = new QMenu(qtText(c, MessageKey::fileMenu), this);
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
@@ -223,6 +235,8 @@ void Form1::showPicture(const std::string& path) {
     }
     Picture1->setPicture(std::move(image));
     ++picturesShown_;
+    // A new picture opens whole in the view.
+    navigator->fitLarge();
 }
 
 void Form1::setSettingsEnabled(bool enabled) {
@@ -324,7 +338,7 @@ void Form1::showLimitRow() {
     if (!session_.measure.resolutionShown || row < 0 || row >= Picture1->picture().height()) {
         return;
     }
-    const int y = static_cast<int>(std::lround(row / Picture1->devicePixelRatioF())) + Picture1->border();
+    const int y = static_cast<int>(std::lround(Picture1->toView(QPointF(0, row + 0.5)).y()));
     pictureArea->ensureVisible(pictureArea->horizontalScrollBar()->value(), y, 0, pictureArea->viewport()->height() / 4);
 }
 

@@ -26,6 +26,7 @@ namespace lumik::gui {
 
 class Dialogs;
 class EvidenceView;
+class PictureNavigator;
 class PictureSurface;
 
 class Form1 : public QWidget {
@@ -55,6 +56,7 @@ public:
     QCheckBox* Check1;
     PictureSurface* Picture1;
     QScrollArea* pictureArea;  // lets a picture larger than the window scroll
+    PictureNavigator* navigator;  // zoom and scrolling of Picture1
     // Menus: they take the main window's menu bar while this window is shown.
     QMenu* fileMenu;
     QAction* openAction;

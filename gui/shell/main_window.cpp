@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "gui/shell/dialogs.h"
 #include "gui/shell/gui_host.h"
 #include "gui/shell/help_window.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/shell/pointer_status.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/remembered.h"
@@ -160,6 +163,13 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     infoMenu->addAction(qtText(catalogue, MessageKey::infoCredit));
     showOwnMenus();
 
+    pointerStatus = new QLabel(this);
+    pointerStatus->setObjectName(QStringLiteral("pointerStatus"));
+    zoomStatus = new QLabel(this);
+    zoomStatus->setObjectName(QStringLiteral("zoomStatus"));
+    statusBar()->addWidget(pointerStatus, 1);
+    statusBar()->addPermanentWidget(zoomStatus);
+
     auto* open = new QShortcut(QKeySequence::Open, this, this, &MDIForm1::openInFront);
     open->setContext(Qt::WindowShortcut);
     auto* file = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this, this, &MDIForm1::openFileMenu);
@@ -261,6 +271,24 @@ QSize MDIForm1::leastSize() const {
 
 void MDIForm1::updateLeastSize() { setMinimumSize(leastSize()); }
 
+void MDIForm1::followPointer(PictureSurface* surface) {
+    connect(surface, &PictureSurface::hovered, this, [this, surface](QPointF at) {
+        pointerStatus->setText(pointerText(session_.catalogue, surface->picture(), at));
+        zoomStatus->setText(zoomText(session_.catalogue, surface->zoom()));
+    });
+    connect(surface, &PictureSurface::left, pointerStatus, &QLabel::clear);
+    connect(surface, &PictureSurface::zoomChanged, this, [this, surface] { showZoomOf(surface); });
+}
+
+void MDIForm1::showZoomOf(const PictureSurface* surface) {
+    pointerStatus->clear();
+    if (surface == nullptr || !surface->hasPicture()) {
+        zoomStatus->clear();
+        return;
+    }
+    zoomStatus->setText(zoomText(session_.catalogue, surface->zoom()));
+}
+
 void MDIForm1::showAtRememberedPlace() {
     if (!restoreGeometry(Remembered::mainWindowGeometry())) {
         // First run: a normal size worth returning to from the maximised state.
@@ -336,6 +364,7 @@ Form1& MDIForm1::measuringWindow() {
         frame->hide();
         connect(form->fileMenu, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->fileMenu); });
         connect(form, &Form1::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
+        followPointer(form->Picture1);
         // Once a working window exists the title panel has done its part: it stays hidden for the
         // rest of the run.
         hideTitlePanel();
@@ -352,6 +381,7 @@ Form3& MDIForm1::trimmingWindow() {
         frame->hide();
         connect(form->ImageFile, &QMenu::aboutToShow, this, [this, form] { fillWindowList(form->ImageFile); });
         connect(form, &Form3::closed, this, &MDIForm1::childClosed, Qt::QueuedConnection);
+        followPointer(form->Picture2);
         hideTitlePanel();
     }
     return *form3_;
@@ -367,6 +397,7 @@ void MDIForm1::showTrimming() {
     frame->showMaximized();
     mdiArea->setActiveSubWindow(frame);
     showMenusOf({trimming.ImageFile, trimming.spacerMenu, trimming.general});
+    showZoomOf(trimming.Picture2);
     updateLeastSize();
 }
 
@@ -380,6 +411,7 @@ void MDIForm1::showMeasuring() {
     frame->showMaximized();
     mdiArea->setActiveSubWindow(frame);
     showMenusOf({measuring.fileMenu, measuring.spacerMenu, measuring.infoMenu});
+    showZoomOf(measuring.Picture1);
     updateLeastSize();
 }
 

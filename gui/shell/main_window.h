@@ -25,6 +25,7 @@ class Form3;
 class Form4;
 class GuiHost;
 class HelpWindow;
+class PictureSurface;
 
 // The title panel's layout, all lengths in twips.
 struct TitleFontSizes {
@@ -61,6 +62,9 @@ public:
     QMdiArea* mdiArea;
     QMenu* fileMenu;
     QMenu* infoMenu;
+    // The status line: the pixel under the pointer and its value, and the zoom of the view in front.
+    QLabel* pointerStatus;
+    QLabel* zoomStatus;
 
     void showTrimming();
     void showMeasuring();
@@ -108,6 +112,9 @@ private:
     QMdiSubWindow* subWindowOf(QWidget* form) const;
     void childClosed();
     void updateLeastSize();
+    // The status line follows the pointer and the zoom over a window's picture.
+    void followPointer(PictureSurface* surface);
+    void showZoomOf(const PictureSurface* surface);
 
     Session& session_;
     Dialogs& dialogs_;

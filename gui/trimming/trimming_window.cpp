@@ -1,4 +1,5 @@
 #include "gui/trimming/trimming_window.h"
+#include "gui/trimming/selection_handles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,7 @@
 #include "core/trimming/trimming.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_loader.h"
+#include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
@@ -177,6 +179,8 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     Picture2->setObjectName(QStringLiteral("Picture2"));
     place(Picture2, 120, 120, 1215, 1095);
     Picture2->hide();
+    handles = new SelectionHandles(session_, host_, Picture2, this);
+    connect(handles, &SelectionHandles::changed, this, [this] { showCut(); });
     connect(Picture2, &PictureSurface::pressed, this, [this](QPointF at) {
         if (!busy()) {
             const SelectionState& s = session_.selection;
@@ -185,11 +189,14 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
             } else if (s.selecting == 0) {
                 boxBeforePress_.reset();
             }
+            if (handles->press(at)) {
+                return;
+            }
             AreaSelection(session_, host_).press(at.x(), at.y());
         }
     });
     connect(Picture2, &PictureSurface::moved, this, [this](QPointF at) {
-        if (!busy()) {
+        if (!busy() && !handles->move(at)) {
             AreaSelection(session_, host_).move(at.x(), at.y());
             if (session_.selection.selecting == 1) {
                 showCut(at);
@@ -198,11 +205,15 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     });
     connect(Picture2, &PictureSurface::released, this, [this](QPointF at) {
         if (!busy()) {
+            if (handles->release(at)) {
+                return;
+            }
             const bool dragging = session_.selection.selecting == 1;
             AreaSelection(session_, host_).release(at.x(), at.y());
             if (dragging) {
                 showCut();
             }
+            handles->refresh();
         }
     });
 
@@ -229,6 +240,11 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form3::movePicture);
     connect(VScroll1, &QScrollBar::valueChanged, this, &Form3::movePicture);
     Picture1->installEventFilter(new WheelToScrollBars(HScroll1, VScroll1, this));
+    // Installed after the wheel's filter, so that it sees Ctrl+wheel first.
+    navigator = new PictureNavigator(Picture2, Picture1, this,
+                                     {[this](QPoint offset) { moveOffset(offset); },
+                                      [this] { computeScrollRanges(true); }});
+    connect(Picture2, &PictureSurface::zoomChanged, this, [this] { computeScrollRanges(false); });
 
     ImageFile = new QMenu(qtText(c, MessageKey::fileMenu), this);
     ImageFile->setObjectName(QStringLiteral("ImageFile"));
@@ -282,7 +298,12 @@ void Form3::setSelectionTexts(std::string_view x, std::string_view y) {
     Label8->setText(qtText(y));
 }
 
-void Form3::clearOutline() { Picture2->clearDrawing(); }
+void Form3::clearOutline() {
+    Picture2->clearDrawing();
+    if (handles != nullptr) {
+        handles->refresh();
+    }
+}
 
 void Form3::drawOutline(const Segment& segment) {
     Picture2->drawSegment(QLineF(segment.x1, segment.y1, segment.x2, segment.y2), QColor(255, 0, 0));
@@ -325,20 +346,33 @@ void Form3::resizeEvent(QResizeEvent* event) {
 
 int Form3::offsetOf(const QScrollBar* bar, bool reversed) { return reversed ? -bar->value() : bar->value(); }
 
-void Form3::setScrollRange(QScrollBar* bar, bool& reversed, int maximum, int viewportInner) {
-    // The bar runs from 0 at its left (top) end to maximum at the other end, also when maximum is
-    // negative (a picture larger than the viewport). Its value keeps within the new range, and a
-    // value that the range changes moves the picture.
-    const int offset = offsetOf(bar, reversed);
-    const int limited = std::clamp(offset, std::min(0, maximum), std::max(0, maximum));
-    {
-        const QSignalBlocker quiet(bar);
-        reversed = maximum < 0;
-        bar->setRange(0, std::abs(maximum));
-        bar->setSingleStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner / 10.0))));
-        bar->setPageStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner * 0.9))));
-        bar->setValue(reversed ? -limited : limited);
+void Form3::setScrollRange(QScrollBar* bar, bool& reversed, bool& fits, int& still, int maximum, int viewportInner) {
+    // The bar runs from 0 at its left (top) end to maximum at the other end, maximum negative (a
+    // picture larger than the viewport). Its value keeps within the new range, and a value that the
+    // range changes moves the picture. A picture that fits sits still in the middle: no bar, and the
+    // wheel does not move it.
+    const int offset = fits ? still : offsetOf(bar, reversed);
+    const QSignalBlocker quiet(bar);
+    bar->setSingleStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner / 10.0))));
+    bar->setPageStep(std::max(1, static_cast<int>(roundHalfEven(viewportInner * 0.9))));
+    if (maximum >= 0) {
+        fits = true;
+        still = static_cast<int>(roundHalfEven(maximum / 2.0));
+        reversed = false;
+        bar->setRange(0, 0);
+        bar->setValue(0);
+        bar->setEnabled(false);
+        if (still != offset) {
+            movePicture();
+        }
+        return;
     }
+    fits = false;
+    const int limited = std::clamp(offset, maximum, 0);
+    reversed = true;
+    bar->setEnabled(true);
+    bar->setRange(0, -maximum);
+    bar->setValue(-limited);
     if (limited != offset) {
         movePicture();
     }
@@ -349,8 +383,8 @@ void Form3::computeScrollRanges(bool centre) {
     const QSize picture = Picture2->innerSize();
     horizontalMaximum_ = viewport.width() - picture.width();
     verticalMaximum_ = viewport.height() - picture.height();
-    setScrollRange(HScroll1, horizontalReversed_, horizontalMaximum_, viewport.width());
-    setScrollRange(VScroll1, verticalReversed_, verticalMaximum_, viewport.height());
+    setScrollRange(HScroll1, horizontalReversed_, horizontalFits_, horizontalStill_, horizontalMaximum_, viewport.width());
+    setScrollRange(VScroll1, verticalReversed_, verticalFits_, verticalStill_, verticalMaximum_, viewport.height());
     if (centre) {
         setHorizontalValue(static_cast<int>(roundHalfEven(horizontalMaximum_ / 2.0)));
         setVerticalValue(static_cast<int>(roundHalfEven(verticalMaximum_ / 2.0)));
@@ -358,10 +392,23 @@ void Form3::computeScrollRanges(bool centre) {
     }
 }
 
-int Form3::horizontalValue() const { return offsetOf(HScroll1, horizontalReversed_); }
-int Form3::verticalValue() const { return offsetOf(VScroll1, verticalReversed_); }
-void Form3::setHorizontalValue(int value) { HScroll1->setValue(horizontalReversed_ ? -value : value); }
-void Form3::setVerticalValue(int value) { VScroll1->setValue(verticalReversed_ ? -value : value); }
+int Form3::horizontalValue() const { return horizontalFits_ ? horizontalStill_ : offsetOf(HScroll1, horizontalReversed_); }
+int Form3::verticalValue() const { return verticalFits_ ? verticalStill_ : offsetOf(VScroll1, verticalReversed_); }
+void Form3::setHorizontalValue(int value) {
+    if (!horizontalFits_) {
+        HScroll1->setValue(horizontalReversed_ ? -value : value);
+    }
+}
+void Form3::setVerticalValue(int value) {
+    if (!verticalFits_) {
+        VScroll1->setValue(verticalReversed_ ? -value : value);
+    }
+}
+
+void Form3::moveOffset(QPoint offset) {
+    setHorizontalValue(offset.x());
+    setVerticalValue(offset.y());
+}
 
 void Form3::movePicture() {
     const QRect inner = Picture1->contentsRect();
@@ -581,7 +628,8 @@ PictureSize Form3::showPhotograph(const std::string& path) {
     }
     Picture2->show();
     Picture2->clearDrawing();
-    computeScrollRanges(true);
+    // A new photograph opens whole in the view.
+    navigator->fitLarge();
     return {Picture2->picture().width(), Picture2->picture().height()};
 }
 

@@ -32,8 +32,10 @@ namespace lumik::gui {
 
 class Dialogs;
 class Form4;
+class PictureNavigator;
 class PictureSurface;
 class SelectionDialog;
+class SelectionHandles;
 
 // A cursor icon file that cannot be read.
 class CursorIconMissing : public std::runtime_error {
@@ -66,6 +68,10 @@ public:
     QWidget* Picture3;  // hidden work surface
     QScrollBar* HScroll1;
     QScrollBar* VScroll1;
+    // Zoom and scrolling of Picture2 in the viewport.
+    PictureNavigator* navigator;
+    // Grips, keys and moves of a finished selection.
+    SelectionHandles* handles = nullptr;
     // Menus: they take the main window's menu bar while this window is shown.
     QMenu* ImageFile;
     QAction* ImageOpen;
@@ -145,8 +151,9 @@ protected:
 private:
     void layoutWindow(bool firstStepOnly);
     void computeScrollRanges(bool centre);
-    void setScrollRange(QScrollBar* bar, bool& reversed, int maximum, int viewportInner);
+    void setScrollRange(QScrollBar* bar, bool& reversed, bool& fits, int& still, int maximum, int viewportInner);
     static int offsetOf(const QScrollBar* bar, bool reversed);
+    void moveOffset(QPoint offset);
     void movePicture();
     QCursor loadCursor(const char* iconName) const;
     void pause(double seconds);
@@ -182,6 +189,12 @@ private:
     // A negative range is kept in the bar as its size, the bar's value counting the other way.
     bool horizontalReversed_ = false;
     bool verticalReversed_ = false;
+    // A picture no larger than the viewport along an axis sits still in its middle: the bar is off
+    // and the offset is kept here.
+    bool horizontalFits_ = false;
+    bool verticalFits_ = false;
+    int horizontalStill_ = 0;
+    int verticalStill_ = 0;
 };
 
 }  // namespace lumik::gui

@@ -116,9 +116,7 @@ struct ProgramRun {
 
 // Mouse events on a picture surface at picture pixels, with the left button held between press and
 // release, as a drag sends them.
-inline QPointF widgetPoint(const gui::PictureSurface* surface, QPointF picture) {
-    return picture / surface->devicePixelRatioF() + QPointF(surface->border(), surface->border());
-}
+inline QPointF widgetPoint(const gui::PictureSurface* surface, QPointF picture) { return surface->toView(picture); }
 
 inline void sendMouse(gui::PictureSurface* surface, QEvent::Type type, QPointF picture, Qt::MouseButtons held) {
     const QPointF local = widgetPoint(surface, picture);

@@ -1,6 +1,6 @@
 // Runs the window test suites on one QApplication. Arguments are handed to every suite; with
-// "--suite NAME" first only that suite runs (shell, surface, trimming, measuring, boxes,
-// conveniences).
+// "--suite NAME" first only that suite runs (shell, surface, view, handles, trimming, measuring,
+// boxes, conveniences).
 #include <QApplication>
 
 #include <cstring>
@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     };
     const Suite suites[] = {{"shell", runShellTests},
                             {"surface", runPictureSurfaceTests},
+                            {"view", runPictureViewTests},
+                            {"handles", runSelectionHandlesTests},
                             {"trimming", runTrimmingTests},
                             {"measuring", runMeasuringTests},
                             {"boxes", runBoxTests},

@@ -35,6 +35,7 @@
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/fitting_label.h"
 #include "gui/shell/help_window.h"
+#include "gui/shell/pointer_status.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/qt_translations.h"
@@ -698,6 +699,18 @@ private slots:
         for (const QString& face : std::as_const(glyphs.japaneseFaces)) {
             QVERIFY2(face.startsWith(QStringLiteral("IPA")) || face.endsWith(QStringLiteral(" JP")), qPrintable(face));
         }
+    }
+
+    // The status line speaks the build's language.
+    void statusLineSpeaksJapanese() {
+        QImage colour(4, 3, QImage::Format_RGB888);
+        colour.fill(QColor(10, 20, 30));
+        QCOMPARE(gui::pointerText(japanese(), colour, QPointF(2.5, 1.5)), QStringLiteral("位置 2, 1   R 10  G 20  B 30"));
+        QImage grey(4, 3, QImage::Format_Grayscale8);
+        grey.fill(QColor(77, 77, 77));
+        QCOMPARE(gui::pointerText(japanese(), grey, QPointF(0, 0)), QStringLiteral("位置 0, 0   濃度 77"));
+        QCOMPARE(gui::zoomText(japanese(), 2), QStringLiteral("倍率 200%"));
+        QCOMPARE(gui::pointerText(japanese(), grey, QPointF(4, 0)), QString());
     }
 
     // The build's shifts name real controls and stay within 300 twips: every label, button and

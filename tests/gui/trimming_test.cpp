@@ -20,6 +20,7 @@
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "gui/measurement/measuring_window.h"
+#include "gui/shell/picture_navigator.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/remembered.h"
 #include "gui/trimming/trimming_window.h"
@@ -147,6 +148,9 @@ private slots:
         const std::string path = run.file("wide.bmp");
         writeFile(path, bmpBytes(gradient(inner.width() + 101, inner.height() + 40)));
         openIn(run, path);
+        // It opens fitted to the view; the scrolling is looked at one to one.
+        QVERIFY(form.Picture2->zoom() < 1);
+        form.navigator->oneToOne();
         QCOMPARE(form.horizontalMaximum(), -101);
         QCOMPARE(form.horizontalValue(), -50);  // -50.5 to the even neighbour
         QCOMPARE(form.verticalValue(), -20);

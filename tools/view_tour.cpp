@@ -1,0 +1,149 @@
+// lumik_view_tour: the picture views with a real photograph, for the README. Opens PHOTOGRAPH in the
+// trimming window and saves the screen three times: the photograph fitted to the view; zoomed on the
+// wedge given by its drag (X1 Y1 X2 Y2, picture pixels, upright direction), with its box and grips;
+// and the measuring window after Execute, the limit row in view. Run it on an X display with a window
+// manager (scripts/view_screenshots.sh does).
+//
+//   lumik_view_tour START_FOLDER OUTPUT_FOLDER PHOTOGRAPH X1 Y1 X2 Y2 WEDGE_TYPE
+//
+// START_FOLDER holds tools/ with the cursor icons; WEDGE_TYPE is the trimming window's wedge item
+// ("  9"); the dialogs are answered from a script.
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "app/build_catalogue.h"
+#include "core/shell/session.h"
+#include "core/shell/work_folder.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/dialogs.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/picture_navigator.h"
+#include "gui/shell/picture_surface.h"
+#include "gui/trimming/trimming_window.h"
+#include "tests/support/bmp_builder.h"
+
+namespace {
+
+class TourDialogs : public lumik::gui::Dialogs {
+public:
+    std::deque<QString> openAnswers;
+    void message(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "lumik_view_tour: message: %s\n", qPrintable(text));
+    }
+    bool question(QWidget*, const QString&) override { return false; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+void settle(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool screenshot(const std::filesystem::path& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const bool saved = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(path.string()));
+    std::printf("%s\n", path.string().c_str());
+    return saved;
+}
+
+void mouse(lumik::gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
+    const QPointF local = surface->toView(picture);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 9) {
+        std::fprintf(stderr, "usage: lumik_view_tour START_FOLDER OUTPUT_FOLDER PHOTOGRAPH X1 Y1 X2 Y2 WEDGE_TYPE\n");
+        return 2;
+    }
+    const std::filesystem::path output = argv[2];
+    std::filesystem::create_directories(output);
+    const QPointF from(std::atof(argv[4]), std::atof(argv[5]));
+    const QPointF to(std::atof(argv[6]), std::atof(argv[7]));
+    lumik::testing::TempFolder work;
+
+    lumik::Session session(lumik::buildCatalogue());
+    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
+    lumik::setBufferPaths(session.shell, work.path().string());
+    TourDialogs dialogs;
+    lumik::gui::MDIForm1 main(session, dialogs);
+    main.setProcessExit([] {});
+    main.showMaximized();
+    settle(1000);
+
+    // The photograph opens whole in the view.
+    main.showTrimming();
+    lumik::gui::Form3& trimming = main.trimmingWindow();
+    dialogs.openAnswers.push_back(QString::fromLocal8Bit(argv[3]));
+    trimming.ImageOpen->trigger();
+    settle(800);
+    bool saved = screenshot(output / "photograph-fitted.png");
+
+    // Zoomed so that the wedge fills the view's height, its box dragged, the pointer resting on it.
+    const QRect view = trimming.Picture1->contentsRect();
+    const double zoom = 0.9 * view.height() * trimming.Picture2->devicePixelRatioF() / (to.y() - from.y());
+    trimming.navigator->zoomAround(zoom, QRectF(view).center());
+    trimming.navigator->ensureVisible(QRectF(from, to).adjusted(-20, -20, 20, 20));
+    settle(300);
+    mouse(trimming.Picture2, QEvent::MouseButtonPress, from);
+    for (int i = 1; i <= 20; ++i) {
+        const double t = i / 20.0;
+        mouse(trimming.Picture2, QEvent::MouseMove, from + (to - from) * t);
+        settle(10);
+    }
+    mouse(trimming.Picture2, QEvent::MouseButtonRelease, to);
+    const QPointF middle = (from + to) / 2;
+    const QPointF local = trimming.Picture2->toView(middle);
+    QMouseEvent hover(QEvent::MouseMove, local, trimming.Picture2->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(trimming.Picture2, &hover);
+    settle(800);
+    saved = screenshot(output / "wedge-zoomed.png") && saved;
+
+    // Trim Execute (the save question answered No), then Execute: the view shows the limit row.
+    trimming.Combo1->setCurrentIndex(trimming.Combo1->findText(QString::fromLocal8Bit(argv[8])));
+    trimming.Command3->click();
+    settle(300);
+    lumik::gui::Form1& measuring = main.measuringWindow();
+    measuring.navigator->oneToOne();
+    measuring.Command3->click();
+    // The evidence window has its own screenshot: it steps aside for this one.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &main && window->isVisible()) {
+            window->hide();
+        }
+    }
+    settle(800);
+    saved = screenshot(output / "measuring-limit-row.png") && saved;
+    std::fprintf(stderr, "lumik_view_tour: result \"%s\"\n", measuring.resultText().c_str());
+    return saved ? 0 : 1;
+}
