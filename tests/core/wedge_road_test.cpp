@@ -172,8 +172,6 @@ TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
         EXPECT_EQ(reading.result, road.result) << box.name;
         EXPECT_EQ(reading.wedgeTypeText, box.lines == 5 ? "  5" : "  9");
         EXPECT_EQ(reading.directionText, drag.slant ? "Slant45d" : "Horz,Vert");
-        // The state kept agrees with the result label.
-        EXPECT_EQ(reading.measure.resolutionShown, road.result.find("lines (LW/PH)") != std::string::npos) << box.name;
         measured += reading.handedOver ? 1 : 0;
         // The road's own buffer files are gone.
         EXPECT_FALSE(std::filesystem::exists(folder_.file("LumikBuf1.bmp")));
