@@ -27,36 +27,13 @@
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
 #include "tests/support/bmp_builder.h"
+#include "tools/tour_support.h"
 #include "tests/support/chart_renderer.h"
 
+using lumik::tour::screenshot;
+using lumik::tour::settle;
+
 namespace {
-
-class TourDialogs : public lumik::gui::Dialogs {
-public:
-    std::deque<QString> openAnswers;
-    void message(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "lumik_chart_tour: message: %s\n", qPrintable(text));
-    }
-    bool question(QWidget*, const QString&) override { return false; }
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
-        if (openAnswers.empty()) {
-            return {};
-        }
-        QString answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
-    }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
-void settle(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
 
 bool saved(const QPixmap& picture, const std::filesystem::path& path) {
     const bool ok = picture.save(QString::fromStdString(path.string()));
@@ -87,7 +64,7 @@ int main(int argc, char** argv) {
     const std::string photograph = work.file("chart.bmp");
     lumik::testing::writeFile(photograph, lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
 
-    TourDialogs dialogs;
+    lumik::tour::TourDialogs dialogs("lumik_chart_tour");
     lumik::gui::MDIForm1 main(session, dialogs);
     main.setProcessExit([] {});
     main.showMaximized();

@@ -36,51 +36,11 @@
 #include "synth/picture.h"
 #include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
+#include "tools/tour_support.h"
 
-namespace {
-
-class TourDialogs : public lumik::gui::Dialogs {
-public:
-    std::deque<QString> openAnswers;
-    void message(QWidget*, const QString& text) override { std::fprintf(stderr, "lumik_tour: message: %s\n", qPrintable(text)); }
-    bool question(QWidget*, const QString&) override { return false; }
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
-        if (openAnswers.empty()) {
-            return {};
-        }
-        QString answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
-    }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
-// Lets the windows settle and paint for a while.
-void settle(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-bool screenshot(const std::filesystem::path& path) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const bool saved = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(path.string()));
-    std::printf("%s\n", path.string().c_str());
-    return saved;
-}
-
-void mouse(lumik::gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
-    const QPointF local = surface->toView(picture);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      held, Qt::NoModifier);
-    QCoreApplication::sendEvent(surface, &event);
-}
-
-}  // namespace
+using lumik::tour::mouse;
+using lumik::tour::screenshot;
+using lumik::tour::settle;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -102,7 +62,7 @@ int main(int argc, char** argv) {
     const std::string photograph = work.file("chart.bmp");
     lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(chart.picture));
 
-    TourDialogs dialogs;
+    lumik::tour::TourDialogs dialogs("lumik_tour");
     lumik::gui::MDIForm1 main(session, dialogs);
     main.setProcessExit([] {});
     main.showMaximized();

@@ -1,0 +1,72 @@
+// What the screenshot tours share: scripted dialogs that answer the open questions in turn, a wait
+// that lets the windows paint, a picture of the whole screen, and a mouse event at a picture point.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "gui/shell/dialogs.h"
+#include "gui/shell/picture_surface.h"
+
+namespace lumik::tour {
+
+class TourDialogs : public gui::Dialogs {
+public:
+    explicit TourDialogs(std::string program) : program_(std::move(program)) {}
+    std::deque<QString> openAnswers;
+    void message(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "%s: message: %s\n", program_.c_str(), qPrintable(text));
+    }
+    bool question(QWidget*, const QString&) override { return false; }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+
+private:
+    std::string program_;
+};
+
+// Lets the windows settle and paint for a while.
+inline void settle(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+inline bool screenshot(const std::filesystem::path& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const bool saved = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(path.string()));
+    std::printf("%s\n", path.string().c_str());
+    return saved;
+}
+
+// A press, move or release of the left button at a point in picture pixels.
+inline void mouse(gui::PictureSurface* surface, QEvent::Type type, QPointF picture) {
+    const QPointF local = surface->toView(picture);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, surface->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+}  // namespace lumik::tour
