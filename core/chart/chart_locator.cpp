@@ -520,12 +520,41 @@ std::vector<double> crossProfile(const FlatPicture& picture, const Pose& pose, c
     return profile;
 }
 
+// The number of dark runs across a profile between first and last, split at the middle of its range
+// with some hysteresis.
+int darkRuns(const std::vector<double>& profile, int first, int last) {
+    double low = 1e9, high = -1e9;
+    for (int i = first; i <= last; ++i) {
+        low = std::min(low, profile[static_cast<std::size_t>(i)]);
+        high = std::max(high, profile[static_cast<std::size_t>(i)]);
+    }
+    const double middle = (low + high) / 2;
+    const double band = (high - low) * 0.15;
+    int runs = 0;
+    bool dark = false;
+    for (int i = first; i <= last; ++i) {
+        const double v = profile[static_cast<std::size_t>(i)];
+        if (!dark && v < middle - band) {
+            dark = true;
+            ++runs;
+        } else if (dark && v > middle + band) {
+            dark = false;
+        }
+    }
+    return runs;
+}
+
 // Whether the box holds this wedge: the dark extent across it matches the model's outer width at
-// three places, and where its lines are wide enough to be seen, their number.
+// three places, and its lines are counted where they are widest. Further along, a blurred photograph
+// may merge the lines into fewer; more lines than the wedge has are never its own.
 bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge& w) {
     const double scale = pose.scaleAt(w.at(w.length / 2, 0));
-    // Away from the wide end: the printed 45-degree wedges fan out there.
-    for (double fraction : {0.3, 0.5, 0.7}) {
+    // Away from the wide end where the printed 45-degree wedges fan out; an upright wedge's lines are
+    // counted near it too.
+    const bool slanted = std::abs(w.axis.u) > 1e-9 && std::abs(w.axis.v) > 1e-9;
+    bool counted = false;
+    for (double fraction : {0.12, 0.3, 0.5, 0.7}) {
+        if (slanted && fraction < 0.3) continue;
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(0.25 / scale, half / 40);
@@ -541,28 +570,12 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
         }
         if (first < 0) return false;
         const double extent = (last - first) * step;
-        if (extent < 0.7 * 2 * half || extent > 2.5 * half) return false;
+        if (fraction >= 0.3 && (extent < 0.7 * 2 * half || extent > 2.5 * half)) return false;
         const double lineWidth = scale / w.frequencyAt(along);
         if (lineWidth >= 2.5) {
-            double low = 1e9, high = -1e9;
-            for (int i = first; i <= last; ++i) {
-                low = std::min(low, profile[static_cast<std::size_t>(i)]);
-                high = std::max(high, profile[static_cast<std::size_t>(i)]);
-            }
-            const double middle = (low + high) / 2;
-            const double band = (high - low) * 0.15;
-            int runs = 0;
-            bool dark = false;
-            for (int i = first; i <= last; ++i) {
-                const double v = profile[static_cast<std::size_t>(i)];
-                if (!dark && v < middle - band) {
-                    dark = true;
-                    ++runs;
-                } else if (dark && v > middle + band) {
-                    dark = false;
-                }
-            }
-            if (runs != w.lines) return false;
+            const int runs = darkRuns(profile, first, last);
+            if (runs > w.lines || (!counted && runs != w.lines)) return false;
+            counted = true;
         }
     }
     return true;
