@@ -297,17 +297,33 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         if (ok) {
             // Named <photo>.<wedge>: the evidence files take the stem of this name.
             const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
-            const MeasureReport measured =
+            const std::string measuredHeight = options.heightGiven ? options.height : std::to_string(height);
+            auto measureAxisCut = [&](const std::string& cutPath) {
+                const bool slantScale =
+                    chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs == Direction::slant45;
+                return measurePicture(cutPath, std::to_string(box.lines),
+                                      slantScale ? std::string(catalogue.text(MessageKey::dirSlant)) : direction, measuredHeight,
+                                      workFolders, options.evidence);
+            };
+            MeasureReport measured =
                 !axisCut.empty()
-                    ? measurePicture(axisCut, std::to_string(box.lines),
-                                     chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs ==
-                                             Direction::slant45
-                                         ? std::string(catalogue.text(MessageKey::dirSlant))
-                                         : direction,
-                                     options.heightGiven ? options.height : std::to_string(height), workFolders,
-                                     options.evidence)
+                    ? measureAxisCut(axisCut)
                     : measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
                                  std::to_string(box.lines), heightText, workFolders, options.evidence, evidenceName);
+            // A drag's cut whose scan stopped with an error (a 45-degree cut of a sharp photograph can
+            // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
+            // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
+            if (axisCut.empty() && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
+                const std::string path =
+                    (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
+                if (writeAxisCutFrom(source, box, chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).step,
+                                     path)) {
+                    measured = measureAxisCut(path);
+                    j["cut"] = "axis";
+                    notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));
+                    j["notes"] = notes;
+                }
+            }
             report.errors += measured.diagnostics;
             for (const auto& [key, field] : measured.json.items()) {
                 if (key != "file" && key != "rows") j[key] = field;

@@ -80,6 +80,7 @@ Catalogue makeEnglish() {
     set(K::chartNoteInverted, "the cut must be turned upside down");
     set(K::chartNoteCramped, "another mark stands too close to the wide end");
     set(K::chartHeadline, "chart height %1 px, framing %2, rotation %3 degrees");
+    set(K::chartNoteRecut, "the drag's cut stopped with an error; cut along the wedge's axis instead");
     set(K::chartNotMeasured, "not measured");
     set(K::chartFindWedges, "Find wedges");
     set(K::chartMeasureAll, "Measure all wedges");

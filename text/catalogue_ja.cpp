@@ -84,6 +84,7 @@ Catalogue makeJapanese() {
     set(K::chartNoteInverted, "切り出しを上下反転する必要があります");
     set(K::chartNoteCramped, "くさびの太い端の近くに別の印があります");
     set(K::chartHeadline, "チャートの高さ %1 px、フレーミング %2、回転 %3 度");
+    set(K::chartNoteRecut, "ドラッグの切り出しがエラーで止まったため、くさびの軸に沿って切り出しました");
     set(K::chartNotMeasured, "測定なし");
     set(K::chartFindWedges, "くさびを探す");
     set(K::chartMeasureAll, "すべてのくさびを測定");
