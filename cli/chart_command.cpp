@@ -175,7 +175,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         const bool arm = !wedge.central && (box.ok || onlyTilted);
         if (!arm && !onlyTilted && !(box.ok && box.invert)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
-        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, chart::axisCutKind(wedge, box.direction).step, path)) {
+        const chart::AxisCutKind kind = chart::axisCutKind(wedge, box.direction);
+        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, kind.step, path, kind.resampling)) {
             axisCuts[i] = path;
         }
     }
