@@ -15,8 +15,8 @@ namespace lumik::chart {
 // bilinear is a low-pass filter that read their 9-line wedges on turned renderings up to 5 % low,
 // the nearest pixel breaks up the lattice of a 45-degree cut (D9 12 % low), and the Lanczos kernel,
 // which also smooths the sensor's noise, read them 4 to 8 % high (lumik_chart_accuracy --axis,
-// docs/chart-accuracy.md). The crosses' arms keep bilinear: cut with cubic, a third of their 9-line
-// cuts lost their bottom (lines seen down to the cut's last row).
+// docs/chart-accuracy.md). The crosses' arms keep bilinear: cut with cubic, 7 of 32 of their 9-line
+// cuts lost their bottom (lines seen down to the cut's last row), against 2 with bilinear.
 enum class Resampling { nearest, bilinear, cubic, lanczos3 };
 
 // The samples' spacing along and across the wedge, in photograph pixels, and the direction whose
