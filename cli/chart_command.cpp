@@ -131,7 +131,8 @@ nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& fla
 // The axis cut of a box from the part of the picture around it: the pixels the resampling can reach
 // are copied into planes of their own (a few pixels more than the box on every side), so the cut is
 // the one the whole picture's planes would give.
-bool writeAxisCutFrom(const chart::PictureSource& source, const chart::WedgeBox& box, double step, const std::string& path) {
+bool writeAxisCutFrom(const chart::PictureSource& source, const chart::WedgeBox& box, double step,
+                      chart::Resampling resampling, const std::string& path) {
     constexpr int reach = 4;
     double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
     for (const chart::PixelPoint& p : box.outline) {
@@ -155,7 +156,7 @@ bool writeAxisCutFrom(const chart::PictureSource& source, const chart::WedgeBox&
     }
     chart::WedgeBox shifted = box;
     for (chart::PixelPoint& p : shifted.outline) p = {p.x - x0, p.y - y0};
-    return chart::writeAxisCut(red, green, blue, shifted, step, path);
+    return chart::writeAxisCut(red, green, blue, shifted, step, path, resampling);
 }
 
 // One photograph: decoded once; the located drags are cut from that decoded picture.
@@ -216,7 +217,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         const bool arm = !wedge.central && (box.ok || onlyTilted);
         if (!arm && !onlyTilted && !(box.ok && box.invert)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
-        if (writeAxisCutFrom(source, box, chart::axisCutKind(wedge, box.direction).step, path)) {
+        const chart::AxisCutKind cutKind = chart::axisCutKind(wedge, box.direction);
+        if (writeAxisCutFrom(source, box, cutKind.step, cutKind.resampling, path)) {
             axisCuts[i] = path;
         }
     }

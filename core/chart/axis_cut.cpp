@@ -1,6 +1,7 @@
 #include "core/chart/axis_cut.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -12,38 +13,110 @@
 namespace lumik::chart {
 namespace {
 
-// Bilinear between pixel centres, (x, y) with pixel (0, 0) covering [0, 1)^2; the edge pixels
-// continue beyond the photograph.
-double sampleAt(const BytePlane& plane, double x, double y) {
-    const double fx = std::clamp(x - 0.5, 0.0, plane.columns() - 1.0);
-    const double fy = std::clamp(y - 0.5, 0.0, plane.rows() - 1.0);
-    const int x0 = std::min(static_cast<int>(fx), plane.columns() - 1);
-    const int y0 = std::min(static_cast<int>(fy), plane.rows() - 1);
-    const int x1 = std::min(x0 + 1, plane.columns() - 1);
-    const int y1 = std::min(y0 + 1, plane.rows() - 1);
-    const double ax = fx - x0, ay = fy - y0;
-    const double top = plane.rowData(y0)[x0] + ax * (plane.rowData(y0)[x1] - plane.rowData(y0)[x0]);
-    const double bottom = plane.rowData(y1)[x0] + ax * (plane.rowData(y1)[x1] - plane.rowData(y1)[x0]);
-    return top + ay * (bottom - top);
+// The weights of one axis for a sample at fractional pixel position t (pixel centres at whole
+// numbers): `taps` weights for the pixels first, first + 1, ... summing to 1.
+struct Weights {
+    int first = 0;
+    int taps = 0;
+    std::array<double, 6> w{};
+};
+
+double keys(double x) {
+    // Cubic convolution with a = -0.5: exact on straight and quadratic ramps.
+    x = std::abs(x);
+    if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+    if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+    return 0;
+}
+
+double lanczos3(double x) {
+    x = std::abs(x);
+    if (x < 1e-9) return 1;
+    if (x >= 3) return 0;
+    const double px = std::numbers::pi * x;
+    return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+Weights weightsAt(double t, Resampling resampling) {
+    Weights weights;
+    const double base = std::floor(t);
+    const double fraction = t - base;
+    if (resampling == Resampling::nearest) {
+        // The pixel whose square holds the sample.
+        weights.first = static_cast<int>(std::floor(t + 0.5));
+        weights.taps = 1;
+        weights.w[0] = 1;
+        return weights;
+    }
+    const int reach = resampling == Resampling::bilinear ? 1 : resampling == Resampling::cubic ? 2 : 3;
+    weights.first = static_cast<int>(base) - reach + 1;
+    weights.taps = 2 * reach;
+    double sum = 0;
+    for (int k = 0; k < weights.taps; ++k) {
+        const double distance = fraction + reach - 1 - k;
+        double w = 0;
+        switch (resampling) {
+            case Resampling::nearest:
+            case Resampling::bilinear:
+                w = std::max(0.0, 1 - std::abs(distance));
+                break;
+            case Resampling::cubic:
+                w = keys(distance);
+                break;
+            case Resampling::lanczos3:
+                w = lanczos3(distance);
+                break;
+        }
+        weights.w[static_cast<std::size_t>(k)] = w;
+        sum += w;
+    }
+    for (int k = 0; k < weights.taps; ++k) weights.w[static_cast<std::size_t>(k)] /= sum;
+    return weights;
+}
+
+// The plane's value with the weights of a sample's two axes; the edge pixels continue beyond the
+// photograph. Rounded and clamped to a byte: the sharper kernels overshoot at dark-to-light edges.
+std::uint8_t sampleAt(const BytePlane& plane, const Weights& wx, const Weights& wy) {
+    double value = 0;
+    for (int j = 0; j < wy.taps; ++j) {
+        const int row = std::clamp(wy.first + j, 0, plane.rows() - 1);
+        const std::uint8_t* data = plane.rowData(row);
+        double line = 0;
+        for (int i = 0; i < wx.taps; ++i) {
+            const int column = std::clamp(wx.first + i, 0, plane.columns() - 1);
+            line += wx.w[static_cast<std::size_t>(i)] * data[column];
+        }
+        value += wy.w[static_cast<std::size_t>(j)] * line;
+    }
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
 }  // namespace
 
 AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
-    if (!wedge.central || direction == Direction::slant45) return {1.0 / std::numbers::sqrt2, Direction::slant45};
-    return {1.0, Direction::straight};
+    if (!wedge.central) return {1.0 / std::numbers::sqrt2, Direction::slant45, Resampling::bilinear};
+    if (direction == Direction::slant45) return {1.0 / std::numbers::sqrt2, Direction::slant45, Resampling::cubic};
+    return {1.0, Direction::straight, Resampling::cubic};
 }
 
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path) {
-    const PixelPoint& wl = box.outline[0];
-    const PixelPoint& wr = box.outline[1];
-    const PixelPoint& nl = box.outline[3];
+                  double step, const std::string& path, Resampling resampling) {
+    // The box moved by less than half a pixel so that its first corner is a pixel's corner: a cut of a
+    // level photograph then takes the photograph's own pixels, as an upright cut would.
+    const bool snap = step == 1.0;
+    const double shiftX = snap ? std::round(box.outline[0].x) - box.outline[0].x : 0.0;
+    const double shiftY = snap ? std::round(box.outline[0].y) - box.outline[0].y : 0.0;
+    const PixelPoint wl{box.outline[0].x + shiftX, box.outline[0].y + shiftY};
+    const PixelPoint wr{box.outline[1].x + shiftX, box.outline[1].y + shiftY};
+    const PixelPoint nl{box.outline[3].x + shiftX, box.outline[3].y + shiftY};
     const double across = std::hypot(wr.x - wl.x, wr.y - wl.y);
     const double along = std::hypot(nl.x - wl.x, nl.y - wl.y);
-    const int width = static_cast<int>(std::floor(across / step)) + 1;
-    const int height = static_cast<int>(std::floor(along / step)) + 1;
-    if (across <= 0 || along <= 0 || width > 10000 || height > 30000) return false;
+    if (!(across > 0) || !(along > 0) || !(step > 0)) return false;
+    const double columns = std::floor(across / step) + 1;
+    const double rows = std::floor(along / step) + 1;
+    if (columns > 10000 || rows > 30000) return false;
+    const int width = static_cast<int>(columns);
+    const int height = static_cast<int>(rows);
     const double ux = (wr.x - wl.x) / across, uy = (wr.y - wl.y) / across;  // across, one pixel
     const double vx = (nl.x - wl.x) / along, vy = (nl.y - wl.y) / along;    // along, one pixel
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -57,9 +130,11 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
             // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
             const double a = (row + 0.5) * step, c = (column + 0.5) * step;
             const double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
-            out[3 * column] = static_cast<std::uint8_t>(std::lround(sampleAt(blue, x, y)));
-            out[3 * column + 1] = static_cast<std::uint8_t>(std::lround(sampleAt(green, x, y)));
-            out[3 * column + 2] = static_cast<std::uint8_t>(std::lround(sampleAt(red, x, y)));
+            const Weights wx = weightsAt(x - 0.5, resampling);
+            const Weights wy = weightsAt(y - 0.5, resampling);
+            out[3 * column] = sampleAt(blue, wx, wy);
+            out[3 * column + 1] = sampleAt(green, wx, wy);
+            out[3 * column + 2] = sampleAt(red, wx, wy);
         }
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

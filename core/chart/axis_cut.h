@@ -1,5 +1,5 @@
-// A wedge cut along its own located axis: the photograph resampled (bilinear) so that the wedge's axis
-// runs straight down the cut, wide end at the top. For turned photographs, where an upright or
+// A wedge cut along its own located axis: the photograph resampled so that the wedge's axis runs
+// straight down the cut, wide end at the top. For turned photographs, where an upright or
 // 45-degree cut would leave the wide end off level.
 #pragma once
 
@@ -10,23 +10,35 @@
 
 namespace lumik::chart {
 
+// How the photograph is sampled between its pixels: the nearest pixel, bilinear, Keys's cubic
+// convolution, or the Lanczos kernel of three lobes. The central wedges are cut with cubic:
+// bilinear is a low-pass filter that read their 9-line wedges on turned renderings up to 5 % low,
+// the nearest pixel breaks up the lattice of a 45-degree cut (D9 12 % low), and the Lanczos kernel,
+// which also smooths the sensor's noise, read them 4 to 8 % high (lumik_chart_accuracy --axis,
+// docs/chart-accuracy.md). The crosses' arms keep bilinear: cut with cubic, 7 of 32 of their 9-line
+// cuts lost their bottom (lines seen down to the cut's last row), against 2 with bilinear.
+enum class Resampling { nearest, bilinear, cubic, lanczos3 };
+
 // The samples' spacing along and across the wedge, in photograph pixels, and the direction whose
 // scale the cut is measured with. A central upright wedge: 1, upright, the central wedges' scale as it
 // stands. A 45-degree wedge: 1 / sqrt(2), so that the cut has as many rows as a 45-degree trim of the
 // same wedge, and the 45-degree scale. A cross's arm is as long as a 45-degree wedge (0.15 of the
 // chart's height) and spans the same frequencies (5 lines 100 to 600, 9 lines 500 to 1000): cut at
 // 1 / sqrt(2) it is measured with that scale, never the central wedges' that would read it twice
-// too high.
+// too high. And how the photograph is resampled for it.
 struct AxisCutKind {
     double step = 1;
     Direction measuredAs = Direction::straight;
+    Resampling resampling = Resampling::cubic;
 };
 AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction);
 
 // Writes the cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end
-// left) with samples `step` pixels apart as a 24-bit BMP. False when the file cannot be written or
+// left) with samples `step` pixels apart as a 24-bit BMP. At step 1 the box is first moved by less
+// than half a pixel so that its first corner is a pixel's corner: the cut of a level photograph is
+// then the photograph's own pixels, whatever the kernel. False when the file cannot be written or
 // the box is empty.
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path);
+                  double step, const std::string& path, Resampling resampling = Resampling::cubic);
 
 }  // namespace lumik::chart

@@ -207,9 +207,12 @@ TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
 
 // A photograph turned by up to 5 degrees: the wedges whose upright or 45-degree cut would leave the
 // wide end off level are cut along their own axis, and give what the level photograph gives: the
-// 5-line wedges within 2 %. The 9-line wedges are limited by the blur here, and the bilinear
-// resampling adds blur of its own: they come out up to 8 % lower (measured: V9 803 against 870 at
-// -4.5 degrees), so they are held to 10 %.
+// 5-line wedges within 2 %. The 9-line wedges end where the lines fall below the pixels' pitch, and
+// there the value moves with the sampling's phase: the level rendering itself gives V9 835 to 870
+// as the chart moves by quarter pixels (lumik_chart_accuracy --axis). Cut with cubic resampling
+// they came out V9 830 and 824, H9 834 and 806, D9 930 and 912 at -4.5 and +3 degrees against
+// 870, 841 and 877 level: 6.0 % at worst (bilinear resampling read V9 803, 7.7 % low), so they are
+// held to 7 %.
 TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
     auto values = [&](double degrees, std::map<std::string, std::string>& cuts) {
         // 9-line wedges need about 1200 pixels of chart height to resolve their wide end.
@@ -237,7 +240,7 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
         ASSERT_EQ(turned.size(), 6u) << degrees;
         int axis = 0;
         for (const auto& [name, value] : turned) {
-            const double share = name.find('5') != std::string::npos ? 0.02 : 0.10;
+            const double share = name.find('5') != std::string::npos ? 0.02 : 0.07;
             EXPECT_NEAR(value, level.at(name), share * level.at(name)) << name << " at " << degrees << " degrees";
             axis += cuts[name] == "axis" ? 1 : 0;
         }
@@ -249,8 +252,9 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
 // arm's own scale. Read with a central wedge's scale a 9-line arm would come out twice too high; here
 // its value stays near the blur-limited value of the central 9-line wedge whose lines run the same way
 // (V9 for the N and S arms, H9 for E and W), and a 5-line arm near its 600 LW/PH. The arm's cut is
-// resampled between pixels, which blurs it further: measured 804 to 811 against H9's 910, so the
-// 9-line arms are held to 15 %; all-resolved 5-line arms read up to 621.
+// resampled between pixels (bilinear), which blurs it further: measured 790 to 811 against V9's 876
+// and H9's 910, 13.2 % low at worst, so the 9-line arms are held to 15 %; all-resolved 5-line arms
+// read up to 621.
 TEST_F(ChartCli, ReadsTheCrossArmsWithTheirOwnScale) {
     testing::ChartScene scene = testing::ChartScene::framed(2400, 1200, 0.95);
     scene.blurSigma = 1.0;
