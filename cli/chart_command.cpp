@@ -22,6 +22,7 @@
 #include "cli/temporary_work_folder.h"
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
+#include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
 #include "core/measurement/trust.h"
@@ -170,10 +171,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
         const chart::WedgeBox& box = location.wedges[i];
         const chart::ModelWedge& wedge = *chart::chartModel().wedge(box.name);
-        const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == chart::WedgeNote::wideEndTilted;
-        // A cross's arm is always cut along its axis: its scale is not an upright wedge's.
-        const bool arm = !wedge.central && (box.ok || onlyTilted);
-        if (!arm && !onlyTilted && !(box.ok && box.invert)) continue;
+        if (!chart::needsAxisCut(box)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
         if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, chart::axisCutKind(wedge, box.direction).step, path)) {
             axisCuts[i] = path;
