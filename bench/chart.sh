@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # bench/chart.sh BUILD_FOLDER [WIDTH HEIGHT]: `lumik chart` reading the six central wedges of one large
-# JPEG (default 6000 x 4000, 24 megapixels: a rendered chart scaled up) against `djpeg -bmp` of the same
+# JPEG (default 6000 x 4000, 24 megapixels: a chart rendered at that size with a blur of 1.2 pixels, as a
+# good lens gives, turned by 0.3 degrees) against `djpeg -bmp` of the same
 # file, with the peak memory of each from /usr/bin/time -v beside the decoded 8-bit picture's size.
 # Times are processor seconds (user + system, so that other work on a shared machine counts less), each
 # the best of three runs; the wall clock is beside them. Needs netpbm, libjpeg-turbo-progs and time.
@@ -14,8 +15,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "Making a ${width} x ${height} JPEG of a rendered chart in $work ..."
-"$build/tools/lumik_render_chart" "$work/small.bmp" $((width / 2)) $((height / 2)) 0.95 0.3 0 0.8 1.5
-bmptopnm "$work/small.bmp" 2>/dev/null | pamscale -xsize "$width" -ysize "$height" | cjpeg -quality 92 > "$work/chart.jpg"
+"$build/tools/lumik_render_chart" "$work/chart.bmp" "$width" "$height" 0.95 0.3 0 1.2 1.5
+cjpeg -quality 92 "$work/chart.bmp" > "$work/chart.jpg"
+rm "$work/chart.bmp"
 
 # best_of_three NAME COMMAND...: the least user + system seconds, its wall clock and the peak memory.
 best_of_three() {

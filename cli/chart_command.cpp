@@ -24,7 +24,8 @@
 #include "core/chart/chart_locator.h"
 #include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
-#include "core/picture/jpeg_intake.h"
+#include "core/picture/mapped_picture.h"
+#include "core/picture/photo_intake.h"
 #include "core/measurement/trust.h"
 #include "core/shell/binary_file.h"
 #include "report/chart_annotation.h"
@@ -63,11 +64,6 @@ std::vector<std::string> splitList(const std::string& text) {
     return items;
 }
 
-bool isJpegPath(const std::string& path) {
-    const std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    return ending == ".jpg" || ending == ".JPG";
-}
-
 std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
     switch (note) {
         case chart::WedgeNote::leavesPicture:
@@ -89,7 +85,8 @@ std::string numberText(double value) {
 
 std::string stemOf(const std::string& photo) { return std::filesystem::path(photo).stem().string(); }
 
-double rounded(double value, double unit) { return std::round(value / unit) * unit + 0.0; }
+// To `parts` parts of one: dividing keeps 0.95 from printing as 0.9500000000000001.
+double rounded(double value, double parts) { return std::round(value * parts) / parts + 0.0; }
 
 std::string fixed(double value, int decimals) {
     char text[64];
@@ -132,53 +129,95 @@ nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& fla
     return out;
 }
 
+// The axis cut of a box from the part of the picture around it: the pixels the resampling can reach
+// are copied into planes of their own (a few pixels more than the box on every side), so the cut is
+// the one the whole picture's planes would give.
+bool writeAxisCutFrom(const chart::PictureSource& source, const chart::WedgeBox& box, double step, const std::string& path) {
+    constexpr int reach = 4;
+    double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
+    for (const chart::PixelPoint& p : box.outline) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - reach, 0, source.width - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + reach, 0, source.width - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - reach, 0, source.height - 1);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + reach, 0, source.height - 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    BytePlane red(w, h), green(w, h), blue(w, h);
+    std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
+    for (int y = 0; y < h; ++y) {
+        source.colourRow(y0 + y, r.data(), g.data(), b.data());
+        std::copy_n(r.data() + x0, w, red.rowData(y));
+        std::copy_n(g.data() + x0, w, green.rowData(y));
+        std::copy_n(b.data() + x0, w, blue.rowData(y));
+    }
+    chart::WedgeBox shifted = box;
+    for (chart::PixelPoint& p : shifted.outline) p = {p.x - x0, p.y - y0};
+    return chart::writeAxisCut(red, green, blue, shifted, step, path);
+}
+
 // One photograph: decoded once; the located drags are cut from that decoded picture.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
                       WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
     TemporaryWorkFolder work(workFolders);
+    // The kind comes from the content, as the trimming window's open takes it.
     std::string bmpPath = photo;
-    if (isJpegPath(photo)) {
+    const PhotoKind kind = takenKind(photo);
+    if (kind == PhotoKind::unreadable || kind == PhotoKind::unknown) {
+        report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgUnknownPhoto)) + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    if (needsConversion(kind)) {
         bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
-        if (!convertJpegToBmp(bmpPath, photo)) {
-            report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgJpegAborted)) + "\n";
+        std::string diagnostic;
+        if (!convertPhotographToBmp(bmpPath, photo, diagnostic)) {
+            report.errors = "error: " + photo + ": " + diagnostic + "\nerror: " + photo + ": " +
+                            std::string(catalogue.text(conversionTrouble(kind))) + "\n";
             report.exitCode = exitRefused;
             return report;
         }
     }
-    PictureReading reading;
+    // The decoded picture is read in place: located on reduced copies, cut from the file.
+    MappedPicture mapped;
     try {
-        reading = readBmpPicture(bmpPath);
+        mapped = MappedPicture::open(bmpPath);
     } catch (const std::exception& failure) {
         report.errors = "error: " + photo + ": " + failure.what() + "\n";
         report.exitCode = exitRefused;
         return report;
     }
-    if (!reading.accepted) {
-        report.errors = "error: " + photo + ": " + std::string(catalogue.text(reading.refusal)) + "\n";
+    if (!mapped.accepted()) {
+        report.errors = "error: " + photo + ": " + std::string(catalogue.text(mapped.refusal())) + "\n";
         report.exitCode = exitRefused;
         return report;
     }
-    const int height = reading.red.rows();
-    const chart::ChartLocation location =
-        chart::locateChart(chart::greyFromPlanes(reading.red, reading.green, reading.blue), names);
+    const chart::PictureSource source = chart::PictureSource::of(mapped);
+    const int height = source.height;
+    const chart::ChartLocation location = chart::locateChart(source, names);
     std::unique_ptr<report::ChartPicture> scaled;
-    if (!options.annotate.empty()) scaled = std::make_unique<report::ChartPicture>(reading.red, reading.green, reading.blue);
+    if (!options.annotate.empty()) {
+        scaled = std::make_unique<report::ChartPicture>(
+            source.width, source.height,
+            [&source](int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) { source.colourRow(y, r, g, b); });
+    }
     // A wedge whose upright or 45-degree cut would leave its wide end off level, or that would have to
-    // be turned upside down, is cut along its own located axis while the planes are here.
+    // be turned upside down, is cut along its own located axis, from the part of the picture it covers.
     std::vector<std::string> axisCuts(location.wedges.size());
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
         const chart::WedgeBox& box = location.wedges[i];
         const chart::ModelWedge& wedge = *chart::chartModel().wedge(box.name);
         if (!chart::needsAxisCut(box)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
-        if (chart::writeAxisCut(reading.red, reading.green, reading.blue, box, chart::axisCutKind(wedge, box.direction).step, path)) {
+        if (writeAxisCutFrom(source, box, chart::axisCutKind(wedge, box.direction).step, path)) {
             axisCuts[i] = path;
         }
     }
-    // The planes are not needed any more: the other cuts read the decoded file.
-    reading = PictureReading{};
     const std::string stem = stemOf(photo);
     std::vector<report::AnnotatedWedge> annotated;
 
@@ -204,9 +243,9 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
         return report;
     }
-    head["chartHeight"] = rounded(location.chartHeight, 0.1);
-    head["framing"] = rounded(location.chartHeight / height, 0.001);
-    head["rotation"] = rounded(location.rotation, 0.01);
+    head["chartHeight"] = rounded(location.chartHeight, 10);
+    head["framing"] = rounded(location.chartHeight / height, 1000);
+    head["rotation"] = rounded(location.rotation, 100);
     nlohmann::ordered_json found = nlohmann::ordered_json::array();
     nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     std::vector<std::string> wedgeLines;
@@ -338,7 +377,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     auto options = std::make_shared<ChartOptions>();
     CLI::App* command =
         app.add_subcommand("chart", "Locate the chart in photographs, then cut and measure each of its wedges");
-    command->add_option("photographs", options->photos, "BMP (24-bit or 8-bit grey) or JPEG (.jpg, .JPG) photographs")
+    command->add_option("photographs", options->photos, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photographs, told by their content")
         ->required();
     CLI::Option* height =
         command->add_option("--height", options->height, "height in pixels of the whole photograph (default: its own)");

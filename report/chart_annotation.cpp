@@ -35,9 +35,7 @@ struct ChartPicture::Image {
     QImage image;
 };
 
-ChartPicture::ChartPicture(const BytePlane& red, const BytePlane& green, const BytePlane& blue, int maxWidth)
-    : image_(std::make_unique<Image>()) {
-    const int w = red.columns(), h = red.rows();
+ChartPicture::ChartPicture(int w, int h, const RowReader& rowOf, int maxWidth) : image_(std::make_unique<Image>()) {
     if (w <= 0 || h <= 0) return;
     scale_ = std::min(1.0, static_cast<double>(maxWidth) / w);
     const int outW = std::max(1, static_cast<int>(std::lround(w * scale_)));
@@ -48,6 +46,10 @@ ChartPicture::ChartPicture(const BytePlane& red, const BytePlane& green, const B
     std::vector<int> counts(static_cast<std::size_t>(outW));
     std::vector<int> columnOf(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x) columnOf[static_cast<std::size_t>(x)] = std::min(outW - 1, static_cast<int>(x * scale_));
+    std::vector<std::uint8_t> rowValues(static_cast<std::size_t>(w) * 3);
+    std::uint8_t* r = rowValues.data();
+    std::uint8_t* g = r + w;
+    std::uint8_t* b = g + w;
     int y = 0;
     for (int oy = 0; oy < outH; ++oy) {
         std::fill(sums.begin(), sums.end(), 0.0);
@@ -55,9 +57,7 @@ ChartPicture::ChartPicture(const BytePlane& red, const BytePlane& green, const B
         const int last = oy == outH - 1 ? h : std::min(h, static_cast<int>(std::ceil((oy + 1) / scale_)));
         const int end = std::min(h, std::max(last, y + 1));
         for (; y < end; ++y) {
-            const std::uint8_t* r = red.rowData(y);
-            const std::uint8_t* g = green.rowData(y);
-            const std::uint8_t* b = blue.rowData(y);
+            rowOf(y, r, g, b);
             for (int x = 0; x < w; ++x) {
                 const auto o = static_cast<std::size_t>(columnOf[static_cast<std::size_t>(x)]);
                 sums[3 * o] += r[x];
@@ -75,6 +75,16 @@ ChartPicture::ChartPicture(const BytePlane& red, const BytePlane& green, const B
         }
     }
 }
+
+ChartPicture::ChartPicture(const BytePlane& red, const BytePlane& green, const BytePlane& blue, int maxWidth)
+    : ChartPicture(red.columns(), red.rows(),
+                   [&](int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) {
+                       const auto count = static_cast<std::size_t>(red.columns());
+                       std::copy_n(red.rowData(y), count, r);
+                       std::copy_n(green.rowData(y), count, g);
+                       std::copy_n(blue.rowData(y), count, b);
+                   },
+                   maxWidth) {}
 
 ChartPicture::~ChartPicture() = default;
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@ struct AnnotatedWedge {
 class ChartPicture {
 public:
     ChartPicture(const BytePlane& red, const BytePlane& green, const BytePlane& blue, int maxWidth = 2400);
+    // Row y of the photograph into its red, green and blue values, `width` of each.
+    using RowReader = std::function<void(int y, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue)>;
+    ChartPicture(int width, int height, const RowReader& rowOf, int maxWidth = 2400);
     ~ChartPicture();
     ChartPicture(const ChartPicture&) = delete;
     ChartPicture& operator=(const ChartPicture&) = delete;

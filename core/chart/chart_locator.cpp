@@ -2,13 +2,90 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <numbers>
 
 namespace lumik::chart {
 namespace {
 
 constexpr double degree = std::numbers::pi / 180.0;
+
+// Bilinear between pixel centres, (x, y) in pixel units with pixel (0, 0) covering [0, 1)^2; the
+// edge pixels continue beyond the picture.
+template <class Picture>
+float bilinear(const Picture& picture, double x, double y) {
+    const double fx = std::clamp(x - 0.5, 0.0, picture.width - 1.0);
+    const double fy = std::clamp(y - 0.5, 0.0, picture.height - 1.0);
+    const int x0 = std::min(static_cast<int>(fx), picture.width - 1);
+    const int y0 = std::min(static_cast<int>(fy), picture.height - 1);
+    const int x1 = std::min(x0 + 1, picture.width - 1);
+    const int y1 = std::min(y0 + 1, picture.height - 1);
+    const auto ax = static_cast<float>(fx - x0);
+    const auto ay = static_cast<float>(fy - y0);
+    const float a = picture.at(x0, y0), b = picture.at(x1, y0), c = picture.at(x0, y1), d = picture.at(x1, y1);
+    const float top = a + ax * (b - a);
+    const float bottom = c + ax * (d - c);
+    return top + ay * (bottom - top);
+}
+
+// The full-resolution picture divided by the paper's brightness where it is read, so that paper is
+// about 1; without a paper picture the values are flat already.
+struct FlatPicture {
+    PictureSource source;
+    const GreyImage* paper = nullptr;
+    double paperScale = 1;  // paper pixels per picture pixel
+    int width = 0;
+    int height = 0;
+
+    FlatPicture(const PictureSource& s, const GreyImage* p, double scale)
+        : source(s), paper(p), paperScale(scale), width(s.width), height(s.height) {}
+    float at(int x, int y) const {
+        const float v = source.at(x, y);
+        return paper ? v / paper->sample((x + 0.5) * paperScale, (y + 0.5) * paperScale) : v;
+    }
+    float sample(double x, double y) const { return bilinear(*this, x, y); }
+};
+
+// The mean of 2^k x 2^k blocks of the source (a last partial block dropped, as halving does).
+GreyImage reduced(const PictureSource& source, int k) {
+    const int factor = 1 << k;
+    GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
+    const int columns = std::min(source.width, out.width * factor);
+    std::vector<float> row(static_cast<std::size_t>(source.width));
+    std::vector<double> sums(static_cast<std::size_t>(out.width));
+    const double share = 1.0 / (static_cast<double>(factor) * factor);
+    for (int y = 0; y < out.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int j = 0; j < factor; ++j) {
+            const int at = std::min(y * factor + j, source.height - 1);
+            if (source.grey) {
+                std::copy_n(source.grey->pixels.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(source.width),
+                            columns, row.begin());
+            } else if (source.mapped && source.mapped->pixelBytes() == 1) {
+                const std::uint8_t* p = source.mapped->row(at);
+                for (int x = 0; x < columns; ++x) row[static_cast<std::size_t>(x)] = p[x];
+            } else if (source.mapped) {
+                const std::uint8_t* p = source.mapped->row(at);
+                for (int x = 0; x < columns; ++x, p += 3) row[static_cast<std::size_t>(x)] = 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
+            } else {
+                const std::uint8_t* r = source.red->rowData(at);
+                const std::uint8_t* g = source.green->rowData(at);
+                const std::uint8_t* b = source.blue->rowData(at);
+                for (int x = 0; x < columns; ++x) row[static_cast<std::size_t>(x)] = 0.299f * r[x] + 0.587f * g[x] + 0.114f * b[x];
+            }
+            for (int x = 0; x < out.width; ++x) {
+                const float* block = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(factor);
+                double s = 0;
+                for (int i = 0; i < factor; ++i) s += block[i];
+                sums[static_cast<std::size_t>(x)] += s;
+            }
+        }
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = static_cast<float>(sums[static_cast<std::size_t>(x)] * share);
+    }
+    return out;
+}
 
 // Halves a picture by averaging 2 x 2 pixels (a last odd row or column is dropped).
 GreyImage halve(const GreyImage& in) {
@@ -157,6 +234,83 @@ Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& poi
     return pose;
 }
 
+// Every position (every second pixel), scale and angle on the smallest level, with the template's
+// points rounded to whole pixels for each scale and angle; the hill climbing refines the best.
+Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
+    const std::vector<TemplatePoint> points = chartTemplate(0.04);
+    const std::size_t count = points.size();
+    std::vector<int> dx(count), dy(count);
+    std::vector<std::ptrdiff_t> offsets(count);
+    double allT = 0, allTT = 0;
+    for (const TemplatePoint& t : points) {
+        allT += t.value;
+        allTT += static_cast<double>(t.value) * t.value;
+    }
+    Similarity best;
+    bestScore = -2;
+    const int x0 = static_cast<int>(0.15 * coarse.width), x1 = static_cast<int>(0.85 * coarse.width);
+    const int y0 = static_cast<int>(0.15 * coarse.height), y1 = static_cast<int>(0.85 * coarse.height);
+    const double least = 0.55 * static_cast<double>(count);
+    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.06) {
+        for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
+            const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
+            int lowX = 0, highX = 0, lowY = 0, highY = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                dx[i] = static_cast<int>(std::lround(c * points[i].p.u - s * points[i].p.v));
+                dy[i] = static_cast<int>(std::lround(s * points[i].p.u + c * points[i].p.v));
+                lowX = std::min(lowX, dx[i]);
+                highX = std::max(highX, dx[i]);
+                lowY = std::min(lowY, dy[i]);
+                highY = std::max(highY, dy[i]);
+                offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
+            }
+            for (int y = y0; y <= y1; y += 2) {
+                for (int x = x0; x <= x1; x += 2) {
+                    double st = 0, sf = 0, stt = 0, sff = 0, stf = 0, n = 0;
+                    if (x + lowX >= 1 && x + highX <= coarse.width - 2 && y + lowY >= 1 && y + highY <= coarse.height - 2) {
+                        // The whole template lands inside.
+                        const float* origin = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width + x;
+                        float tf = 0, ff = 0, ft = 0;
+                        for (std::size_t i = 0; i < count; ++i) {
+                            const float f = origin[offsets[i]];
+                            tf += f;
+                            ff += f * f;
+                            ft += points[i].value * f;
+                        }
+                        sf = tf;
+                        sff = ff;
+                        stf = ft;
+                        st = allT;
+                        stt = allTT;
+                        n = static_cast<double>(count);
+                    } else {
+                        for (std::size_t i = 0; i < count; ++i) {
+                            const int px = x + dx[i], py = y + dy[i];
+                            if (px < 1 || py < 1 || px > coarse.width - 2 || py > coarse.height - 2) continue;
+                            const double f = coarse.at(px, py);
+                            st += points[i].value;
+                            stt += static_cast<double>(points[i].value) * points[i].value;
+                            sf += f;
+                            sff += f * f;
+                            stf += points[i].value * f;
+                            n += 1;
+                        }
+                        if (n < least || n < 10) continue;
+                    }
+                    const double vt = stt - st * st / n, vf = sff - sf * sf / n;
+                    if (vt <= 0 || vf <= 1e-12) continue;
+                    const double score = (stf - st * sf / n) / std::sqrt(vt * vf);
+                    if (score > bestScore) {
+                        bestScore = score;
+                        best = {x + 0.5, y + 0.5, scale, angle * degree};
+                    }
+                }
+            }
+        }
+    }
+    return best;
+}
+
 // An edge sample of a solid shape: a point on its edge and the outward normal (black to white).
 struct EdgeSample {
     Point m;
@@ -194,7 +348,7 @@ struct FoundEdge {
 
 // The strongest dark-to-light step along the normal within +-radius pixels, to a fraction of a
 // pixel; false when there is none worth the name or the search leaves the picture.
-bool findEdge(const GreyImage& picture, const Pose& pose, const EdgeSample& s, double radius, FoundEdge& found) {
+bool findEdge(const FlatPicture& picture, const Pose& pose, const EdgeSample& s, double radius, FoundEdge& found) {
     const PixelPoint p0 = pose.map(s.m);
     const PixelPoint p1 = pose.map({s.m.u + 1e-3 * s.n.u, s.m.v + 1e-3 * s.n.v});
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
@@ -355,7 +509,7 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
 }
 
 // The picture's values across a wedge at `along`, from -reach to +reach chart units off its axis.
-std::vector<double> crossProfile(const GreyImage& picture, const Pose& pose, const ModelWedge& w, double along,
+std::vector<double> crossProfile(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, double along,
                                  double reach, double step) {
     std::vector<double> profile;
     for (double t = -reach; t <= reach + 1e-12; t += step) {
@@ -366,12 +520,41 @@ std::vector<double> crossProfile(const GreyImage& picture, const Pose& pose, con
     return profile;
 }
 
+// The number of dark runs across a profile between first and last, split at the middle of its range
+// with some hysteresis.
+int darkRuns(const std::vector<double>& profile, int first, int last) {
+    double low = 1e9, high = -1e9;
+    for (int i = first; i <= last; ++i) {
+        low = std::min(low, profile[static_cast<std::size_t>(i)]);
+        high = std::max(high, profile[static_cast<std::size_t>(i)]);
+    }
+    const double middle = (low + high) / 2;
+    const double band = (high - low) * 0.15;
+    int runs = 0;
+    bool dark = false;
+    for (int i = first; i <= last; ++i) {
+        const double v = profile[static_cast<std::size_t>(i)];
+        if (!dark && v < middle - band) {
+            dark = true;
+            ++runs;
+        } else if (dark && v > middle + band) {
+            dark = false;
+        }
+    }
+    return runs;
+}
+
 // Whether the box holds this wedge: the dark extent across it matches the model's outer width at
-// three places, and where its lines are wide enough to be seen, their number.
-bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& w) {
+// three places, and its lines are counted where they are widest. Further along, a blurred photograph
+// may merge the lines into fewer; more lines than the wedge has are never its own.
+bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge& w) {
     const double scale = pose.scaleAt(w.at(w.length / 2, 0));
-    // Away from the wide end: the printed 45-degree wedges fan out there.
-    for (double fraction : {0.3, 0.5, 0.7}) {
+    // Away from the wide end where the printed 45-degree wedges fan out; an upright wedge's lines are
+    // counted near it too.
+    const bool slanted = std::abs(w.axis.u) > 1e-9 && std::abs(w.axis.v) > 1e-9;
+    bool counted = false;
+    for (double fraction : {0.12, 0.3, 0.5, 0.7}) {
+        if (slanted && fraction < 0.3) continue;
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(0.25 / scale, half / 40);
@@ -387,28 +570,12 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
         }
         if (first < 0) return false;
         const double extent = (last - first) * step;
-        if (extent < 0.7 * 2 * half || extent > 2.5 * half) return false;
+        if (fraction >= 0.3 && (extent < 0.7 * 2 * half || extent > 2.5 * half)) return false;
         const double lineWidth = scale / w.frequencyAt(along);
         if (lineWidth >= 2.5) {
-            double low = 1e9, high = -1e9;
-            for (int i = first; i <= last; ++i) {
-                low = std::min(low, profile[static_cast<std::size_t>(i)]);
-                high = std::max(high, profile[static_cast<std::size_t>(i)]);
-            }
-            const double middle = (low + high) / 2;
-            const double band = (high - low) * 0.15;
-            int runs = 0;
-            bool dark = false;
-            for (int i = first; i <= last; ++i) {
-                const double v = profile[static_cast<std::size_t>(i)];
-                if (!dark && v < middle - band) {
-                    dark = true;
-                    ++runs;
-                } else if (dark && v > middle + band) {
-                    dark = false;
-                }
-            }
-            if (runs != w.lines) return false;
+            const int runs = darkRuns(profile, first, last);
+            if (runs > w.lines || (!counted && runs != w.lines)) return false;
+            counted = true;
         }
     }
     return true;
@@ -419,7 +586,7 @@ bool confirmWedge(const GreyImage& picture, const Pose& pose, const ModelWedge& 
 // beside the wide end (D5's wide end comes close to the bars on its right). The box starts before
 // the tips with clean paper, and its sides stay 2.5 pixels clear of any other mark in the rows down to
 // the first one the scan counts lines in. A mark that leaves no room gives a note.
-BoxMargins cleanMargins(const GreyImage& picture, const Pose& pose, const ModelWedge& w, bool& cramped) {
+BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, bool& cramped) {
     BoxMargins m = usualMargins(pose, w);
     cramped = false;
     const double scale = pose.scaleAt(w.at(0, 0));
@@ -493,7 +660,7 @@ BoxMargins cleanMargins(const GreyImage& picture, const Pose& pose, const ModelW
 
 // The correlation of the chart's middle with the picture through a pose, the chart optionally
 // mirrored left to right or turned by 180 degrees first.
-double poseCorrelation(const GreyImage& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
+double poseCorrelation(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
     double st = 0, sf = 0, stt = 0, sff = 0, stf = 0;
     double n = 0;
     for (const TemplatePoint& t : points) {
@@ -518,18 +685,59 @@ double poseCorrelation(const GreyImage& picture, const Pose& pose, const std::ve
 
 }  // namespace
 
-float GreyImage::sample(double x, double y) const {
-    const double fx = std::clamp(x - 0.5, 0.0, width - 1.0);
-    const double fy = std::clamp(y - 0.5, 0.0, height - 1.0);
-    const int x0 = std::min(static_cast<int>(fx), width - 1);
-    const int y0 = std::min(static_cast<int>(fy), height - 1);
-    const int x1 = std::min(x0 + 1, width - 1);
-    const int y1 = std::min(y0 + 1, height - 1);
-    const auto ax = static_cast<float>(fx - x0);
-    const auto ay = static_cast<float>(fy - y0);
-    const float top = at(x0, y0) + ax * (at(x1, y0) - at(x0, y0));
-    const float bottom = at(x0, y1) + ax * (at(x1, y1) - at(x0, y1));
-    return top + ay * (bottom - top);
+float GreyImage::sample(double x, double y) const { return bilinear(*this, x, y); }
+
+PictureSource PictureSource::of(const GreyImage& picture) {
+    PictureSource source;
+    source.width = picture.width;
+    source.height = picture.height;
+    source.grey = &picture;
+    return source;
+}
+
+PictureSource PictureSource::of(const MappedPicture& picture) {
+    PictureSource source;
+    source.width = picture.width();
+    source.height = picture.height();
+    source.mapped = &picture;
+    return source;
+}
+
+void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
+    const auto count = static_cast<std::size_t>(width);
+    if (grey) {
+        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * count;
+        for (std::size_t x = 0; x < count; ++x) {
+            r[x] = g[x] = b[x] = static_cast<std::uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
+        }
+    } else if (mapped) {
+        const std::uint8_t* row = mapped->row(y);
+        if (mapped->pixelBytes() == 1) {
+            std::copy_n(row, count, r);
+            std::copy_n(row, count, g);
+            std::copy_n(row, count, b);
+        } else {
+            for (std::size_t x = 0; x < count; ++x, row += 3) {
+                b[x] = row[0];
+                g[x] = row[1];
+                r[x] = row[2];
+            }
+        }
+    } else {
+        std::copy_n(red->rowData(y), count, r);
+        std::copy_n(green->rowData(y), count, g);
+        std::copy_n(blue->rowData(y), count, b);
+    }
+}
+
+PictureSource PictureSource::of(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
+    PictureSource source;
+    source.width = red.columns();
+    source.height = red.rows();
+    source.red = &red;
+    source.green = &green;
+    source.blue = &blue;
+    return source;
 }
 
 GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
@@ -614,44 +822,51 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
     return box;
 }
 
-ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
+namespace {
+
+// Pictures up to this height are kept whole as a level of the pyramid; the levels of larger ones
+// start where the height falls to it, and their full resolution is read where it is needed.
+constexpr int keptHeight = 1100;
+
+ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames) {
     ChartLocation location;
-    if (picture.width < 32 || picture.height < 32) return location;
-    // The pyramid: level k is 2^k times smaller.
-    std::vector<GreyImage> levels;
-    levels.push_back(picture);
-    while (levels.back().height >= 96 && levels.back().width >= 96) levels.push_back(halve(levels.back()));
-    // The paper's brightness from the smallest level, then every level flattened with it.
+    if (source.width < 32 || source.height < 32) return location;
+    // The pyramid: level k is 2^k times smaller. Its last level is the first below 96 pixels a side.
+    int last = 0;
+    while ((source.height >> last) >= 96 && (source.width >> last) >= 96) ++last;
+    int first = 0;
+    while (first < last && (source.height >> first) > keptHeight) ++first;
+    std::vector<GreyImage> levels(static_cast<std::size_t>(last) + 1);
+    levels[static_cast<std::size_t>(first)] = reduced(source, first);
+    for (int k = first + 1; k <= last; ++k) levels[static_cast<std::size_t>(k)] = halve(levels[static_cast<std::size_t>(k) - 1]);
+    // The paper's brightness from the smallest level, then every level kept flattened with it.
     const GreyImage paper = envelope(levels.back());
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        flatten(levels[k], paper, 1.0 / std::pow(2.0, static_cast<double>(levels.size() - 1 - k)));
+    for (int k = first; k <= last; ++k) {
+        flatten(levels[static_cast<std::size_t>(k)], paper, 1.0 / std::pow(2.0, static_cast<double>(last - k)));
     }
+    // The full picture: the flattened level 0 when it is kept, else the source flattened where read.
+    const FlatPicture full = first == 0 ? FlatPicture(PictureSource::of(levels.front()), nullptr, 1)
+                                        : FlatPicture(source, &paper, 1.0 / std::pow(2.0, static_cast<double>(last)));
     // Coarse: every position, scale and angle on the smallest level.
     const GreyImage& coarse = levels.back();
-    const std::vector<TemplatePoint> coarseTemplate = chartTemplate(0.03);
-    Similarity best;
     double bestScore = -2;
-    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.04) {
-        for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
-            for (int y = static_cast<int>(0.15 * coarse.height); y <= static_cast<int>(0.85 * coarse.height); ++y) {
-                for (int x = static_cast<int>(0.15 * coarse.width); x <= static_cast<int>(0.85 * coarse.width); ++x) {
-                    const Similarity trial{x + 0.5, y + 0.5, scale, angle * degree};
-                    const double s = correlation(coarse, coarseTemplate, trial, 0.55);
-                    if (s > bestScore) {
-                        bestScore = s;
-                        best = trial;
-                    }
-                }
-            }
-        }
-    }
+    Similarity best = coarseSearch(coarse, bestScore);
     if (bestScore < 0.3) return location;
-    // Refine level by level towards the full picture, up to a chart of about 500 pixels.
+    // Refine level by level towards the full picture, up to a chart of about 200 pixels or the
+    // finest level kept.
     double score = bestScore;
+    // The climb's template has a point every 1.5 pixels or so, at least every 0.006 of the chart: its
+    // spacing is 0.006 times a power of two, so that the levels share the templates made.
+    std::map<int, std::vector<TemplatePoint>> templates;
+    auto templateFor = [&](double pixelsPerUnit) -> const std::vector<TemplatePoint>& {
+        const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(1.5 / pixelsPerUnit / 0.006))));
+        auto [at, made] = templates.try_emplace(doublings);
+        if (made) at->second = chartTemplate(0.006 * std::pow(2.0, doublings));
+        return at->second;
+    };
     for (std::size_t k = levels.size(); k-- > 0;) {
-        const double pixelsPerUnit = best.scale;
-        best = climb(levels[k], chartTemplate(std::max(0.004, 1.5 / pixelsPerUnit)), best, score);
-        if (k == 0 || best.scale > 500) {
+        best = climb(levels[k], templateFor(best.scale), best, score);
+        if (k == static_cast<std::size_t>(first) || best.scale > 200) {
             // Up to full size.
             const double factor = std::pow(2.0, static_cast<double>(k));
             best.x *= factor;
@@ -667,7 +882,6 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
     Pose pose = Pose::of(best.x, best.y, best.scale, best.angle / degree);
 
     // Fine: the solid shapes' edges in the full picture, in stages growing outwards.
-    const GreyImage& full = levels.front();
     const std::vector<EdgeSample> samples = edgeSamples();
     struct Stage {
         double radius;  // chart units from the centre
@@ -705,7 +919,9 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
     if (!location.found) return location;
     // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its
     // bars and diamond then match the chart mirrored or turned better than the chart itself.
-    const std::vector<TemplatePoint> fine = chartTemplate(std::max(0.006, 2.0 / location.chartHeight));
+    const std::vector<TemplatePoint>& fine = location.chartHeight >= 2.0 / 0.006
+                                                 ? templateFor(1.5 / 0.006)
+                                                 : templates.try_emplace(-1, chartTemplate(2.0 / location.chartHeight)).first->second;
     const double straight = poseCorrelation(full, pose, fine, 0);
     if (poseCorrelation(full, pose, fine, 1) >= straight - 0.02 || poseCorrelation(full, pose, fine, 2) >= straight - 0.02) {
         location.found = false;
@@ -717,7 +933,7 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
         if (!w) continue;
         bool cramped = false;
         const BoxMargins margins = cleanMargins(full, pose, *w, cramped);
-        WedgeBox box = wedgeBox(pose, *w, picture.width, picture.height, margins);
+        WedgeBox box = wedgeBox(pose, *w, source.width, source.height, margins);
         if (cramped) {
             box.notes.push_back(WedgeNote::marksTooClose);
             box.ok = false;
@@ -730,6 +946,21 @@ ChartLocation locateChart(const GreyImage& picture, const std::vector<std::strin
         location.wedges.push_back(box);
     }
     return location;
+}
+
+}  // namespace
+
+ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
+    return locate(PictureSource::of(picture), wedgeNames);
+}
+
+ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
+                          const std::vector<std::string>& wedgeNames) {
+    return locate(PictureSource::of(red, green, blue), wedgeNames);
+}
+
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames) {
+    return locate(picture, wedgeNames);
 }
 
 }  // namespace lumik::chart

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/chart/pose.h"
+#include "core/picture/mapped_picture.h"
 #include "core/shell/grid.h"
 #include "core/trimming/selection.h"
 
@@ -28,6 +30,34 @@ struct GreyImage {
 
 // Grey from the colour planes with the measuring weights.
 GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
+
+// The full-resolution picture the locator reads: a grey picture, or colour planes whose grey is
+// computed where it is read (a 100-megapixel photograph is never copied whole).
+struct PictureSource {
+    int width = 0;
+    int height = 0;
+    const GreyImage* grey = nullptr;
+    const BytePlane* red = nullptr;
+    const BytePlane* green = nullptr;
+    const BytePlane* blue = nullptr;
+    const MappedPicture* mapped = nullptr;
+
+    static PictureSource of(const GreyImage& picture);
+    static PictureSource of(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
+    static PictureSource of(const MappedPicture& picture);
+    float at(int x, int y) const {
+        if (grey) return grey->at(x, y);
+        if (mapped) {
+            const std::uint8_t* row = mapped->row(y);
+            if (mapped->pixelBytes() == 1) return row[x];
+            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+            return 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
+        }
+        return 0.299f * red->rowData(y)[x] + 0.587f * green->rowData(y)[x] + 0.114f * blue->rowData(y)[x];
+    }
+    // Row y's red, green and blue values into three arrays of `width` values.
+    void colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
+};
 
 // Why a wedge's cut is not expected to give a value (or what else is worth knowing about it).
 enum class WedgeNote {
@@ -63,6 +93,10 @@ struct ChartLocation {
 // Locates the chart and the named wedges (the model's names: V5 ... D9, TL-N5 ...). A picture that
 // shows no chart gives found = false and no wedges.
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames);
+// The same for colour planes (or the one plane of a grey photograph three times).
+ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
+                          const std::vector<std::string>& wedgeNames);
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames);
 
 // The box of one wedge for a known pose, without looking at the picture beyond its size; the box
 // starts extraBefore (chart units) further before the wide end than the usual margin.

@@ -1,13 +1,16 @@
 #include "core/chart/chart_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace lumik::chart {
 namespace {
 
-bool inside(const std::vector<Point>& corners, Point p) {
+bool inside(const Shape& shape, Point p) {
+    if (p.u < shape.low.u || p.u > shape.high.u || p.v < shape.low.v || p.v > shape.high.v) return false;
     // Convex and clockwise on the screen: the point lies right of (or on) every edge.
+    const std::vector<Point>& corners = shape.corners;
     const std::size_t n = corners.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Point& a = corners[i];
@@ -96,6 +99,24 @@ ChartModel build() {
             m.ticks.push_back({{std::min(u0, u1), v - 0.001}, {std::max(u0, u1), v + 0.001}});
         }
     }
+    for (ModelWedge& w : m.wedges) {
+        const double half = w.halfWidthAt(0);
+        const Point corners[4] = {w.at(0, -half), w.at(0, half), w.at(w.length, -half), w.at(w.length, half)};
+        w.low = w.high = corners[0];
+        for (const Point& c : corners) {
+            w.low = {std::min(w.low.u, c.u), std::min(w.low.v, c.v)};
+            w.high = {std::max(w.high.u, c.u), std::max(w.high.v, c.v)};
+        }
+    }
+    for (std::vector<Shape>* list : {&m.shapes, &m.crossCentres}) {
+        for (Shape& shape : *list) {
+            shape.low = shape.high = shape.corners.front();
+            for (const Point& c : shape.corners) {
+                shape.low = {std::min(shape.low.u, c.u), std::min(shape.low.v, c.v)};
+                shape.high = {std::max(shape.high.u, c.u), std::max(shape.high.v, c.v)};
+            }
+        }
+    }
     return m;
 }
 
@@ -121,13 +142,14 @@ bool ModelWedge::black(Point p) const {
 
 bool ChartModel::black(Point p) const {
     for (const Shape& shape : shapes) {
-        if (inside(shape.corners, p)) return true;
+        if (inside(shape, p)) return true;
     }
     for (const ModelWedge& w : wedges) {
+        if (p.u < w.low.u || p.u > w.high.u || p.v < w.low.v || p.v > w.high.v) continue;
         if (w.black(p)) return true;
     }
     for (const Shape& shape : crossCentres) {
-        if (inside(shape.corners, p)) return true;
+        if (inside(shape, p)) return true;
     }
     for (const Tick& t : ticks) {
         if (p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v) return true;

@@ -19,6 +19,9 @@ struct Shape {
     std::vector<Point> corners;
     // Whether its edges are sharp and clear of other marks, so that they can register the chart.
     bool registers = true;
+    // The corners' bounding box, a quick test before the edges.
+    Point low{};
+    Point high{};
 };
 
 // Where a wedge's lines stop: in paper, or flush on a black square.
@@ -37,6 +40,9 @@ struct ModelWedge {
     double end = 600;
     WedgeEnd narrowEnd = WedgeEnd::paper;
     bool central = true;
+    // The bounding box of the wedge's outer lines, a quick test before the lines.
+    Point low{};
+    Point high{};
 
     double frequencyAt(double along) const { return start + (end - start) * along / length; }
     double halfWidthAt(double along) const { return (2.0 * lines - 1.0) / frequencyAt(along) / 2.0; }

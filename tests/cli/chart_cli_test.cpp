@@ -323,6 +323,48 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ChartCliRefuses,
                                            NotAChart{"upside_down", false, false, true}),
                          [](const ::testing::TestParamInfo<NotAChart>& picture) { return std::string(picture.param.name); });
 
+// The photograph's kind comes from its content: a PNG named without an ending reads as the same
+// chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
+// hold, are refused with the reason on stderr.
+TEST_F(ChartCli, TakesPhotographsByTheirContent) {
+    const testing::ChartScene scene = testing::ChartScene::framed(900, 600, 0.95);
+    const Picture picture = testing::renderChart(scene).picture;
+    const std::string bmp = write("chart.bmp", picture);
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto& p = picture.at(x, y);
+            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
+        }
+    const std::string png = folder.file("chart-without-ending");
+    ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
+    const Lines fromBmp = lumik({"chart", bmp, "--json"});
+    const Lines fromPng = lumik({"chart", png, "--json"});
+    ASSERT_EQ(fromBmp.exitCode, fromPng.exitCode) << fromPng.err;
+    std::vector<Json> bmpLines = fromBmp.json(), pngLines = fromPng.json();
+    ASSERT_EQ(bmpLines.size(), 7u) << fromBmp.out;
+    ASSERT_EQ(pngLines.size(), bmpLines.size()) << fromPng.out;
+    for (std::size_t i = 0; i < bmpLines.size(); ++i) {
+        bmpLines[i].erase("photo");
+        pngLines[i].erase("photo");
+        EXPECT_EQ(pngLines[i], bmpLines[i]);
+    }
+
+    const std::string text = folder.file("notes.bmp");
+    testing::writeFile(text, {'n', 'o', 't', 'e', 's'});
+    std::vector<std::uint8_t> truncated = testing::bmpBytes(picture);
+    truncated.resize(truncated.size() / 2);
+    const std::string cut = folder.file("cut.bmp");
+    testing::writeFile(cut, truncated);
+    for (const auto& [file, reason] : {std::pair{text, std::string("Only BMP, JPEG, PNG and TIFF photographs can be opened")},
+                                       std::pair{cut, std::string(cut + ": ")}}) {
+        const Lines run = lumik({"chart", file, "--json"});
+        EXPECT_EQ(run.exitCode, 2) << file;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
 TEST_F(ChartCli, AnUnknownWedgeNameIsRefused) {
     const std::string photo = write("grey.bmp", Picture(64, 64, {200, 200, 200}));
     const Lines run = lumik({"chart", photo, "--wedges", "V9,X7"});

@@ -8,6 +8,8 @@
 
 #include "core/chart/chart_locator.h"
 #include "core/measurement/wedge_geometry.h"
+#include "core/picture/mapped_picture.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/chart_renderer.h"
 
 namespace lumik::testing {
@@ -91,6 +93,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"small_chart_offcentre", 1500, 1000, 0.7, 0.5, 0, 1.0, 2, 0.08, -0.06, 3},
                       SceneCase{"chart_larger_than_frame", 1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02, 3}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
+
+// The photograph read in place (a 24-bit or an 8-bit BMP file mapped), as colour planes, or as a grey
+// picture: the same chart and boxes. Above 1100 rows the full-resolution picture is not copied but
+// read where it is needed, so this height takes that road.
+TEST(PictureSources, EveryWayOfReadingAPhotographLocatesTheSameChart) {
+    const ChartScene scene = ChartScene::framed(1650, 1150, 0.95);
+    const Picture picture = renderChart(scene).picture;
+    TempFolder folder;
+    const std::string colour = folder.file("colour.bmp");
+    const std::string grey = folder.file("grey.bmp");
+    writeFile(colour, bmpBytes(picture, 24));
+    writeFile(grey, bmpBytes(picture, 8));
+    const MappedPicture mappedColour = MappedPicture::open(colour);
+    const MappedPicture mappedGrey = MappedPicture::open(grey);
+    ASSERT_TRUE(mappedColour.accepted());
+    ASSERT_TRUE(mappedGrey.accepted());
+    ASSERT_EQ(mappedGrey.pixelBytes(), 1);
+    BytePlane red(picture.width, picture.height), green(picture.width, picture.height), blue(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            red.rowData(y)[x] = picture.at(x, y).red;
+            green.rowData(y)[x] = picture.at(x, y).green;
+            blue.rowData(y)[x] = picture.at(x, y).blue;
+        }
+    const chart::GreyImage greyImage = greyOf(picture);
+    const chart::ChartLocation reference = chart::locateChart(greyImage, centralNames());
+    ASSERT_TRUE(reference.found);
+    ASSERT_EQ(reference.wedges.size(), 6u);
+    const std::vector<std::pair<const char*, chart::ChartLocation>> others{
+        {"mapped colour", chart::locateChart(chart::PictureSource::of(mappedColour), centralNames())},
+        {"mapped grey", chart::locateChart(chart::PictureSource::of(mappedGrey), centralNames())},
+        {"planes", chart::locateChart(red, green, blue, centralNames())}};
+    for (const auto& [name, location] : others) {
+        ASSERT_TRUE(location.found) << name;
+        EXPECT_NEAR(location.chartHeight, reference.chartHeight, 0.01) << name;
+        ASSERT_EQ(location.wedges.size(), reference.wedges.size()) << name;
+        for (std::size_t i = 0; i < location.wedges.size(); ++i) {
+            EXPECT_LT(boxError(location.wedges[i], reference.wedges[i]), 0.05) << name << " " << location.wedges[i].name;
+            EXPECT_EQ(location.wedges[i].ok, reference.wedges[i].ok) << name << " " << location.wedges[i].name;
+        }
+    }
+    // A row read from the mapped file is the picture's row.
+    std::vector<std::uint8_t> r(static_cast<std::size_t>(picture.width)), g(r.size()), b(r.size());
+    chart::PictureSource::of(mappedColour).colourRow(17, r.data(), g.data(), b.data());
+    for (int x = 0; x < picture.width; x += 97) {
+        EXPECT_EQ(r[static_cast<std::size_t>(x)], picture.at(x, 17).red);
+        EXPECT_EQ(b[static_cast<std::size_t>(x)], picture.at(x, 17).blue);
+    }
+}
 
 // A mark painted near D5's wide end, in chart units of the wedge: along from its wide end, across
 // beyond the model's outer edge (the real photograph's bars stand like this beside D5).
