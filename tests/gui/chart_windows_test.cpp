@@ -623,6 +623,31 @@ private slots:
         QVERIFY(!std::filesystem::exists(last));
     }
 
+    void aPhotographGoneBeforeMeasureAllLeavesItsAxisRowsWithoutAValue() {
+        ProgramRun run;
+        const std::string copy = run.file("turned-copy.bmp");
+        std::filesystem::copy_file(turnedPath_, copy);
+        gui::WedgeFinder& finder = foundIn(run, copy);
+        QCOMPARE(finder.wedges().size(), std::size_t(6));
+        std::filesystem::remove(copy);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        QVERIFY(!run.main->progressDialog().isVisible());
+        QVERIFY(!run.session.shell.operationRunning);
+        gui::ChartResultsWindow* results = finder.resultsWindow();
+        QVERIFY(results != nullptr);
+        for (const std::string& name : axisCutNames(turned_)) {
+            const int row = rowNamed(results->table, name);
+            QVERIFY(row >= 0);
+            QCOMPARE(results->table->item(row, 3)->text(), QStringLiteral("Aborted the file opening"));
+            QCOMPARE(results->table->item(row, 5)->text(), QStringLiteral("cut along its own axis"));
+        }
+        // A double-click on such a row says why nothing is handed over.
+        emit results->table->cellDoubleClicked(rowNamed(results->table, axisCutNames(turned_).front()), 0);
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        QCOMPARE(run.dialogs.messages.last(), QStringLiteral("Error"));
+        QVERIFY(!run.main->measuringWindow().isVisible());
+    }
+
     void aRowOfAnotherPhotographIsNotHandedOver() {
         ProgramRun run;
         foundIn(run, centredPath_);
