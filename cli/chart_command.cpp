@@ -22,6 +22,7 @@
 #include "cli/temporary_work_folder.h"
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
+#include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/picture/photo_intake.h"
@@ -212,10 +213,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
         const chart::WedgeBox& box = location.wedges[i];
         const chart::ModelWedge& wedge = *chart::chartModel().wedge(box.name);
-        const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == chart::WedgeNote::wideEndTilted;
-        // A cross's arm is always cut along its axis: its scale is not an upright wedge's.
-        const bool arm = !wedge.central && (box.ok || onlyTilted);
-        if (!arm && !onlyTilted && !(box.ok && box.invert)) continue;
+        if (!chart::needsAxisCut(box)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
         const chart::AxisCutKind cutKind = chart::axisCutKind(wedge, box.direction);
         if (writeAxisCutFrom(source, box, cutKind.step, cutKind.resampling, path)) {

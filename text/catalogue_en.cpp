@@ -98,6 +98,7 @@ Catalogue makeEnglish() {
     set(K::chartCsvFilter, "CSV file(*.csv)|*.csv");
     set(K::chartCsvNotSaved, "The CSV file is NOT saved");
     set(K::chartResultsStale, "This photograph is no longer open in the trimming window");
+    set(K::chartNoteAxisCut, "cut along its own axis");
     set(K::statusWaiting, "Waiting");
     set(K::statusAcquiring, "Acquisition is running");
     set(K::statusAcquired, "Acquisition ended");

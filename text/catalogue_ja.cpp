@@ -102,6 +102,7 @@ Catalogue makeJapanese() {
     set(K::chartCsvFilter, "CSVファイル(*.csv)|*.csv");
     set(K::chartCsvNotSaved, "CSVファイルは保存されていません");
     set(K::chartResultsStale, "この写真はもうトリミングウィンドウで開かれていません");
+    set(K::chartNoteAxisCut, "くさびの軸に沿って切り出し");
     set(K::statusWaiting, "待機中");
     set(K::statusAcquiring, "画像データの取得中");
     set(K::statusAcquired, "画像データ取得終了");

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
+#include "core/chart/axis_cut.h"
+#include "core/chart/chart_model.h"
 #include "core/measurement/measure_open.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
@@ -41,6 +44,21 @@ WedgeVerdict wedgeVerdict(const WedgeBox& box) {
         verdict.ok = false;
     }
     return verdict;
+}
+
+bool needsAxisCut(const WedgeBox& box) {
+    const bool onlyTilted = box.notes.size() == 1 && box.notes.front() == WedgeNote::wideEndTilted;
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    const bool arm = wedge != nullptr && !wedge->central && (box.ok || onlyTilted);
+    return arm || onlyTilted || (box.ok && box.invert);
+}
+
+CutVerdict cutVerdict(const WedgeBox& box) {
+    if (needsAxisCut(box)) {
+        return {WedgeCut::axis, {}};
+    }
+    WedgeVerdict drag = wedgeVerdict(box);
+    return {drag.ok ? WedgeCut::drag : WedgeCut::none, std::move(drag.notes)};
 }
 
 int expectedSearchMilliseconds(int width, int height) {
@@ -261,6 +279,58 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
     reading.messages = std::move(windows.messages);
     reading.diagnostics = std::move(windows.diagnostics);
     reading.measure = std::move(session.measure);
+    removeBufferFiles(session.shell);
+    return reading;
+}
+
+std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box) {
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    const Direction measuredAs = wedge != nullptr ? axisCutKind(*wedge, box.direction).measuredAs : box.direction;
+    return std::string(catalogue.directionItems.at(measuredAs == Direction::slant45 ? 1 : 0));
+}
+
+bool writeAxisCutOf(const PictureReading& photograph, const WedgeBox& box, const std::string& path) {
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    if (wedge == nullptr || !photograph.accepted) {
+        return false;
+    }
+    return writeAxisCut(photograph.red, photograph.green, photograph.blue, box, axisCutKind(*wedge, box.direction).step,
+                        path);
+}
+
+WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureReading& photograph,
+                            const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
+                            int count) {
+    Session session(catalogue);
+    session.shell.startDirectory = cut.workFolder;
+    setBufferPaths(session.shell, cut.workFolder);
+    QuietWindows windows(catalogue, progress, outerShell, session.shell, index, count);
+    Host host = windows.host();
+    windows.measureWedge = wedgeTypeTextFor(catalogue, box);
+    windows.measureDirection = axisDirectionTextFor(catalogue, box);
+    windows.measureHeight = cut.heightText;
+
+    WedgeReading reading;
+    reading.wedgeTypeText = windows.measureWedge;
+    reading.directionText = windows.measureDirection;
+    const std::string path = (std::filesystem::path(cut.workFolder) / (box.name + ".axis.bmp")).string();
+    if (!writeAxisCutOf(photograph, box, path)) {
+        windows.diagnose("the cut along the axis cannot be written to " + path);
+        windows.showMessage(catalogue.text(MessageKey::error));
+    } else if (openMeasuringPicture(session, host, path) && !windows.cancelled) {
+        // File > Open took the picture whole: Execute.
+        windows.scanning = true;
+        Measurement(session, host).executeMeasurement();
+        reading.handedOver = true;
+    }
+    reading.cancelled = windows.cancelled;
+    reading.status = windows.status;
+    reading.result = windows.result;
+    reading.messages = std::move(windows.messages);
+    reading.diagnostics = std::move(windows.diagnostics);
+    reading.measure = std::move(session.measure);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     removeBufferFiles(session.shell);
     return reading;
 }

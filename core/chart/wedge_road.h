@@ -10,18 +10,34 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/picture/bmp_reader.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 
 namespace lumik::chart {
 
-// Whether a located wedge is cut and measured, and why not. The cut of the windows never turns the
-// picture over, so a wedge that needs that is not measured either.
+// Whether a located wedge's drag (upright or 45 degrees) can be cut and measured, and why not. The
+// drag's cut never turns the picture over, so a wedge that needs that is not measured that way.
 struct WedgeVerdict {
     bool ok = false;
     std::vector<MessageKey> notes;
 };
 WedgeVerdict wedgeVerdict(const WedgeBox& box);
+
+// Whether a wedge is cut along its own located axis instead of by its drag: a wedge whose drag would
+// leave its wide end off level (and has nothing else against it), one whose drag would have to be
+// turned upside down, and every measurable arm of a corner cross, whose scale is not an upright
+// wedge's. lumik chart and the windows both follow this.
+bool needsAxisCut(const WedgeBox& box);
+
+// Which cut a located wedge gets: its drag, a cut along its axis, or none (with the notes that say
+// why).
+enum class WedgeCut { drag, axis, none };
+struct CutVerdict {
+    WedgeCut cut = WedgeCut::none;
+    std::vector<MessageKey> notes;  // empty unless the wedge gets no cut
+};
+CutVerdict cutVerdict(const WedgeBox& box);
 
 // The time a search is expected to take, to pace the bar: the locator reports no steps of its own.
 int expectedSearchMilliseconds(int width, int height);
@@ -78,5 +94,22 @@ std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box);
 // scan as it would stop them in the windows.
 WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
                              ProgressPort& progress, ShellState& outerShell, int index, int count);
+
+// The direction text an axis cut of the box is measured with: the 45-degree scale for 45-degree
+// wedges and for the crosses' arms, else the upright one.
+std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box);
+
+// Writes the axis cut of the box from the photograph's planes to path as a 24-bit BMP, with the
+// sample spacing of its kind. False when it cannot be written.
+bool writeAxisCutOf(const PictureReading& photograph, const WedgeBox& box, const std::string& path);
+
+// Cuts the box along its axis from the photograph's planes (read once by the caller for all its
+// wedges) into the road's work folder, then opens that picture in a fresh session as the measuring
+// window's File > Open would, with the wedge type, axisDirectionTextFor and the trimming window's
+// height text, and runs Execute. The cut file is gone afterwards. Progress and Cancel as for
+// measureWedgeCut: the first half of this wedge's stretch is the acquisition, the second the scan.
+WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureReading& photograph,
+                            const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
+                            int count);
 
 }  // namespace lumik::chart

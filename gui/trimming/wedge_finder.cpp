@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/measurement/measure_open.h"
 #include "core/measurement/trust.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/picture/bmp_reader.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
@@ -123,7 +126,12 @@ WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dia
     surface_->installEventFilter(this);
 }
 
-WedgeFinder::~WedgeFinder() = default;
+WedgeFinder::~WedgeFinder() {
+    if (!handedAxisCut_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(handedAxisCut_, ignored);
+    }
+}
 
 ChartResultsWindow* WedgeFinder::resultsWindow() const { return results_; }
 
@@ -206,7 +214,7 @@ bool WedgeFinder::findWedges() {
     }
     wedges_.clear();
     for (const chart::WedgeBox& box : found->wedges) {
-        wedges_.push_back({box, chart::wedgeVerdict(box)});
+        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box)});
     }
     location_ = std::move(found);
     pictureKey_ = picture.cacheKey();
@@ -252,8 +260,22 @@ void WedgeFinder::measureAllWedges() {
     const chart::ChartLocation location = *location_;
     const std::vector<FoundWedge> found = wedges_;
     int count = 0;
+    bool anyAxisCut = false;
     for (const FoundWedge& wedge : found) {
-        count += wedge.verdict.ok ? 1 : 0;
+        count += wedge.cut.cut != chart::WedgeCut::none ? 1 : 0;
+        anyAxisCut = anyAxisCut || wedge.cut.cut == chart::WedgeCut::axis;
+    }
+    // The cuts along an axis come from the photograph's planes, read once for all of them.
+    PictureReading photograph;
+    if (anyAxisCut) {
+        try {
+            photograph = readBmpPicture(session_.trimSource.trimSourcePath);
+            if (!photograph.accepted) {
+                host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + photograph.detail);
+            }
+        } catch (const std::exception& failure) {
+            host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + failure.what());
+        }
     }
 
     ChartResults results;
@@ -273,15 +295,27 @@ void WedgeFinder::measureAllWedges() {
             row.wedge = wedge.box.name;
             row.lines = wedge.box.lines;
             row.direction = chart::directionTextFor(c, wedge.box);
-            row.notes = joinedNotes(c, wedge.verdict.notes);
+            row.notes = joinedNotes(c, wedge.cut.notes);
             row.box = wedge.box;
-            if (!wedge.verdict.ok) {
+            if (wedge.cut.cut == chart::WedgeCut::none) {
                 row.value = std::string(c.text(MessageKey::chartNotMeasured));
                 results.rows.push_back(row);
                 continue;
             }
+            if (wedge.cut.cut == chart::WedgeCut::axis) {
+                row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
+                if (!photograph.accepted) {
+                    // The photograph could not be read again: nothing to cut from.
+                    row.value = std::string(c.text(MessageKey::msgOpenAborted));
+                    results.rows.push_back(row);
+                    ++index;
+                    continue;
+                }
+            }
             const chart::WedgeReading reading =
-                chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
+                wedge.cut.cut == chart::WedgeCut::axis
+                    ? chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index++, count)
+                    : chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
             for (const std::string& detail : reading.diagnostics) {
                 host_.dialogs.diagnose(wedge.box.name + ": " + detail);
             }
@@ -331,7 +365,20 @@ bool WedgeFinder::handOver(const std::string& name) {
         host_.dialogs.showMessage(session_.catalogue.text(MessageKey::chartResultsStale));
         return false;
     }
-    const bool measurable = wedges()[static_cast<std::size_t>(index)].verdict.ok;
+    const FoundWedge& wedge = wedges()[static_cast<std::size_t>(index)];
+    if (wedge.cut.cut == chart::WedgeCut::axis) {
+        const chart::WedgeBox box = wedge.box;
+        try {
+            return handOverAxisCut(box);
+        } catch (const std::exception& failure) {
+            session_.shell.fileSlot.close();
+            host_.progress.hideProgress();
+            host_.dialogs.diagnose(std::string("handing the wedge over failed: ") + failure.what());
+            host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+            return false;
+        }
+    }
+    const bool measurable = wedge.verdict.ok;
     chooseWedge(index);
     try {
         // Trim Execute, with its save question and its hand-over.
@@ -354,12 +401,64 @@ bool WedgeFinder::handOver(const std::string& name) {
     return true;
 }
 
+bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
+    const Catalogue& c = session_.catalogue;
+    auto* measuring = form_.window()->findChild<Form1*>();
+    if (measuring == nullptr) {
+        return false;
+    }
+    // Named after the photograph and the wedge, in the work folder beside the buffer files.
+    std::string shownName = form_.fileNameText();
+    const auto first = shownName.find_first_not_of(' ');
+    shownName = first == std::string::npos ? std::string() : shownName.substr(first, shownName.find_last_not_of(' ') - first + 1);
+    std::string stem = std::filesystem::path(shownName).stem().string();
+    if (stem.empty()) {
+        stem = "photograph";
+    }
+    const std::filesystem::path folder = std::filesystem::path(session_.shell.trimmedPicturePath).parent_path();
+    const std::string path = (folder / (stem + "." + box.name + ".bmp")).string();
+    bool written = false;
+    {
+        const PictureReading photograph = readBmpPicture(session_.trimSource.trimSourcePath);
+        if (!photograph.accepted) {
+            host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + photograph.detail);
+            host_.dialogs.showMessage(c.text(photograph.refusal));
+            return false;
+        }
+        written = chart::writeAxisCutOf(photograph, box, path);
+    }
+    if (!written) {
+        host_.dialogs.diagnose("the cut along the axis cannot be written to " + path);
+        host_.dialogs.showMessage(c.text(MessageKey::error));
+        return false;
+    }
+    if (!handedAxisCut_.empty() && handedAxisCut_ != path) {
+        std::error_code ignored;
+        std::filesystem::remove(handedAxisCut_, ignored);
+    }
+    handedAxisCut_ = path;
+    // File > Open of the cut, then the settings it was measured with, then Execute.
+    host_.measuring.showMeasuringWindow();
+    if (!openMeasuringPicture(session_, host_, path)) {
+        return false;
+    }
+    const std::string direction = chart::axisDirectionTextFor(c, box);
+    host_.measuring.setWedgeTypeText(chart::wedgeTypeTextFor(c, box));
+    host_.measuring.setDirectionText(direction);
+    host_.measuring.setHeightText(form_.heightText());
+    session_.measure.directionFactor = directionFactor(directionFromText(c, direction));
+    measuring->executeMeasurement();
+    return true;
+}
+
 QString WedgeFinder::toolTipOf(const FoundWedge& wedge) const {
     const Catalogue& c = session_.catalogue;
     QString text = qtText(wedge.box.name) + QStringLiteral(": ") + qtText(chart::wedgeTypeTextFor(c, wedge.box)).trimmed() +
                    QStringLiteral(", ") + qtText(chart::directionTextFor(c, wedge.box)).trimmed();
-    if (!wedge.verdict.notes.empty()) {
-        text += QLatin1Char('\n') + qtText(joinedNotes(c, wedge.verdict.notes));
+    if (wedge.cut.cut == chart::WedgeCut::axis) {
+        text += QLatin1Char('\n') + qtText(c, MessageKey::chartNoteAxisCut);
+    } else if (!wedge.cut.notes.empty()) {
+        text += QLatin1Char('\n') + qtText(joinedNotes(c, wedge.cut.notes));
     }
     return text;
 }
@@ -367,7 +466,7 @@ QString WedgeFinder::toolTipOf(const FoundWedge& wedge) const {
 void WedgeFinder::paintOverlay(QPainter& painter) const {
     std::vector<DrawnBox> boxes;
     for (const FoundWedge& wedge : wedges()) {
-        boxes.push_back({outlineOf(wedge.box), qtText(wedge.box.name), wedge.verdict.ok ? BoxLook::ok : BoxLook::notOk});
+        boxes.push_back({outlineOf(wedge.box), qtText(wedge.box.name), wedge.cut.cut != chart::WedgeCut::none ? BoxLook::ok : BoxLook::notOk});
     }
     if (boxes.empty()) {
         return;

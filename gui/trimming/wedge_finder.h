@@ -39,7 +39,8 @@ public:
 
     struct FoundWedge {
         chart::WedgeBox box;
-        chart::WedgeVerdict verdict;
+        chart::WedgeVerdict verdict;  // whether its drag can be measured
+        chart::CutVerdict cut;        // the cut Measure all wedges gives it
     };
 
     // Find wedges: true when the chart was found (its boxes are then drawn). A photograph that shows
@@ -59,7 +60,10 @@ public:
     // A click on a box: its direction and wedge type in the window's boxes, its drag as the selection.
     void chooseWedge(int index);
     // A row of the results window double-clicked: the wedge chosen, Trim Execute, and Execute when the
-    // wedge is measurable. False when its photograph is no longer the one on the screen.
+    // wedge is measurable. A wedge cut along its axis is cut again from the photograph into the work
+    // folder and that picture opened in the measuring window, as File > Open would, with the wedge
+    // type, direction and height it was measured with; then Execute. False when its photograph is no
+    // longer the one on the screen or the cut did not reach the measuring window.
     bool handOver(const std::string& name);
     ChartResultsWindow* resultsWindow() const;
     QWidget* overlay() const { return overlay_; }
@@ -75,6 +79,7 @@ private:
     void forget();
     bool busy() const { return session_.shell.operationRunning; }
     QString toolTipOf(const FoundWedge& wedge) const;
+    bool handOverAxisCut(const chart::WedgeBox& box);
 
     Form3& form_;
     Session& session_;
@@ -88,6 +93,8 @@ private:
     const std::vector<FoundWedge> none_;
     qint64 pictureKey_ = 0;
     std::string sourcePath_;
+    // The axis cut last handed to the measuring window: it stays while that window may show it.
+    std::string handedAxisCut_;
     QPointer<ChartResultsWindow> results_;
     // The press that may become a click on a box.
     int pressedWedge_ = -1;

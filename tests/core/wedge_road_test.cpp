@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/chart/wedge_road.h"
 #include "core/trimming/trim_open.h"
 #include "tests/support/chart_renderer.h"
 #include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/process.h"
 
 namespace lumik::testing {
 namespace {
@@ -52,6 +57,51 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"leavesAndInverted", {WedgeNote::leavesPicture}, true, false,
                                   {MessageKey::chartNoteLeaves}}),
     [](const ::testing::TestParamInfo<VerdictCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Which cut each box gets: its drag, a cut along its axis, or none with the reasons.
+struct CutCase {
+    const char* name;
+    const char* wedge;
+    std::vector<WedgeNote> notes;
+    bool invert;
+    chart::WedgeCut cut;
+    std::vector<MessageKey> keys;
+};
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, FollowsTheRuleOfLumikChart) {
+    const CutCase& c = GetParam();
+    chart::WedgeBox box;
+    box.name = c.wedge;
+    box.notes = c.notes;
+    box.ok = c.notes.empty();
+    box.invert = c.invert;
+    const chart::CutVerdict verdict = chart::cutVerdict(box);
+    EXPECT_EQ(verdict.cut, c.cut);
+    EXPECT_EQ(verdict.notes, c.keys);
+    EXPECT_EQ(chart::needsAxisCut(box), c.cut == chart::WedgeCut::axis);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Cut,
+    ::testing::Values(
+        CutCase{"clean", "V9", {}, false, chart::WedgeCut::drag, {}},
+        CutCase{"upsideDown", "H5", {}, true, chart::WedgeCut::axis, {}},
+        CutCase{"onlyTilted", "D9", {WedgeNote::wideEndTilted}, false, chart::WedgeCut::axis, {}},
+        // Off level and something else wrong: no cut helps.
+        CutCase{"tiltedAndUnconfirmed", "V5", {WedgeNote::wideEndTilted, WedgeNote::notConfirmed}, false,
+                chart::WedgeCut::none, {MessageKey::chartNoteTilted, MessageKey::chartNoteUnconfirmed}},
+        CutCase{"tiltedAndLeaves", "V5", {WedgeNote::leavesPicture, WedgeNote::wideEndTilted}, true,
+                chart::WedgeCut::none, {MessageKey::chartNoteLeaves, MessageKey::chartNoteTilted}},
+        CutCase{"leavesAndInverted", "D5", {WedgeNote::leavesPicture}, true, chart::WedgeCut::none,
+                {MessageKey::chartNoteLeaves}},
+        // A cross's arm is cut along its axis even when level: its scale is not an upright wedge's.
+        CutCase{"arm", "TL-N5", {}, false, chart::WedgeCut::axis, {}},
+        CutCase{"armTilted", "BR-W9", {WedgeNote::wideEndTilted}, false, chart::WedgeCut::axis, {}},
+        CutCase{"armCramped", "TL-N5", {WedgeNote::marksTooClose}, false, chart::WedgeCut::none,
+                {MessageKey::chartNoteCramped}}),
+    [](const ::testing::TestParamInfo<CutCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 chart::GreyImage greyOf(const Picture& picture) {
     chart::GreyImage grey(picture.width, picture.height);
@@ -200,6 +250,144 @@ TEST_F(WedgeRoad, CancelOnTheOuterBarStopsTheCut) {
     // The bar showed the third of three wedges.
     ASSERT_FALSE(fake.progressValues.empty());
     EXPECT_GE(fake.progressValues.front(), 66);
+}
+
+// A photograph turned by 4.5 degrees: some central wedges' drags leave their wide ends off level, and
+// those are cut along their axes.
+class AxisRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ChartScene scene = ChartScene::framed(1800, 1200, 0.95);
+        scene.rotation = -4.5;
+        scene.blurSigma = 1.0;
+        folder_ = new TempFolder;
+        photo_ = folder_->file("turned.bmp");
+        const RenderedChart rendered = renderChart(scene);
+        writeFile(photo_, bmpBytes(rendered.picture));
+        location_ = new chart::ChartLocation(chart::locateChart(greyOf(rendered.picture), centralNames()));
+        // What lumik chart prints for each wedge.
+        const ProgramOutput run = runProgram(LUMIK_BINARY, {"chart", photo_, "--json"}, folder_->file("stderr.txt"));
+        printed_ = new std::map<std::string, nlohmann::json>;
+        for (const std::string& line : run.lines()) {
+            const nlohmann::json json = nlohmann::json::parse(line);
+            if (json["kind"] == "wedge") (*printed_)[json["wedge"].get<std::string>()] = json;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete printed_;
+        delete location_;
+        delete folder_;
+    }
+    static TempFolder* folder_;
+    static std::string photo_;
+    static chart::ChartLocation* location_;
+    static std::map<std::string, nlohmann::json>* printed_;
+};
+TempFolder* AxisRoad::folder_ = nullptr;
+std::string AxisRoad::photo_;
+chart::ChartLocation* AxisRoad::location_ = nullptr;
+std::map<std::string, nlohmann::json>* AxisRoad::printed_ = nullptr;
+
+TEST_F(AxisRoad, EveryCentralWedgeGetsACutAndEachAxisCutGivesLumikChartsMeasurement) {
+    ASSERT_TRUE(location_->found);
+    ASSERT_EQ(location_->wedges.size(), 6u);
+    ASSERT_EQ(printed_->size(), 6u);
+    TempFolder work;
+    const chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    ASSERT_TRUE(photograph.accepted);
+    int axisCuts = 0;
+    for (const chart::WedgeBox& box : location_->wedges) {
+        const nlohmann::json& printed = printed_->at(box.name);
+        const chart::CutVerdict verdict = chart::cutVerdict(box);
+        EXPECT_NE(verdict.cut, chart::WedgeCut::none) << box.name;
+        // The same rule as lumik chart's.
+        EXPECT_EQ(verdict.cut == chart::WedgeCut::axis, printed["cut"] == "axis") << box.name;
+        if (verdict.cut != chart::WedgeCut::axis) continue;
+        ++axisCuts;
+        Session outer(englishCatalogue());
+        FakeHost fake(outer);
+        const chart::WedgeReading reading =
+            chart::measureAxisCut(englishCatalogue(), cut, photograph, box, fake, outer.shell, 0, 1);
+        EXPECT_TRUE(reading.handedOver) << box.name;
+        EXPECT_FALSE(reading.cancelled);
+        EXPECT_EQ(reading.wedgeTypeText, box.lines == 5 ? "  5" : "  9");
+        EXPECT_EQ(reading.directionText, box.direction == Direction::slant45 ? "Slant45d" : "Horz,Vert");
+        ASSERT_TRUE(reading.measure.resolutionShown) << box.name << ": " << reading.result;
+        EXPECT_EQ(reading.measure.resolutionValue, printed["resolution"].get<int>()) << box.name;
+        EXPECT_EQ(reading.result, printed["result"].get<std::string>()) << box.name;
+        EXPECT_EQ(reading.measure.wedgeTop, printed["wedgeTop"].get<int>()) << box.name;
+        EXPECT_EQ(reading.measure.wedgeBottom, printed["wedgeBottom"].get<int>()) << box.name;
+        EXPECT_EQ(reading.measure.limitRow, printed["limitRow"].get<int>()) << box.name;
+        // Nothing of the road stays in its folder but the opened photograph's own files.
+        EXPECT_FALSE(std::filesystem::exists(work.file(box.name + ".axis.bmp")));
+        EXPECT_FALSE(std::filesystem::exists(work.file("LumikBuf1.bmp")));
+        // The bar went on through the scan, the second half of this wedge's stretch.
+        ASSERT_FALSE(fake.progressValues.empty());
+        EXPECT_GT(fake.progressValues.back(), 50);
+        EXPECT_TRUE(std::is_sorted(fake.progressValues.begin(), fake.progressValues.end()));
+    }
+    EXPECT_GE(axisCuts, 1);
+}
+
+TEST_F(AxisRoad, TheHeightTextOfTheTrimmingWindowIsTheOneMeasuredWith) {
+    TempFolder work;
+    chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    const auto axis = std::find_if(location_->wedges.begin(), location_->wedges.end(),
+                                   [](const chart::WedgeBox& box) { return chart::needsAxisCut(box); });
+    ASSERT_NE(axis, location_->wedges.end());
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    const chart::WedgeReading asOpened =
+        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+    cut.heightText = "2400";
+    const chart::WedgeReading doubled =
+        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+    ASSERT_TRUE(asOpened.measure.resolutionShown && doubled.measure.resolutionShown);
+    EXPECT_EQ(cut.heightText, "2400");
+    EXPECT_NEAR(doubled.measure.resolutionValue, 2.0 * asOpened.measure.resolutionValue, 2.0);
+}
+
+TEST_F(AxisRoad, CancelStopsTheAcquisitionAndLeavesNoCutBehind) {
+    TempFolder work;
+    const chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    const auto axis = std::find_if(location_->wedges.begin(), location_->wedges.end(),
+                                   [](const chart::WedgeBox& box) { return chart::needsAxisCut(box); });
+    ASSERT_NE(axis, location_->wedges.end());
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    fake.cancelAtPass = 1;
+    const chart::WedgeReading reading =
+        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 1, 2);
+    EXPECT_TRUE(reading.cancelled);
+    EXPECT_FALSE(reading.handedOver);
+    EXPECT_FALSE(reading.measure.resolutionShown);
+    EXPECT_EQ(outer.shell.abortRequested, 0);
+    EXPECT_FALSE(std::filesystem::exists(work.file(axis->name + ".axis.bmp")));
+    // The bar showed the second of two wedges.
+    ASSERT_FALSE(fake.progressValues.empty());
+    EXPECT_GE(fake.progressValues.front(), 50);
+}
+
+TEST_F(AxisRoad, ACutThatCannotBeWrittenSaysSoAndMeasuresNothing) {
+    TempFolder work;
+    chart::CutSource cut = openedSource(photo_, work);
+    cut.workFolder = work.file("no-such-folder");
+    const PictureReading photograph = readBmpPicture(photo_);
+    const auto axis = std::find_if(location_->wedges.begin(), location_->wedges.end(),
+                                   [](const chart::WedgeBox& box) { return chart::needsAxisCut(box); });
+    ASSERT_NE(axis, location_->wedges.end());
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    const chart::WedgeReading reading =
+        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+    EXPECT_FALSE(reading.handedOver);
+    EXPECT_FALSE(reading.cancelled);
+    EXPECT_EQ(reading.messages, std::vector<std::string>{"Error"});
+    ASSERT_EQ(reading.diagnostics.size(), 1u);
+    EXPECT_NE(reading.diagnostics.front().find("no-such-folder"), std::string::npos);
 }
 
 }  // namespace

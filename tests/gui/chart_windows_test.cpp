@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -118,8 +119,10 @@ class ChartWindowsTest : public QObject {
     TempFolder shared_;
     std::string centredPath_;
     std::string shiftedPath_;
+    std::string turnedPath_;
     ChartPrint centred_;
     ChartPrint shifted_;
+    ChartPrint turned_;
 
     static void openIn(ProgramRun& run, const std::string& path) {
         run.main->showTrimming();
@@ -141,6 +144,21 @@ class ChartWindowsTest : public QObject {
         gui::WedgeFinder& finder = finderOf(run);
         run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("findWedges"))->trigger();
         return finder;
+    }
+
+    static std::vector<std::string> axisCutNames(const ChartPrint& print) {
+        std::vector<std::string> names;
+        for (const auto& [name, wedge] : print.wedges) {
+            if (wedge["cut"] == "axis") names.push_back(name);
+        }
+        return names;
+    }
+
+    static int rowNamed(const QTableWidget* table, const std::string& name) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0)->text() == qt(name)) return r;
+        }
+        return -1;
     }
 
     static const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
@@ -167,6 +185,16 @@ private slots:
         writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
         shifted_ = lumikChart(shiftedPath_, shared_);
         QVERIFY2(shifted_.wedges.size() == 6, shifted_.err.c_str());
+
+        // Turned by 4.5 degrees: lumik chart cuts some wedges along their own axes.
+        ChartScene turned = ChartScene::framed(1800, 1200, 0.95);
+        turned.rotation = -4.5;
+        turned.blurSigma = 1.0;
+        turnedPath_ = shared_.file("turned.bmp");
+        writeFile(turnedPath_, bmpBytes(renderChart(turned).picture));
+        turned_ = lumikChart(turnedPath_, shared_);
+        QVERIFY2(turned_.wedges.size() == 6, turned_.err.c_str());
+        QVERIFY(!axisCutNames(turned_).empty());
     }
 
     void theFileMenuOffersBothCommands() {
@@ -200,6 +228,7 @@ private slots:
             for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
                 const Json& printed = print.wedges.at(wedge.box.name);
                 QCOMPARE(selectText(wedge.box.select), printed["select"].get<std::string>());
+                QCOMPARE(wedge.cut.cut == chart::WedgeCut::axis, printed["cut"] == "axis");
                 // The windows cut upright or at 45 degrees only: a wedge lumik chart cuts along its
                 // own axis is not measured here.
                 if (printed["cut"] == "axis") {
@@ -491,6 +520,132 @@ private slots:
         // Execute ran in the window: its record and its evidence are there to see.
         QVERIFY(run.session.measure.lineEdges.rows() > 0);
         QVERIFY(measuring.saveEvidenceAction->isEnabled());
+    }
+
+    void aTurnedPhotographsAxisBoxesLookMeasurableAndClickAsTheirDrag() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, turnedPath_);
+        gui::Form3& trimming = run.main->trimmingWindow();
+        gui::PictureSurface* surface = trimming.Picture2;
+        QCOMPARE(finder.wedges().size(), std::size_t(6));
+        for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
+            QCOMPARE(wedge.cut.cut == chart::WedgeCut::axis, turned_.wedges.at(wedge.box.name)["cut"] == "axis");
+            QVERIFY2(wedge.cut.cut != chart::WedgeCut::none, wedge.box.name.c_str());
+        }
+        const std::string name = axisCutNames(turned_).front();
+        const chart::WedgeBox& box = boxNamed(finder, name);
+        // Drawn in the measurable colour, on the middle of its side along the wedge.
+        const QImage shown = surface->grab().toImage();
+        const chart::PixelPoint a = box.outline[1];
+        const chart::PixelPoint b = box.outline[2];
+        const QPoint middle =
+            (widgetPoint(surface, QPointF((a.x + b.x) / 2, (a.y + b.y) / 2)) * shown.devicePixelRatio()).toPoint();
+        const QColor expected = gui::boxColour(gui::BoxLook::ok);
+        bool seen = false;
+        for (int dy = -2; dy <= 2 && !seen; ++dy) {
+            for (int dx = -2; dx <= 2 && !seen; ++dx) {
+                const QColor pixel = shown.pixelColor(middle + QPoint(dx, dy));
+                seen = std::abs(pixel.red() - expected.red()) < 40 && std::abs(pixel.green() - expected.green()) < 40 &&
+                       std::abs(pixel.blue() - expected.blue()) < 40;
+            }
+        }
+        QVERIFY2(seen, name.c_str());
+        // Its tooltip says how it will be cut, not why it could not be.
+        const QPoint at = widgetPoint(surface, centreOf(box)).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, surface->mapToGlobal(at));
+        QCoreApplication::sendEvent(surface, &help);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("cut along its own axis")), qPrintable(QToolTip::text()));
+        QVERIFY(!QToolTip::text().contains(qt(std::string(englishCatalogue().text(MessageKey::chartNoteTilted)))));
+        // A click still makes its upright drag the selection, for the user to adjust.
+        clickAt(surface, centreOf(box));
+        const SelectionState& s = run.session.selection;
+        if (box.direction == Direction::straight) {
+            QCOMPARE(selectText({static_cast<double>(s.trimLeft), static_cast<double>(s.trimTop),
+                                 static_cast<double>(s.trimLeft + s.trimWidth), static_cast<double>(s.trimTop + s.trimHeight)}),
+                     turned_.wedges.at(name)["select"].get<std::string>());
+        } else {
+            QVERIFY(s.slantOffset != 0);
+        }
+        QCOMPARE(trimming.Combo2->currentText(), qt(turned_.wedges.at(name)["direction"].get<std::string>()));
+    }
+
+    void measureAllGivesEveryWedgeOfATurnedPhotographLumikChartsValue() {
+        ProgramRun run;
+        openIn(run, turnedPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        QTableWidget* table = results->table;
+        QCOMPARE(table->rowCount(), 6);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const std::string name = table->item(row, 0)->text().toStdString();
+            const Json& printed = turned_.wedges.at(name);
+            QVERIFY2(printed["resolution"].is_number(), name.c_str());
+            QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
+            QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
+            QCOMPARE(table->item(row, 5)->text(),
+                     printed["cut"] == "axis" ? QStringLiteral("cut along its own axis") : QString());
+        }
+        QVERIFY(!run.main->progressDialog().isVisible());
+        // The cuts' files are gone with their folder.
+        QVERIFY(QDir(qt(run.folder.path().string())).entryList({QStringLiteral("chart-*")}, QDir::AllEntries).isEmpty());
+
+        // Double-clicking an axis-cut row opens that cut in the measuring window and measures it.
+        const std::string name = axisCutNames(turned_).front();
+        const Json& printed = turned_.wedges.at(name);
+        const int row = rowNamed(table, name);
+        QVERIFY(row >= 0);
+        emit table->cellDoubleClicked(row, 0);
+        gui::Form1& measuring = run.main->measuringWindow();
+        QVERIFY(measuring.isVisible());
+        // No trim, so no save question.
+        QVERIFY(run.dialogs.questions.isEmpty());
+        QVERIFY(run.dialogs.messages.isEmpty());
+        const std::string opened = run.session.picture.picturePath;
+        QCOMPARE(QString::fromStdString(std::filesystem::path(opened).filename().string()), qt("turned." + name + ".bmp"));
+        QVERIFY(std::filesystem::exists(opened));
+        QCOMPARE(measuring.Combo1->currentText(), printed["lines"].get<int>() == 9 ? QStringLiteral("  9") : QStringLiteral("  5"));
+        QCOMPARE(measuring.Combo2->currentText(), qt(printed["direction"].get<std::string>()));
+        QCOMPARE(measuring.Combo3->currentText(), QStringLiteral("1200"));
+        QCOMPARE(measuring.resultText(), printed["result"].get<std::string>());
+        QCOMPARE(run.session.measure.resolutionValue, printed["resolution"].get<std::int32_t>());
+        QVERIFY(run.session.measure.lineEdges.rows() > 0);
+        QVERIFY(measuring.saveEvidenceAction->isEnabled());
+        // Another axis row replaces the cut shown before; the program's end takes the last one away.
+        const std::vector<std::string> names = axisCutNames(turned_);
+        if (names.size() > 1) {
+            emit table->cellDoubleClicked(rowNamed(table, names[1]), 0);
+            QVERIFY(!std::filesystem::exists(opened));
+            QCOMPARE(measuring.resultText(), turned_.wedges.at(names[1])["result"].get<std::string>());
+        }
+        const std::string last = run.session.picture.picturePath;
+        run.main.reset();
+        QVERIFY(!std::filesystem::exists(last));
+    }
+
+    void aPhotographGoneBeforeMeasureAllLeavesItsAxisRowsWithoutAValue() {
+        ProgramRun run;
+        const std::string copy = run.file("turned-copy.bmp");
+        std::filesystem::copy_file(turnedPath_, copy);
+        gui::WedgeFinder& finder = foundIn(run, copy);
+        QCOMPARE(finder.wedges().size(), std::size_t(6));
+        std::filesystem::remove(copy);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        QVERIFY(!run.main->progressDialog().isVisible());
+        QVERIFY(!run.session.shell.operationRunning);
+        gui::ChartResultsWindow* results = finder.resultsWindow();
+        QVERIFY(results != nullptr);
+        for (const std::string& name : axisCutNames(turned_)) {
+            const int row = rowNamed(results->table, name);
+            QVERIFY(row >= 0);
+            QCOMPARE(results->table->item(row, 3)->text(), QStringLiteral("Aborted the file opening"));
+            QCOMPARE(results->table->item(row, 5)->text(), QStringLiteral("cut along its own axis"));
+        }
+        // A double-click on such a row says why nothing is handed over.
+        emit results->table->cellDoubleClicked(rowNamed(results->table, axisCutNames(turned_).front()), 0);
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        QCOMPARE(run.dialogs.messages.last(), QStringLiteral("Error"));
+        QVERIFY(!run.main->measuringWindow().isVisible());
     }
 
     void aRowOfAnotherPhotographIsNotHandedOver() {
