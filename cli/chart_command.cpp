@@ -316,8 +316,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             if (axisCut.empty() && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
                 const std::string path =
                     (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
-                if (writeAxisCutFrom(source, box, chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).step,
-                                     path)) {
+                const chart::AxisCutKind cutKind = chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction);
+                if (writeAxisCutFrom(source, box, cutKind.step, cutKind.resampling, path)) {
                     measured = measureAxisCut(path);
                     j["cut"] = "axis";
                     notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));

@@ -294,8 +294,8 @@ bool writeAxisCutOf(const PictureReading& photograph, const WedgeBox& box, const
     if (wedge == nullptr || !photograph.accepted) {
         return false;
     }
-    return writeAxisCut(photograph.red, photograph.green, photograph.blue, box, axisCutKind(*wedge, box.direction).step,
-                        path);
+    const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+    return writeAxisCut(photograph.red, photograph.green, photograph.blue, box, kind.step, path, kind.resampling);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureReading& photograph,
