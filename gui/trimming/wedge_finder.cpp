@@ -267,7 +267,10 @@ void WedgeFinder::measureAllWedges() {
     }
     // The cuts along an axis come from the photograph's planes, read once for all of them.
     PictureReading photograph;
-    if (anyAxisCut) {
+    bool photographRead = false;
+    auto readPhotograph = [&] {
+        if (photographRead) return;
+        photographRead = true;
         try {
             photograph = readBmpPicture(session_.trimSource.trimSourcePath);
             if (!photograph.accepted) {
@@ -276,6 +279,9 @@ void WedgeFinder::measureAllWedges() {
         } catch (const std::exception& failure) {
             host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + failure.what());
         }
+    };
+    if (anyAxisCut) {
+        readPhotograph();
     }
 
     ChartResults results;
@@ -312,10 +318,24 @@ void WedgeFinder::measureAllWedges() {
                     continue;
                 }
             }
-            const chart::WedgeReading reading =
+            chart::WedgeReading reading =
                 wedge.cut.cut == chart::WedgeCut::axis
                     ? chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index++, count)
                     : chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
+            // A drag's cut whose scan stopped with an error is cut again along the wedge's axis, as
+            // lumik chart does; a double-click then hands that cut over too.
+            if (wedge.cut.cut == chart::WedgeCut::drag && !reading.cancelled && reading.status == MessageKey::error) {
+                readPhotograph();
+                const int position = wedgeNamed(wedge.box.name);
+                if (photograph.accepted && position >= 0) {
+                    for (const std::string& detail : reading.diagnostics) {
+                        host_.dialogs.diagnose(wedge.box.name + ": " + detail);
+                    }
+                    reading = chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index - 1, count);
+                    row.notes = std::string(c.text(MessageKey::chartNoteRecut));
+                    wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
+                }
+            }
             for (const std::string& detail : reading.diagnostics) {
                 host_.dialogs.diagnose(wedge.box.name + ": " + detail);
             }
