@@ -13,3 +13,7 @@ for name in lumik_bench_measure lumik_bench_acquire lumik_bench_trim lumik_bench
     echo "== $name: not built, skipped"
   fi
 done
+
+# Whole commands against the libraries' own converters (processor seconds and peak memory).
+echo "== bench/chart.sh (lumik chart on a 24-megapixel JPEG against djpeg -bmp)"
+bash "$(dirname "$0")/chart.sh" "$build"
