@@ -247,6 +247,20 @@ private:
 
 }  // namespace
 
+namespace {
+
+// What the quiet windows and the session hold once the road has run.
+void takeOutcome(WedgeReading& reading, QuietWindows& windows, Session& session) {
+    reading.cancelled = windows.cancelled;
+    reading.status = windows.status;
+    reading.result = windows.result;
+    reading.messages = std::move(windows.messages);
+    reading.diagnostics = std::move(windows.diagnostics);
+    reading.measure = std::move(session.measure);
+}
+
+}  // namespace
+
 WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
                              ProgressPort& progress, ShellState& outerShell, int index, int count) {
     Session session(catalogue);
@@ -273,12 +287,7 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
         Measurement(session, host).executeMeasurement();
         reading.handedOver = true;
     }
-    reading.cancelled = windows.cancelled;
-    reading.status = windows.status;
-    reading.result = windows.result;
-    reading.messages = std::move(windows.messages);
-    reading.diagnostics = std::move(windows.diagnostics);
-    reading.measure = std::move(session.measure);
+    takeOutcome(reading, windows, session);
     removeBufferFiles(session.shell);
     return reading;
 }
@@ -323,12 +332,7 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
         Measurement(session, host).executeMeasurement();
         reading.handedOver = true;
     }
-    reading.cancelled = windows.cancelled;
-    reading.status = windows.status;
-    reading.result = windows.result;
-    reading.messages = std::move(windows.messages);
-    reading.diagnostics = std::move(windows.diagnostics);
-    reading.measure = std::move(session.measure);
+    takeOutcome(reading, windows, session);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     removeBufferFiles(session.shell);

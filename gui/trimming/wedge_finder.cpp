@@ -385,17 +385,20 @@ bool WedgeFinder::handOver(const std::string& name) {
         host_.dialogs.showMessage(session_.catalogue.text(MessageKey::chartResultsStale));
         return false;
     }
+    auto failed = [this](const std::exception& failure) {
+        session_.shell.fileSlot.close();
+        host_.progress.hideProgress();
+        host_.dialogs.diagnose(std::string("handing the wedge over failed: ") + failure.what());
+        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
+        return false;
+    };
     const FoundWedge& wedge = wedges()[static_cast<std::size_t>(index)];
     if (wedge.cut.cut == chart::WedgeCut::axis) {
         const chart::WedgeBox box = wedge.box;
         try {
             return handOverAxisCut(box);
         } catch (const std::exception& failure) {
-            session_.shell.fileSlot.close();
-            host_.progress.hideProgress();
-            host_.dialogs.diagnose(std::string("handing the wedge over failed: ") + failure.what());
-            host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
-            return false;
+            return failed(failure);
         }
     }
     const bool measurable = wedge.verdict.ok;
@@ -412,11 +415,7 @@ bool WedgeFinder::handOver(const std::string& name) {
             measuring->executeMeasurement();
         }
     } catch (const std::exception& failure) {
-        session_.shell.fileSlot.close();
-        host_.progress.hideProgress();
-        host_.dialogs.diagnose(std::string("handing the wedge over failed: ") + failure.what());
-        host_.dialogs.showMessage(session_.catalogue.text(MessageKey::error));
-        return false;
+        return failed(failure);
     }
     return true;
 }
