@@ -105,11 +105,33 @@ std::string filled(std::string_view pattern, const std::vector<std::string>& val
     return text;
 }
 
-// The framing flag of a measured wedge judged by the chart's located height instead of the height
-// the wedge's length implies: the other flags stay as the measurement gave them, in their order.
+// Whether the chart that a measured wedge's found length implies (its top to its bottom, with the
+// scale it was measured with) misses the located chart by more than the framing check allows: the
+// wedge's ends were not found where the chart puts them.
+bool lengthMissesChart(const nlohmann::ordered_json& measured, int lines, Direction measuredAs, double chartHeight) {
+    if (!measured.contains("resolution") || !measured["resolution"].is_number() || !measured["wedgeTop"].is_number() ||
+        !measured["wedgeBottom"].is_number()) {
+        return false;
+    }
+    TrustInput input;
+    input.valueShown = true;
+    input.resolution = measured["resolution"].get<std::int32_t>();
+    input.wedgeType = lines;
+    input.direction = measuredAs;
+    input.pictureHeight = static_cast<int>(std::lround(chartHeight));
+    input.wedgeTop = measured["wedgeTop"].get<int>();
+    input.wedgeBottom = measured["wedgeBottom"].get<int>();
+    const std::vector<TrustCode> codes = checkTrust(input);
+    return std::find(codes.begin(), codes.end(), TrustCode::framing) != codes.end();
+}
+
+// The framing flag of a measured wedge judged by the chart's located height: raised when the located
+// chart does not fill the entered height, or when the wedge's found length does not fit the located
+// chart. The other flags stay as the measurement gave them, in their order.
 nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& flags, double chartHeight, int pictureHeight,
-                                               const Catalogue& catalogue) {
-    const bool framing = chartHeight < framingLeast * pictureHeight || chartHeight > framingMost * pictureHeight;
+                                               bool lengthOff, const Catalogue& catalogue) {
+    const bool framing =
+        lengthOff || chartHeight < framingLeast * pictureHeight || chartHeight > framingMost * pictureHeight;
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     bool placed = false;
     for (const auto& flag : flags) {
@@ -330,7 +352,12 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             }
             if (j.contains("flags")) {
                 const int entered = options.heightGiven ? std::atoi(options.height.c_str()) : height;
-                j["flags"] = flagsWithLocatedFraming(j["flags"], location.chartHeight, entered > 0 ? entered : height, catalogue);
+                const Direction measuredAs =
+                    j["cut"] == "axis" ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
+                                       : box.direction;
+                const bool lengthOff = lengthMissesChart(measured.json, box.lines, measuredAs, location.chartHeight);
+                j["flags"] = flagsWithLocatedFraming(j["flags"], location.chartHeight, entered > 0 ? entered : height,
+                                                     lengthOff, catalogue);
                 flagged = !j["flags"].empty();
             }
             gaveValue = measured.exitCode == exitValueShown;

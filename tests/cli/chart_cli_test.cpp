@@ -3,6 +3,7 @@
 // gives for the same drag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -326,6 +327,35 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ChartCliRefuses,
                                            NotAChart{"mirrored", false, true, false},
                                            NotAChart{"upside_down", false, false, true}),
                          [](const ::testing::TestParamInfo<NotAChart>& picture) { return std::string(picture.param.name); });
+
+// A wedge whose found length does not fit the located chart carries the framing flag even though the
+// chart fills the frame: in this soft, keystoned photograph D5's scan finds its bottom 10 rows below
+// its top (its cut is some 280 rows long) and reads a value far above anything the wedge holds.
+TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
+    testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 0.95);
+    scene.blurSigma = 2.5;
+    scene.keystone = 0.04;
+    const std::string photo = write("soft.bmp", testing::renderChart(scene).picture);
+    const Lines run = lumik({"chart", photo, "--wedges", "V5,D5", "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
+    auto codes = [](const Json& wedge) {
+        std::vector<std::string> found;
+        for (const Json& flag : wedge["flags"]) found.push_back(flag["code"]);
+        return found;
+    };
+    const Json& v5 = lines[1];
+    const Json& d5 = lines[2];
+    ASSERT_EQ(d5["wedge"], "D5");
+    ASSERT_FALSE(d5["resolution"].is_null()) << d5.dump();
+    EXPECT_LT(d5["wedgeBottom"].get<int>() - d5["wedgeTop"].get<int>(), 50) << d5.dump();
+    const std::vector<std::string> d5Codes = codes(d5);
+    EXPECT_NE(std::find(d5Codes.begin(), d5Codes.end(), "framing"), d5Codes.end()) << d5.dump();
+    // V5 is found over its whole length: no framing.
+    ASSERT_FALSE(v5["resolution"].is_null()) << v5.dump();
+    const std::vector<std::string> v5Codes = codes(v5);
+    EXPECT_EQ(std::find(v5Codes.begin(), v5Codes.end(), "framing"), v5Codes.end()) << v5.dump();
+}
 
 // The photograph's kind comes from its content: a PNG named without an ending reads as the same
 // chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
