@@ -384,6 +384,23 @@ TEST_F(ChartCli, TakesPhotographsByTheirContent) {
         EXPECT_EQ(pngLines[i], bmpLines[i]);
     }
 
+    // A JPEG of the same chart: the same wedges found, their drags within a pixel, the chart's height
+    // within 0.5 %.
+    const std::string jpeg = folder.file("chart.jpg");
+    ASSERT_TRUE(image.save(QString::fromStdString(jpeg), "JPG", 92));
+    const Lines fromJpeg = lumik({"chart", jpeg, "--json"});
+    const std::vector<Json> jpegLines = fromJpeg.json();
+    ASSERT_EQ(jpegLines.size(), bmpLines.size()) << fromJpeg.out << fromJpeg.err;
+    EXPECT_NEAR(jpegLines[0]["chartHeight"].get<double>(), bmpLines[0]["chartHeight"].get<double>(),
+                0.005 * bmpLines[0]["chartHeight"].get<double>());
+    EXPECT_EQ(jpegLines[0]["found"], bmpLines[0]["found"]);
+    for (std::size_t i = 1; i < jpegLines.size(); ++i) {
+        std::array<double, 4> a{}, b{};
+        ASSERT_EQ(std::sscanf(jpegLines[i]["select"].get<std::string>().c_str(), "%lf,%lf,%lf,%lf", &a[0], &a[1], &a[2], &a[3]), 4);
+        ASSERT_EQ(std::sscanf(bmpLines[i]["select"].get<std::string>().c_str(), "%lf,%lf,%lf,%lf", &b[0], &b[1], &b[2], &b[3]), 4);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(a[k] - b[k]), 1.0) << jpegLines[i]["wedge"] << " " << k;
+    }
+
     const std::string text = folder.file("notes.bmp");
     testing::writeFile(text, {'n', 'o', 't', 'e', 's'});
     std::vector<std::uint8_t> truncated = testing::bmpBytes(picture);
