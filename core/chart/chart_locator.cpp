@@ -63,12 +63,15 @@ GreyImage reduced(const PictureSource& source, int k) {
             if (source.grey) {
                 std::copy_n(source.grey->pixels.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(source.width),
                             columns, row.begin());
-            } else if (source.mapped && source.mapped->pixelBytes() == 1) {
-                const std::uint8_t* p = source.mapped->row(at);
+            } else if (source.top && source.pixelBytes == 1) {
+                const std::uint8_t* p = source.rowBytes(at);
                 for (int x = 0; x < columns; ++x) row[static_cast<std::size_t>(x)] = p[x];
-            } else if (source.mapped) {
-                const std::uint8_t* p = source.mapped->row(at);
-                for (int x = 0; x < columns; ++x, p += 3) row[static_cast<std::size_t>(x)] = 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
+            } else if (source.top) {
+                const std::uint8_t* p = source.rowBytes(at);
+                const int step = source.pixelBytes, r = source.redAt, g = source.greenAt, b = source.blueAt;
+                for (int x = 0; x < columns; ++x, p += step) {
+                    row[static_cast<std::size_t>(x)] = 0.299f * p[r] + 0.587f * p[g] + 0.114f * p[b];
+                }
             } else {
                 const std::uint8_t* r = source.red->rowData(at);
                 const std::uint8_t* g = source.green->rowData(at);
@@ -696,10 +699,24 @@ PictureSource PictureSource::of(const GreyImage& picture) {
 }
 
 PictureSource PictureSource::of(const MappedPicture& picture) {
+    // Rows are stored bottom-up: the row below is the stored row before.
+    const bool grey = picture.pixelBytes() == 1;
+    const std::ptrdiff_t stride = picture.height() > 1 ? picture.row(1) - picture.row(0) : 0;
+    return interleaved(picture.row(0), stride, picture.width(), picture.height(), picture.pixelBytes(), grey ? 0 : 2, grey ? 0 : 1,
+                       0);
+}
+
+PictureSource PictureSource::interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height,
+                                         int pixelBytes, int redAt, int greenAt, int blueAt) {
     PictureSource source;
-    source.width = picture.width();
-    source.height = picture.height();
-    source.mapped = &picture;
+    source.width = width;
+    source.height = height;
+    source.top = top;
+    source.stride = stride;
+    source.pixelBytes = pixelBytes;
+    source.redAt = redAt;
+    source.greenAt = greenAt;
+    source.blueAt = blueAt;
     return source;
 }
 
@@ -710,17 +727,17 @@ void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint
         for (std::size_t x = 0; x < count; ++x) {
             r[x] = g[x] = b[x] = static_cast<std::uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
         }
-    } else if (mapped) {
-        const std::uint8_t* row = mapped->row(y);
-        if (mapped->pixelBytes() == 1) {
+    } else if (top) {
+        const std::uint8_t* row = rowBytes(y);
+        if (pixelBytes == 1) {
             std::copy_n(row, count, r);
             std::copy_n(row, count, g);
             std::copy_n(row, count, b);
         } else {
-            for (std::size_t x = 0; x < count; ++x, row += 3) {
-                b[x] = row[0];
-                g[x] = row[1];
-                r[x] = row[2];
+            for (std::size_t x = 0; x < count; ++x, row += pixelBytes) {
+                r[x] = row[redAt];
+                g[x] = row[greenAt];
+                b[x] = row[blueAt];
             }
         }
     } else {

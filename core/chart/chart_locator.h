@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +32,9 @@ struct GreyImage {
 // Grey from the colour planes with the measuring weights.
 GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
 
-// The full-resolution picture the locator reads: a grey picture, or colour planes whose grey is
-// computed where it is read (a 100-megapixel photograph is never copied whole).
+// The full-resolution picture the locator reads: a grey picture, colour planes, or rows of interleaved
+// pixels (a mapped BMP file, a shown picture's memory), whose grey is computed where it is read (a
+// 100-megapixel photograph is never copied whole).
 struct PictureSource {
     int width = 0;
     int height = 0;
@@ -40,18 +42,27 @@ struct PictureSource {
     const BytePlane* red = nullptr;
     const BytePlane* green = nullptr;
     const BytePlane* blue = nullptr;
-    const MappedPicture* mapped = nullptr;
+    // Interleaved rows: the top row's first byte, the step from a row to the one below it (negative
+    // for rows stored bottom-up), the bytes of a pixel (1: grey) and where red, green and blue lie in it.
+    const std::uint8_t* top = nullptr;
+    std::ptrdiff_t stride = 0;
+    int pixelBytes = 0;
+    int redAt = 0;
+    int greenAt = 0;
+    int blueAt = 0;
 
     static PictureSource of(const GreyImage& picture);
     static PictureSource of(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
     static PictureSource of(const MappedPicture& picture);
+    static PictureSource interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height, int pixelBytes,
+                                     int redAt, int greenAt, int blueAt);
+    const std::uint8_t* rowBytes(int y) const { return top + stride * static_cast<std::ptrdiff_t>(y); }
     float at(int x, int y) const {
         if (grey) return grey->at(x, y);
-        if (mapped) {
-            const std::uint8_t* row = mapped->row(y);
-            if (mapped->pixelBytes() == 1) return row[x];
-            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-            return 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
+        if (top) {
+            const std::uint8_t* p = rowBytes(y) + static_cast<std::ptrdiff_t>(pixelBytes) * x;
+            if (pixelBytes == 1) return p[0];
+            return 0.299f * p[redAt] + 0.587f * p[greenAt] + 0.114f * p[blueAt];
         }
         return 0.299f * red->rowData(y)[x] + 0.587f * green->rowData(y)[x] + 0.114f * blue->rowData(y)[x];
     }

@@ -88,15 +88,22 @@ ChartSearch::~ChartSearch() {
 std::optional<ChartLocation> ChartSearch::run(Session& session, ProgressPort& progress,
                                               std::function<GreyImage()> picture,
                                               const std::vector<std::string>& wedgeNames, int expectedMilliseconds) {
+    return run(
+        session, progress, [picture = std::move(picture), wedgeNames] { return locateChart(picture(), wedgeNames); },
+        expectedMilliseconds);
+}
+
+std::optional<ChartLocation> ChartSearch::run(Session& session, ProgressPort& progress,
+                                              std::function<ChartLocation()> locate, int expectedMilliseconds) {
     // A search given up earlier still holds a core: it ends first.
     if (running_ && running_->thread.joinable()) {
         running_->thread.join();
     }
     running_ = std::make_shared<Work>();
     std::shared_ptr<Work> work = running_;
-    work->thread = std::thread([work, picture = std::move(picture), wedgeNames] {
+    work->thread = std::thread([work, locate = std::move(locate)] {
         try {
-            work->result = locateChart(picture(), wedgeNames);
+            work->result = locate();
         } catch (...) {
             work->failure = std::current_exception();
         }

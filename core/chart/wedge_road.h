@@ -57,6 +57,10 @@ public:
     // the user cancelled; the Cancel request is consumed.
     std::optional<ChartLocation> run(Session& session, ProgressPort& progress, std::function<GreyImage()> picture,
                                      const std::vector<std::string>& wedgeNames, int expectedMilliseconds);
+    // The same with the whole search given: `locate` runs on the worker (what it reads must stay
+    // unchanged until it returns).
+    std::optional<ChartLocation> run(Session& session, ProgressPort& progress, std::function<ChartLocation()> locate,
+                                     int expectedMilliseconds);
 
 private:
     struct Work;

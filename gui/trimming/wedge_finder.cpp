@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QImage>
+#include <QSysInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
@@ -34,24 +35,26 @@
 namespace lumik::gui {
 namespace {
 
-// The grey picture the locator reads, from the picture the window shows (no second decode).
-chart::GreyImage greyOf(const QImage& shown) {
-    const QImage picture = shown.convertToFormat(QImage::Format_RGB888);
-    BytePlane red(picture.width(), picture.height());
-    BytePlane green(picture.width(), picture.height());
-    BytePlane blue(picture.width(), picture.height());
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* in = picture.constScanLine(y);
-        std::uint8_t* r = red.rowData(y);
-        std::uint8_t* g = green.rowData(y);
-        std::uint8_t* b = blue.rowData(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            r[x] = in[3 * x];
-            g[x] = in[3 * x + 1];
-            b[x] = in[3 * x + 2];
-        }
+// The chart in the picture the window shows, read in place (no second decode, no copy of a large
+// photograph) when its pixels are 8-bit grey or 8-bit colour, as the picture loader makes them.
+chart::ChartLocation locateShown(const QImage& shown, const std::vector<std::string>& names) {
+    QImage picture = shown;
+    if (picture.format() != QImage::Format_Grayscale8 && picture.format() != QImage::Format_RGB888 &&
+        picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) {
+        picture = shown.convertToFormat(QImage::Format_RGB888);
     }
-    return chart::greyFromPlanes(red, green, blue);
+    const int bytes = picture.depth() / 8;
+    const auto* top = picture.constBits();
+    const chart::PictureSource source =
+        picture.format() == QImage::Format_Grayscale8
+            ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 1, 0, 0, 0)
+        : picture.format() == QImage::Format_RGB888
+            ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 3, 0, 1, 2)
+            // 32-bit pixels are 0xAARRGGBB words: blue comes first in memory on a little-endian machine.
+            : QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 2, 1, 0)
+                : chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 1, 2, 3);
+    return chart::locateChart(source, names);
 }
 
 // Where a picture position lands on the surface: the inverse of the surface's own mapping, which is
@@ -195,7 +198,7 @@ bool WedgeFinder::findWedges() {
     std::optional<chart::ChartLocation> found;
     try {
         OperationGuard operation(session_.shell);
-        found = search_.run(session_, host_.progress, [picture] { return greyOf(picture); }, names,
+        found = search_.run(session_, host_.progress, [picture, names] { return locateShown(picture, names); },
                             chart::expectedSearchMilliseconds(picture.width(), picture.height()));
     } catch (const std::exception& failure) {
         host_.progress.hideProgress();
