@@ -151,37 +151,6 @@ nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& fla
     return out;
 }
 
-// The axis cut of a box from the part of the picture around it: the pixels the resampling can reach
-// are copied into planes of their own (a few pixels more than the box on every side), so the cut is
-// the one the whole picture's planes would give.
-bool writeAxisCutFrom(const chart::PictureSource& source, const chart::WedgeBox& box, double step,
-                      chart::Resampling resampling, const std::string& path) {
-    constexpr int reach = 4;
-    double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
-    for (const chart::PixelPoint& p : box.outline) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - reach, 0, source.width - 1);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + reach, 0, source.width - 1);
-    const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - reach, 0, source.height - 1);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + reach, 0, source.height - 1);
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    BytePlane red(w, h), green(w, h), blue(w, h);
-    std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
-    for (int y = 0; y < h; ++y) {
-        source.colourRow(y0 + y, r.data(), g.data(), b.data());
-        std::copy_n(r.data() + x0, w, red.rowData(y));
-        std::copy_n(g.data() + x0, w, green.rowData(y));
-        std::copy_n(b.data() + x0, w, blue.rowData(y));
-    }
-    chart::WedgeBox shifted = box;
-    for (chart::PixelPoint& p : shifted.outline) p = {p.x - x0, p.y - y0};
-    return chart::writeAxisCut(red, green, blue, shifted, step, path, resampling);
-}
-
 // One photograph: decoded once; the located drags are cut from that decoded picture.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
                       WorkFolders& workFolders) {
@@ -238,7 +207,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         if (!chart::needsAxisCut(box)) continue;
         const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
         const chart::AxisCutKind cutKind = chart::axisCutKind(wedge, box.direction);
-        if (writeAxisCutFrom(source, box, cutKind.step, cutKind.resampling, path)) {
+        if (chart::writeAxisCut(source, box, cutKind.step, path, cutKind.resampling)) {
             axisCuts[i] = path;
         }
     }
@@ -339,7 +308,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                 const std::string path =
                     (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
                 const chart::AxisCutKind cutKind = chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction);
-                if (writeAxisCutFrom(source, box, cutKind.step, cutKind.resampling, path)) {
+                if (chart::writeAxisCut(source, box, cutKind.step, path, cutKind.resampling)) {
                     measured = measureAxisCut(path);
                     j["cut"] = "axis";
                     notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));

@@ -143,3 +143,39 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
 }
 
 }  // namespace lumik::chart
+
+namespace lumik::chart {
+
+bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
+                  Resampling resampling) {
+    // Four pixels beyond the box hold everything the widest kernel reaches, the box's move onto the
+    // pixel grid included.
+    constexpr int reach = 4;
+    if (source.width <= 0 || source.height <= 0) return false;
+    double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
+    for (const PixelPoint& p : box.outline) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - reach, 0, source.width - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + reach, 0, source.width - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - reach, 0, source.height - 1);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + reach, 0, source.height - 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    BytePlane red(w, h), green(w, h), blue(w, h);
+    std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
+    for (int y = 0; y < h; ++y) {
+        source.colourRow(y0 + y, r.data(), g.data(), b.data());
+        std::copy_n(r.data() + x0, w, red.rowData(y));
+        std::copy_n(g.data() + x0, w, green.rowData(y));
+        std::copy_n(b.data() + x0, w, blue.rowData(y));
+    }
+    // Moved by whole pixels: the part keeps the photograph's pixel grid.
+    WedgeBox shifted = box;
+    for (PixelPoint& p : shifted.outline) p = {p.x - x0, p.y - y0};
+    return writeAxisCut(red, green, blue, shifted, step, path, resampling);
+}
+
+}  // namespace lumik::chart

@@ -41,4 +41,10 @@ AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction);
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
                   double step, const std::string& path, Resampling resampling = Resampling::cubic);
 
+// The same from a picture read in place: the pixels the resampling can reach (a few more than the box
+// on every side) are copied into planes of their own, so the cut is the one the whole picture's planes
+// would give.
+bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
+                  Resampling resampling = Resampling::cubic);
+
 }  // namespace lumik::chart

@@ -305,16 +305,16 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
     return std::string(catalogue.directionItems.at(measuredAs == Direction::slant45 ? 1 : 0));
 }
 
-bool writeAxisCutOf(const PictureReading& photograph, const WedgeBox& box, const std::string& path) {
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path) {
     const ModelWedge* wedge = chartModel().wedge(box.name);
-    if (wedge == nullptr || !photograph.accepted) {
+    if (wedge == nullptr) {
         return false;
     }
     const AxisCutKind kind = axisCutKind(*wedge, box.direction);
-    return writeAxisCut(photograph.red, photograph.green, photograph.blue, box, kind.step, path, kind.resampling);
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling);
 }
 
-WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureReading& photograph,
+WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
                             int count) {
     Session session(catalogue);

@@ -103,16 +103,15 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
 // wedges and for the crosses' arms, else the upright one.
 std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box);
 
-// Writes the axis cut of the box from the photograph's planes to path as a 24-bit BMP, with the
-// sample spacing of its kind. False when it cannot be written.
-bool writeAxisCutOf(const PictureReading& photograph, const WedgeBox& box, const std::string& path);
+// Writes the axis cut of the box from the photograph to path as a 24-bit BMP, with the sample spacing
+// and resampling of its kind. False when it cannot be written.
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path);
 
-// Cuts the box along its axis from the photograph's planes (read once by the caller for all its
-// wedges) into the road's work folder, then opens that picture in a fresh session as the measuring
+// Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into the road's work folder, then opens that picture in a fresh session as the measuring
 // window's File > Open would, with the wedge type, axisDirectionTextFor and the trimming window's
 // height text, and runs Execute. The cut file is gone afterwards. Progress and Cancel as for
 // measureWedgeCut: the first half of this wedge's stretch is the acquisition, the second the scan.
-WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureReading& photograph,
+WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
                             int count);
 

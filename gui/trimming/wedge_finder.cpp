@@ -21,6 +21,7 @@
 #include "core/measurement/trust.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
+#include "core/picture/mapped_picture.h"
 #include "core/shell/row_loop.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
@@ -268,16 +269,22 @@ void WedgeFinder::measureAllWedges() {
         count += wedge.cut.cut != chart::WedgeCut::none ? 1 : 0;
         anyAxisCut = anyAxisCut || wedge.cut.cut == chart::WedgeCut::axis;
     }
-    // The cuts along an axis come from the photograph's planes, read once for all of them.
-    PictureReading photograph;
+    // The cuts along an axis come from the photograph's file, opened once for all of them and read in
+    // place.
+    MappedPicture mapped;
+    chart::PictureSource photograph;
     bool photographRead = false;
+    bool photographAccepted = false;
     auto readPhotograph = [&] {
         if (photographRead) return;
         photographRead = true;
         try {
-            photograph = readBmpPicture(session_.trimSource.trimSourcePath);
-            if (!photograph.accepted) {
-                host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + photograph.detail);
+            mapped = MappedPicture::open(session_.trimSource.trimSourcePath);
+            photographAccepted = mapped.accepted();
+            if (photographAccepted) {
+                photograph = chart::PictureSource::of(mapped);
+            } else {
+                host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + mapped.detail());
             }
         } catch (const std::exception& failure) {
             host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + failure.what());
@@ -313,7 +320,7 @@ void WedgeFinder::measureAllWedges() {
             }
             if (wedge.cut.cut == chart::WedgeCut::axis) {
                 row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
-                if (!photograph.accepted) {
+                if (!photographAccepted) {
                     // The photograph could not be read again: nothing to cut from.
                     row.value = std::string(c.text(MessageKey::msgOpenAborted));
                     results.rows.push_back(row);
@@ -330,7 +337,7 @@ void WedgeFinder::measureAllWedges() {
             if (wedge.cut.cut == chart::WedgeCut::drag && !reading.cancelled && reading.status == MessageKey::error) {
                 readPhotograph();
                 const int position = wedgeNamed(wedge.box.name);
-                if (photograph.accepted && position >= 0) {
+                if (photographAccepted && position >= 0) {
                     for (const std::string& detail : reading.diagnostics) {
                         host_.dialogs.diagnose(wedge.box.name + ": " + detail);
                     }
@@ -441,13 +448,13 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
     const std::string path = (folder / (stem + "." + box.name + ".bmp")).string();
     bool written = false;
     {
-        const PictureReading photograph = readBmpPicture(session_.trimSource.trimSourcePath);
-        if (!photograph.accepted) {
-            host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + photograph.detail);
-            host_.dialogs.showMessage(c.text(photograph.refusal));
+        const MappedPicture photograph = MappedPicture::open(session_.trimSource.trimSourcePath);
+        if (!photograph.accepted()) {
+            host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + photograph.detail());
+            host_.dialogs.showMessage(c.text(photograph.refusal()));
             return false;
         }
-        written = chart::writeAxisCutOf(photograph, box, path);
+        written = chart::writeAxisCutOf(chart::PictureSource::of(photograph), box, path);
     }
     if (!written) {
         host_.dialogs.diagnose("the cut along the axis cannot be written to " + path);

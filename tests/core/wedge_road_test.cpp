@@ -20,6 +20,11 @@
 namespace lumik::testing {
 namespace {
 
+// The photograph's planes as the locator's source.
+chart::PictureSource planesOf(const PictureReading& photograph) {
+    return chart::PictureSource::of(photograph.red, photograph.green, photograph.blue);
+}
+
 using chart::WedgeNote;
 
 struct VerdictCase {
@@ -308,7 +313,7 @@ TEST_F(AxisRoad, EveryCentralWedgeGetsACutAndEachAxisCutGivesLumikChartsMeasurem
         Session outer(englishCatalogue());
         FakeHost fake(outer);
         const chart::WedgeReading reading =
-            chart::measureAxisCut(englishCatalogue(), cut, photograph, box, fake, outer.shell, 0, 1);
+            chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), box, fake, outer.shell, 0, 1);
         EXPECT_TRUE(reading.handedOver) << box.name;
         EXPECT_FALSE(reading.cancelled);
         EXPECT_EQ(reading.wedgeTypeText, box.lines == 5 ? "  5" : "  9");
@@ -340,10 +345,10 @@ TEST_F(AxisRoad, TheHeightTextOfTheTrimmingWindowIsTheOneMeasuredWith) {
     Session outer(englishCatalogue());
     FakeHost fake(outer);
     const chart::WedgeReading asOpened =
-        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), *axis, fake, outer.shell, 0, 1);
     cut.heightText = "2400";
     const chart::WedgeReading doubled =
-        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), *axis, fake, outer.shell, 0, 1);
     ASSERT_TRUE(asOpened.measure.resolutionShown && doubled.measure.resolutionShown);
     EXPECT_EQ(cut.heightText, "2400");
     EXPECT_NEAR(doubled.measure.resolutionValue, 2.0 * asOpened.measure.resolutionValue, 2.0);
@@ -360,7 +365,7 @@ TEST_F(AxisRoad, CancelStopsTheAcquisitionAndLeavesNoCutBehind) {
     FakeHost fake(outer);
     fake.cancelAtPass = 1;
     const chart::WedgeReading reading =
-        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 1, 2);
+        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), *axis, fake, outer.shell, 1, 2);
     EXPECT_TRUE(reading.cancelled);
     EXPECT_FALSE(reading.handedOver);
     EXPECT_FALSE(reading.measure.resolutionShown);
@@ -382,7 +387,7 @@ TEST_F(AxisRoad, ACutThatCannotBeWrittenSaysSoAndMeasuresNothing) {
     Session outer(englishCatalogue());
     FakeHost fake(outer);
     const chart::WedgeReading reading =
-        chart::measureAxisCut(englishCatalogue(), cut, photograph, *axis, fake, outer.shell, 0, 1);
+        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), *axis, fake, outer.shell, 0, 1);
     EXPECT_FALSE(reading.handedOver);
     EXPECT_FALSE(reading.cancelled);
     EXPECT_EQ(reading.messages, std::vector<std::string>{"Error"});
