@@ -105,48 +105,30 @@ std::string filled(std::string_view pattern, const std::vector<std::string>& val
     return text;
 }
 
-// Whether the chart that a measured wedge's found length implies (its top to its bottom, with the
-// scale it was measured with) misses the located chart by more than the framing check allows: the
-// wedge's ends were not found where the chart puts them.
-bool lengthMissesChart(const nlohmann::ordered_json& measured, int lines, Direction measuredAs, double chartHeight) {
-    if (!measured.contains("resolution") || !measured["resolution"].is_number() || !measured["wedgeTop"].is_number() ||
-        !measured["wedgeBottom"].is_number()) {
-        return false;
+// The flags of a measured wedge judged by the located chart (see judgedByLocatedChart), as the
+// measurement prints them.
+nlohmann::ordered_json flagsByLocatedChart(const nlohmann::ordered_json& measured, int lines, Direction measuredAs,
+                                           int enteredHeight, double chartHeight, const Catalogue& catalogue) {
+    std::vector<TrustCode> codes;
+    for (const auto& flag : measured.value("flags", nlohmann::ordered_json::array())) {
+        for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height}) {
+            if (flag.value("code", "") == trustCodeName(code)) codes.push_back(code);
+        }
     }
     TrustInput input;
-    input.valueShown = true;
-    input.resolution = measured["resolution"].get<std::int32_t>();
+    input.valueShown = measured.contains("resolution") && measured["resolution"].is_number() &&
+                       measured["wedgeTop"].is_number() && measured["wedgeBottom"].is_number();
+    if (input.valueShown) {
+        input.resolution = measured["resolution"].get<std::int32_t>();
+        input.wedgeTop = measured["wedgeTop"].get<int>();
+        input.wedgeBottom = measured["wedgeBottom"].get<int>();
+    }
     input.wedgeType = lines;
     input.direction = measuredAs;
-    input.pictureHeight = static_cast<int>(std::lround(chartHeight));
-    input.wedgeTop = measured["wedgeTop"].get<int>();
-    input.wedgeBottom = measured["wedgeBottom"].get<int>();
-    const std::vector<TrustCode> codes = checkTrust(input);
-    return std::find(codes.begin(), codes.end(), TrustCode::framing) != codes.end();
-}
-
-// The framing flag of a measured wedge judged by the chart's located height: raised when the located
-// chart does not fill the entered height, or when the wedge's found length does not fit the located
-// chart. The other flags stay as the measurement gave them, in their order.
-nlohmann::ordered_json flagsWithLocatedFraming(const nlohmann::ordered_json& flags, double chartHeight, int pictureHeight,
-                                               bool lengthOff, const Catalogue& catalogue) {
-    const bool framing =
-        lengthOff || chartHeight < framingLeast * pictureHeight || chartHeight > framingMost * pictureHeight;
+    input.pictureHeight = enteredHeight;
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    bool placed = false;
-    for (const auto& flag : flags) {
-        const std::string code = flag.value("code", "");
-        if (code == "framing") continue;
-        if (framing && !placed && code != "aliasing") {
-            out.push_back({{"code", trustCodeName(TrustCode::framing)},
-                           {"message", std::string(catalogue.text(trustMessage(TrustCode::framing)))}});
-            placed = true;
-        }
-        out.push_back(flag);
-    }
-    if (framing && !placed) {
-        out.push_back({{"code", trustCodeName(TrustCode::framing)},
-                       {"message", std::string(catalogue.text(trustMessage(TrustCode::framing)))}});
+    for (TrustCode code : judgedByLocatedChart(codes, input, chartHeight)) {
+        out.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
     }
     return out;
 }
@@ -324,9 +306,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                 const Direction measuredAs =
                     j["cut"] == "axis" ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
                                        : box.direction;
-                const bool lengthOff = lengthMissesChart(measured.json, box.lines, measuredAs, location.chartHeight);
-                j["flags"] = flagsWithLocatedFraming(j["flags"], location.chartHeight, entered > 0 ? entered : height,
-                                                     lengthOff, catalogue);
+                j["flags"] = flagsByLocatedChart(measured.json, box.lines, measuredAs, entered > 0 ? entered : height,
+                                                 location.chartHeight, catalogue);
                 flagged = !j["flags"].empty();
             }
             gaveValue = measured.exitCode == exitValueShown;

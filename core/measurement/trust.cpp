@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -116,6 +117,27 @@ std::vector<TrustCode> checkTrust(const TrustInput& input) {
         flags.push_back(TrustCode::height);
     }
     return flags;
+}
+
+std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags, const TrustInput& input,
+                                            double chartHeight) {
+    if (!input.valueShown) {
+        return {};
+    }
+    TrustInput byChart = input;
+    byChart.pictureHeight = static_cast<int>(std::lround(chartHeight));
+    const std::vector<TrustCode> lengthCheck = checkTrust(byChart);
+    const bool lengthOff = std::find(lengthCheck.begin(), lengthCheck.end(), TrustCode::framing) != lengthCheck.end();
+    const bool chartOff = chartHeight < framingLeast * input.pictureHeight || chartHeight > framingMost * input.pictureHeight;
+    std::vector<TrustCode> judged;
+    for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height}) {
+        const bool raised = code == TrustCode::framing ? lengthOff || chartOff
+                                                       : std::find(flags.begin(), flags.end(), code) != flags.end();
+        if (raised) {
+            judged.push_back(code);
+        }
+    }
+    return judged;
 }
 
 std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,

@@ -72,6 +72,13 @@ struct TrustInput {
 // The failed checks, in the order aliasing, framing, earlyBottom, height; none when no value was shown.
 std::vector<TrustCode> checkTrust(const TrustInput& input);
 
+// The flags of a wedge read from a located chart `chartHeight` pixels high: framing is judged by that
+// chart, raised when it does not fill the entered height (input.pictureHeight), or when the chart the
+// wedge's found length implies (its top to its bottom, with the scale it was measured with) misses
+// it; the other flags stay, in their order. None when no value was shown.
+std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags, const TrustInput& input,
+                                            double chartHeight);
+
 // The checks of the measurement the state holds, of the picture whose luminance it scanned, with the
 // height text that it read.
 std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,

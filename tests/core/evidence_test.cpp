@@ -221,6 +221,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"aliasing", "framing", "earlyBottom", "height"}}),
     [](const auto& named) { return std::string(named.param.name); });
 
+// Framing judged by a located chart: the located chart against the entered height, and the chart the
+// wedge's found length implies against the located chart. An upright 5-line wedge 504 rows long
+// implies a chart of 1680 rows.
+struct LocatedCase {
+    const char* name;
+    std::vector<TrustCode> measured;  // the measurement's own flags
+    TrustInput input;                 // the entered height in pictureHeight
+    double chartHeight;               // located
+    std::vector<std::string> flags;
+};
+void PrintTo(const LocatedCase& c, std::ostream* out) { *out << c.name; }
+
+class LocatedChart : public ::testing::TestWithParam<LocatedCase> {};
+TEST_P(LocatedChart, JudgesFramingByTheChart) {
+    const LocatedCase& c = GetParam();
+    EXPECT_EQ(codes(judgedByLocatedChart(c.measured, c.input, c.chartHeight)), c.flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charts, LocatedChart,
+    ::testing::Values(
+        LocatedCase{"fits", {}, input(588, 5, upright, 1680, 20, 524), 1680, {}},
+        // The wedge's length fits the located chart, which fills the entered height: the measurement's
+        // own framing (judged by a wrong height) goes, its other flags stay.
+        LocatedCase{"framingByTheChartOnly", {TrustCode::aliasing, TrustCode::framing, TrustCode::height},
+                    input(588, 5, upright, 1700, 20, 524), 1680, {"aliasing", "height"}},
+        LocatedCase{"chartFillsHalfTheHeight", {}, input(588, 5, upright, 3360, 20, 524), 1680, {"framing"}},
+        LocatedCase{"lengthMissesTheChart", {TrustCode::earlyBottom}, input(9000, 5, upright, 1680, 20, 120), 1680,
+                    {"framing", "earlyBottom"}},
+        LocatedCase{"slantLengthFits", {}, input(588, 5, diagonal, 1680, 20, 376), 1680, {}},
+        LocatedCase{"noValue", {}, input(0, 5, upright, 3360, 20, 24, 0, true, false), 1680, {}}),
+    [](const auto& named) { return std::string(named.param.name); });
+
 struct HeightCase {
     const char* text;
     bool plain;
