@@ -182,16 +182,15 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     }
     // A wedge whose upright or 45-degree cut would leave its wide end off level, or that would have to
     // be turned upside down, is cut along its own located axis, from the part of the picture it covers.
+    // The cut's file, named <photo>.<wedge> (the evidence files take its stem); empty when it cannot
+    // be written.
+    auto cutAlongAxis = [&](const chart::WedgeBox& box) {
+        const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
+        return chart::writeAxisCutOf(source, box, path) ? path : std::string();
+    };
     std::vector<std::string> axisCuts(location.wedges.size());
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
-        const chart::WedgeBox& box = location.wedges[i];
-        const chart::ModelWedge& wedge = *chart::chartModel().wedge(box.name);
-        if (!chart::needsAxisCut(box)) continue;
-        const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
-        const chart::AxisCutKind cutKind = chart::axisCutKind(wedge, box.direction);
-        if (chart::writeAxisCut(source, box, cutKind.step, path, cutKind.resampling)) {
-            axisCuts[i] = path;
-        }
+        if (chart::needsAxisCut(location.wedges[i])) axisCuts[i] = cutAlongAxis(location.wedges[i]);
     }
     const std::string stem = stemOf(photo);
     std::vector<report::AnnotatedWedge> annotated;
@@ -272,11 +271,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
             const std::string measuredHeight = options.heightGiven ? options.height : std::to_string(height);
             auto measureAxisCut = [&](const std::string& cutPath) {
-                const bool slantScale =
-                    chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs == Direction::slant45;
-                return measurePicture(cutPath, std::to_string(box.lines),
-                                      slantScale ? std::string(catalogue.text(MessageKey::dirSlant)) : direction, measuredHeight,
-                                      workFolders, options.evidence);
+                return measurePicture(cutPath, std::to_string(box.lines), chart::axisDirectionTextFor(catalogue, box),
+                                      measuredHeight, workFolders, options.evidence);
             };
             MeasureReport measured =
                 !axisCut.empty()
@@ -286,12 +282,12 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             // A drag's cut whose scan stopped with an error (a 45-degree cut of a sharp photograph can
             // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
             // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
-            if (axisCut.empty() && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
-                const std::string path =
-                    (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
-                const chart::AxisCutKind cutKind = chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction);
-                if (chart::writeAxisCut(source, box, cutKind.step, path, cutKind.resampling)) {
+            bool cutOnAxis = !axisCut.empty();
+            if (!cutOnAxis && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
+                const std::string path = cutAlongAxis(box);
+                if (!path.empty()) {
                     measured = measureAxisCut(path);
+                    cutOnAxis = true;
                     j["cut"] = "axis";
                     notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));
                     j["notes"] = notes;
@@ -304,8 +300,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             if (j.contains("flags")) {
                 const int entered = options.heightGiven ? std::atoi(options.height.c_str()) : height;
                 const Direction measuredAs =
-                    j["cut"] == "axis" ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
-                                       : box.direction;
+                    cutOnAxis ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
+                              : box.direction;
                 j["flags"] = flagsByLocatedChart(measured.json, box.lines, measuredAs, entered > 0 ? entered : height,
                                                  location.chartHeight, catalogue);
                 flagged = !j["flags"].empty();

@@ -283,7 +283,7 @@ void locateTable(Road& road) {
         std::vector<std::string> names;
         for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
         const chart::ChartLocation location =
-            chart::locateChart(chart::greyFromPlanes(r.planes.red, r.planes.green, r.planes.blue), names);
+            chart::locateChart(r.planes.red, r.planes.green, r.planes.blue, names);
         std::printf("| %d | %.1f | %.1f | %.0f %% |", c.height, c.blur, c.rotation, 100 * c.keystone);
         if (!location.found) {
             std::printf(" not found | | | | | | | | |\n");

@@ -60,24 +60,7 @@ GreyImage reduced(const PictureSource& source, int k) {
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int j = 0; j < factor; ++j) {
             const int at = std::min(y * factor + j, source.height - 1);
-            if (source.grey) {
-                std::copy_n(source.grey->pixels.data() + static_cast<std::size_t>(at) * static_cast<std::size_t>(source.width),
-                            columns, row.begin());
-            } else if (source.top && source.pixelBytes == 1) {
-                const std::uint8_t* p = source.rowBytes(at);
-                for (int x = 0; x < columns; ++x) row[static_cast<std::size_t>(x)] = p[x];
-            } else if (source.top) {
-                const std::uint8_t* p = source.rowBytes(at);
-                const int step = source.pixelBytes, r = source.redAt, g = source.greenAt, b = source.blueAt;
-                for (int x = 0; x < columns; ++x, p += step) {
-                    row[static_cast<std::size_t>(x)] = 0.299f * p[r] + 0.587f * p[g] + 0.114f * p[b];
-                }
-            } else {
-                const std::uint8_t* r = source.red->rowData(at);
-                const std::uint8_t* g = source.green->rowData(at);
-                const std::uint8_t* b = source.blue->rowData(at);
-                for (int x = 0; x < columns; ++x) row[static_cast<std::size_t>(x)] = 0.299f * r[x] + 0.587f * g[x] + 0.114f * b[x];
-            }
+            source.greyRow(at, columns, row.data());
             for (int x = 0; x < out.width; ++x) {
                 const float* block = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(factor);
                 double s = 0;
@@ -747,6 +730,23 @@ void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint
     }
 }
 
+void PictureSource::greyRow(int y, int count, float* out) const {
+    if (grey) {
+        std::copy_n(grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), count, out);
+    } else if (top && pixelBytes == 1) {
+        const std::uint8_t* p = rowBytes(y);
+        for (int x = 0; x < count; ++x) out[x] = p[x];
+    } else if (top) {
+        const std::uint8_t* p = rowBytes(y);
+        for (int x = 0; x < count; ++x, p += pixelBytes) out[x] = luma(p[redAt], p[greenAt], p[blueAt]);
+    } else {
+        const std::uint8_t* r = red->rowData(y);
+        const std::uint8_t* g = green->rowData(y);
+        const std::uint8_t* b = blue->rowData(y);
+        for (int x = 0; x < count; ++x) out[x] = luma(r[x], g[x], b[x]);
+    }
+}
+
 PictureSource PictureSource::of(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
     PictureSource source;
     source.width = red.columns();
@@ -755,18 +755,6 @@ PictureSource PictureSource::of(const BytePlane& red, const BytePlane& green, co
     source.green = &green;
     source.blue = &blue;
     return source;
-}
-
-GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
-    GreyImage grey(red.columns(), red.rows());
-    for (int y = 0; y < grey.height; ++y) {
-        const std::uint8_t* r = red.rowData(y);
-        const std::uint8_t* g = green.rowData(y);
-        const std::uint8_t* b = blue.rowData(y);
-        float* out = grey.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.width);
-        for (int x = 0; x < grey.width; ++x) out[x] = 0.299f * r[x] + 0.587f * g[x] + 0.114f * b[x];
-    }
-    return grey;
 }
 
 BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {

@@ -29,9 +29,6 @@ struct GreyImage {
     float sample(double x, double y) const;
 };
 
-// Grey from the colour planes with the measuring weights.
-GreyImage greyFromPlanes(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
-
 // The full-resolution picture the locator reads: a grey picture, colour planes, or rows of interleaved
 // pixels (a mapped BMP file, a shown picture's memory), whose grey is computed where it is read (a
 // 100-megapixel photograph is never copied whole).
@@ -57,15 +54,18 @@ struct PictureSource {
     static PictureSource interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height, int pixelBytes,
                                      int redAt, int greenAt, int blueAt);
     const std::uint8_t* rowBytes(int y) const { return top + stride * static_cast<std::ptrdiff_t>(y); }
+    // Grey with the measuring weights.
+    static float luma(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
     float at(int x, int y) const {
         if (grey) return grey->at(x, y);
         if (top) {
             const std::uint8_t* p = rowBytes(y) + static_cast<std::ptrdiff_t>(pixelBytes) * x;
-            if (pixelBytes == 1) return p[0];
-            return 0.299f * p[redAt] + 0.587f * p[greenAt] + 0.114f * p[blueAt];
+            return pixelBytes == 1 ? p[0] : luma(p[redAt], p[greenAt], p[blueAt]);
         }
-        return 0.299f * red->rowData(y)[x] + 0.587f * green->rowData(y)[x] + 0.114f * blue->rowData(y)[x];
+        return luma(red->rowData(y)[x], green->rowData(y)[x], blue->rowData(y)[x]);
     }
+    // The first `count` grey values of row y.
+    void greyRow(int y, int count, float* out) const;
     // Row y's red, green and blue values into three arrays of `width` values.
     void colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 };

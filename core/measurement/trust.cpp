@@ -140,20 +140,25 @@ std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags,
     return judged;
 }
 
-std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
-                                  std::string_view heightText) {
+TrustInput trustInputOf(const MeasureState& state) {
     TrustInput input;
     input.valueShown = state.resolutionShown;
-    if (!input.valueShown) {
-        return {};
-    }
     input.resolution = state.resolutionValue;
     input.wedgeType = state.wedgeType;
     input.direction = state.directionFactor == 1.0f ? Direction::straight : Direction::slant45;
     input.pictureHeight = state.pictureHeight;
-    input.plainHeight = plainHeightText(heightText);
     input.wedgeTop = state.wedgeTop;
     input.wedgeBottom = state.wedgeBottom;
+    return input;
+}
+
+std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
+                                  std::string_view heightText) {
+    TrustInput input = trustInputOf(state);
+    if (!input.valueShown) {
+        return {};
+    }
+    input.plainHeight = plainHeightText(heightText);
     // The black of the wedge: its darkest analysed row, where the lines are fully formed.
     float blackLevel = state.whiteLevel;
     const int last = std::min<int>(state.wedgeBottom, static_cast<int>(state.rowLevel.size()) - 1);

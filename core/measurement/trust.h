@@ -79,6 +79,11 @@ std::vector<TrustCode> checkTrust(const TrustInput& input);
 std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags, const TrustInput& input,
                                             double chartHeight);
 
+// What the checks look at in a measurement's state: the value, the wedge type, the direction it was
+// measured with, the height number read, the wedge's top and bottom (nothing of the picture's rows
+// below the bottom, and a plain height text).
+TrustInput trustInputOf(const MeasureState& state);
+
 // The checks of the measurement the state holds, of the picture whose luminance it scanned, with the
 // height text that it read.
 std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,

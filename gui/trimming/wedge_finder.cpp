@@ -20,7 +20,6 @@
 #include "core/measurement/measure_open.h"
 #include "core/measurement/trust.h"
 #include "core/measurement/wedge_geometry.h"
-#include "core/chart/axis_cut.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/shell/row_loop.h"
@@ -335,7 +334,6 @@ void WedgeFinder::measureAllWedges() {
                     : chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
             // A drag's cut whose scan stopped with an error is cut again along the wedge's axis, as
             // lumik chart does; a double-click then hands that cut over too.
-            bool axisCut = wedge.cut.cut == chart::WedgeCut::axis;
             if (wedge.cut.cut == chart::WedgeCut::drag && !reading.cancelled && reading.status == MessageKey::error) {
                 readPhotograph();
                 const int position = wedgeNamed(wedge.box.name);
@@ -346,7 +344,6 @@ void WedgeFinder::measureAllWedges() {
                     reading = chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index - 1, count);
                     row.notes = std::string(c.text(MessageKey::chartNoteRecut));
                     wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
-                    axisCut = true;
                 }
             }
             for (const std::string& detail : reading.diagnostics) {
@@ -357,18 +354,11 @@ void WedgeFinder::measureAllWedges() {
                 return;
             }
             row.measured = reading.handedOver;
-            // Framing judged by the located chart, as lumik chart judges it.
-            const MeasureState& measured = reading.measure;
-            TrustInput input;
-            input.valueShown = reading.handedOver && measured.resolutionShown;
-            input.resolution = measured.resolutionValue;
-            input.wedgeType = wedge.box.lines;
-            input.direction = axisCut ? chart::axisCutKind(*chart::chartModel().wedge(wedge.box.name), wedge.box.direction).measuredAs
-                                      : wedge.box.direction;
-            input.pictureHeight = measured.pictureHeight;
-            input.wedgeTop = measured.wedgeTop;
-            input.wedgeBottom = measured.wedgeBottom;
-            row.flags = flagsText(c, judgedByLocatedChart(measured.trustFlags, input, location.chartHeight));
+            // Framing judged by the located chart, as lumik chart judges it; the state holds the
+            // direction the cut was measured with.
+            TrustInput input = trustInputOf(reading.measure);
+            input.valueShown = reading.handedOver && input.valueShown;
+            row.flags = flagsText(c, judgedByLocatedChart(reading.measure.trustFlags, input, location.chartHeight));
             row.valued = reading.handedOver && reading.measure.resolutionShown;
             if (row.valued) {
                 row.value = std::to_string(reading.measure.resolutionValue);
