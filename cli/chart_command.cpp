@@ -29,7 +29,7 @@
 #include "core/measurement/trust.h"
 #include "core/shell/binary_file.h"
 #include "report/chart_annotation.h"
-#include "report/painting.h"
+#include "cli/painting.h"
 #include "text/catalogue.h"
 
 namespace lumik::cli {
@@ -38,7 +38,7 @@ namespace {
 struct ChartOptions {
     std::vector<std::string> photos;
     std::string height;
-    bool heightGiven = false;
+    std::optional<int> enteredHeight;  // --height, read as a plain whole number
     std::string wedges;
     bool arms = false;
     bool json = false;
@@ -54,14 +54,72 @@ struct ChartReport {
     int exitCode = exitValueShown;
 };
 
+// The names of a comma-separated list, blanks around them dropped, each name once, in the list's order.
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
     std::stringstream stream(text);
     std::string item;
     while (std::getline(stream, item, ',')) {
-        if (!item.empty()) items.push_back(item);
+        const std::size_t first = item.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        item = item.substr(first, item.find_last_not_of(" \t") - first + 1);
+        if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     }
     return items;
+}
+
+// The tallest picture a BMP header (and so a cut and its measurement) can describe.
+constexpr int tallestPicture = 32767;
+
+// --height of lumik chart: a plain positive whole number of pixels, nothing else.
+std::optional<int> plainPixelCount(const std::string& text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < 1 || value > tallestPicture) return std::nullopt;
+    return value;
+}
+
+// Every photograph once: the same file named twice (or by two paths) is read once, where first named.
+std::vector<std::string> eachPhotographOnce(const std::vector<std::string>& photos) {
+    std::vector<std::string> kept;
+    std::vector<std::string> seen;
+    for (const std::string& photo : photos) {
+        std::error_code unknown;
+        std::string identity = std::filesystem::weakly_canonical(photo, unknown).string();
+        if (unknown) identity = photo;
+        if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+        seen.push_back(identity);
+        kept.push_back(photo);
+    }
+    return kept;
+}
+
+// The name each photograph's output files take: its stem, unless another photograph of the run has
+// the same stem; then its folder's name goes before the stem, then its extension after it, and a
+// number when even those agree. Files written at once from two photographs never share a name.
+std::vector<std::string> outputNames(const std::vector<std::string>& photos) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const std::string& photo : photos) names.push_back(fs::path(photo).stem().string());
+    auto widen = [&names](auto part) {
+        const std::vector<std::string> before = names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (std::count(before.begin(), before.end(), before[i]) > 1) names[i] = part(i, before);
+        }
+    };
+    widen([&](std::size_t i, const std::vector<std::string>& before) {
+        const std::string folder = fs::absolute(fs::path(photos[i])).parent_path().filename().string();
+        return folder.empty() ? before[i] : folder + "-" + before[i];
+    });
+    widen([&](std::size_t i, const std::vector<std::string>& before) {
+        const std::string extension = fs::path(photos[i]).extension().string();
+        return extension.size() > 1 ? before[i] + "-" + extension.substr(1) : before[i];
+    });
+    widen([&](std::size_t i, const std::vector<std::string>& before) {
+        const auto earlier = std::count(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(i), before[i]);
+        return before[i] + "-" + std::to_string(earlier + 1);
+    });
+    return names;
 }
 
 std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
@@ -83,7 +141,15 @@ std::string numberText(double value) {
     return std::to_string(static_cast<long long>(rounded));
 }
 
-std::string stemOf(const std::string& photo) { return std::filesystem::path(photo).stem().string(); }
+// A diagnostic about a picture of our own (the decoded photograph, a cut) names the user's photograph
+// and the wedge instead: our temporary files mean nothing to the user and are gone after the run.
+std::string namingThePhotograph(std::string text, const std::string& ours, const std::string& shown) {
+    if (ours.empty()) return text;
+    for (std::size_t at = text.find(ours); at != std::string::npos; at = text.find(ours, at + shown.size())) {
+        text.replace(at, ours.size(), shown);
+    }
+    return text;
+}
 
 // To `parts` parts of one: dividing keeps 0.95 from printing as 0.9500000000000001.
 double rounded(double value, double parts) { return std::round(value * parts) / parts + 0.0; }
@@ -135,14 +201,19 @@ nlohmann::ordered_json flagsByLocatedChart(const nlohmann::ordered_json& measure
 
 // One photograph: decoded once; the located drags are cut from that decoded picture.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
-                      WorkFolders& workFolders) {
+                      const std::string& stem, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
     TemporaryWorkFolder work(workFolders);
     // The kind comes from the content, as the trimming window's open takes it.
     std::string bmpPath = photo;
     const PhotoKind kind = takenKind(photo);
-    if (kind == PhotoKind::unreadable || kind == PhotoKind::unknown) {
+    if (kind == PhotoKind::unreadable) {
+        report.errors = "error: " + photo + ": " + unreadableFileReason(photo) + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    if (kind == PhotoKind::unknown) {
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgUnknownPhoto)) + "\n";
         report.exitCode = exitRefused;
         return report;
@@ -185,16 +256,23 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     // The cut's file, named <photo>.<wedge> (the evidence files take its stem); empty when it cannot
     // be written.
     auto cutAlongAxis = [&](const chart::WedgeBox& box) {
-        const std::string path = (std::filesystem::path(work.path()) / (stemOf(photo) + "." + box.name + ".bmp")).string();
+        const std::string path = (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
         return chart::writeAxisCutOf(source, box, path) ? path : std::string();
     };
     std::vector<std::string> axisCuts(location.wedges.size());
     for (std::size_t i = 0; i < location.wedges.size(); ++i) {
         if (chart::needsAxisCut(location.wedges[i])) axisCuts[i] = cutAlongAxis(location.wedges[i]);
     }
-    const std::string stem = stemOf(photo);
     std::vector<report::AnnotatedWedge> annotated;
 
+    // Where this photograph's own files go; its stem, unless another photograph has the same one.
+    const std::string annotation =
+        options.annotate.empty() ? std::string() : (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
+    auto nameOutputs = [&](nlohmann::ordered_json& line) {
+        if (options.annotate.empty() && options.evidence.empty()) return;
+        line["outputName"] = stem;
+        if (!annotation.empty()) line["annotation"] = annotation;
+    };
     nlohmann::ordered_json head;
     head["photo"] = photo;
     head["kind"] = "chart";
@@ -204,14 +282,14 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         head["rotation"] = nullptr;
         head["found"] = nlohmann::ordered_json::array();
         head["missing"] = names;
+        nameOutputs(head);
         report.jsonLines.push_back(head.dump());
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.exitCode = exitRefused;
         if (scaled) {
             std::string problem;
-            const std::string path = (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
-            if (!scaled->save({}, std::string(catalogue.text(MessageKey::chartNotFound)), path, problem)) {
+            if (!scaled->save({}, std::string(catalogue.text(MessageKey::chartNotFound)), annotation, problem)) {
                 report.errors += "error: " + photo + ": " + problem + "\n";
             }
         }
@@ -231,7 +309,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s\n", "wedge", "lines", "direction", "select", "value");
     table << line;
     const std::optional<std::string> heightText =
-        options.heightGiven ? std::optional<std::string>(options.height) : std::nullopt;
+        options.enteredHeight ? std::optional<std::string>(std::to_string(*options.enteredHeight)) : std::nullopt;
     for (std::size_t index = 0; index < location.wedges.size(); ++index) {
         const chart::WedgeBox& box = location.wedges[index];
         const std::string& axisCut = axisCuts[index];
@@ -269,7 +347,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         if (ok) {
             // Named <photo>.<wedge>: the evidence files take the stem of this name.
             const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
-            const std::string measuredHeight = options.heightGiven ? options.height : std::to_string(height);
+            const std::string measuredHeight = std::to_string(options.enteredHeight.value_or(height));
             auto measureAxisCut = [&](const std::string& cutPath) {
                 return measurePicture(cutPath, std::to_string(box.lines), chart::axisDirectionTextFor(catalogue, box),
                                       measuredHeight, workFolders, options.evidence);
@@ -283,22 +361,26 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
             // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
             bool cutOnAxis = !axisCut.empty();
+            std::string cutPath = axisCut;
             if (!cutOnAxis && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
                 const std::string path = cutAlongAxis(box);
                 if (!path.empty()) {
                     measured = measureAxisCut(path);
                     cutOnAxis = true;
+                    cutPath = path;
                     j["cut"] = "axis";
                     notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));
                     j["notes"] = notes;
                 }
             }
-            report.errors += measured.diagnostics;
+            const std::string shown = photo + " (" + box.name + ")";
+            report.errors += namingThePhotograph(namingThePhotograph(measured.diagnostics, cutPath, shown),
+                                                 bmpPath != photo ? bmpPath : std::string(), shown);
             for (const auto& [key, field] : measured.json.items()) {
                 if (key != "file" && key != "rows") j[key] = field;
             }
             if (j.contains("flags")) {
-                const int entered = options.heightGiven ? std::atoi(options.height.c_str()) : height;
+                const int entered = options.enteredHeight.value_or(height);
                 const Direction measuredAs =
                     cutOnAxis ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
                               : box.direction;
@@ -345,6 +427,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     }
     head["found"] = found;
     head["missing"] = missing;
+    nameOutputs(head);
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
     report.text = table.str();
@@ -353,8 +436,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                                             {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
                                              fixed(location.rotation, 2)});
         std::string problem;
-        const std::string path = (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
-        if (!scaled->save(annotated, headline, path, problem)) {
+        if (!scaled->save(annotated, headline, annotation, problem)) {
             report.errors += "error: " + photo + ": " + problem + "\n";
             report.exitCode = exitRefused;
         }
@@ -372,7 +454,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         ->required();
     CLI::Option* height =
         command->add_option("--height", options->height, "height in pixels of the whole photograph (default: its own)");
-    command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
+    CLI::Option* wedges = command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
     command->add_flag("--arms", options->arms, "also the corner crosses' arms, TL-N5 ... BR-W9");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
     command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
@@ -380,10 +462,18 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
                         "write <photo name>.chart.png, the photograph with every wedge's box and value, into this folder");
     command->add_option("--evidence", options->evidence,
                         "write <photo name>.<wedge>.evidence.csv and .png of each measured wedge into this folder");
-    command->callback([options, height, &exitCode, &workFolders]() {
-        options->heightGiven = height->count() > 0;
+    command->callback([options, height, wedges, &exitCode, &workFolders]() {
+        if (height->count() > 0) {
+            options->enteredHeight = plainPixelCount(options->height);
+            if (!options->enteredHeight) {
+                std::cerr << "error: --height: \"" << options->height << "\" is not a height in pixels: give a whole number from 1 to "
+                          << tallestPicture << "\n";
+                exitCode = exitRefused;
+                return;
+            }
+        }
         std::vector<std::string> names;
-        if (options->wedges.empty()) {
+        if (wedges->count() == 0) {
             for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
             if (options->arms) {
                 for (const chart::ModelWedge& wedge : chart::chartModel().wedges) {
@@ -392,6 +482,11 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             }
         } else {
             names = splitList(options->wedges);
+            if (names.empty()) {
+                std::cerr << "error: --wedges: the list names no wedge (V5, V9, H5, H9, D5, D9; with --arms also TL-N5 ... BR-W9)\n";
+                exitCode = exitRefused;
+                return;
+            }
             for (const std::string& name : names) {
                 const chart::ModelWedge* wedge = chart::chartModel().wedge(name);
                 if (!wedge || (!wedge->central && !options->arms)) {
@@ -403,18 +498,20 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             }
         }
         // The folders are checked before any photograph is read; drawing needs a painting session.
-        std::unique_ptr<report::PaintingSession> painting;
+        std::unique_ptr<Painting> painting;
         for (const std::string* folder : {&options->annotate, &options->evidence}) {
             if (folder->empty()) continue;
             if (!prepareEvidenceFolder(*folder)) {
                 exitCode = exitRefused;
                 return;
             }
-            if (!painting) painting = std::make_unique<report::PaintingSession>();
+            if (!painting) painting = std::make_unique<Painting>(workFolders);
         }
-        const std::size_t count = options->photos.size();
-        const std::vector<ChartReport> reports =
-            runInOrder<ChartReport>(count, options->jobs, [&](std::size_t i) { return readChart(*options, names, options->photos[i], workFolders); });
+        const std::vector<std::string> photos = eachPhotographOnce(options->photos);
+        const std::vector<std::string> stems = outputNames(photos);
+        const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+            return readChart(*options, names, photos[i], stems[i], workFolders);
+        });
         int worst = exitValueShown;
         for (const ChartReport& report : reports) {
             std::cerr << report.errors;

@@ -22,7 +22,7 @@
 #include "core/shell/work_folder.h"
 #include "core/trimming/provenance.h"
 #include "report/evidence_files.h"
-#include "report/painting.h"
+#include "cli/painting.h"
 
 namespace lumik::cli {
 namespace {
@@ -264,9 +264,9 @@ void addMeasureCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             exitCode = exitRefused;
             return;
         }
-        std::unique_ptr<report::PaintingSession> painting;
+        std::unique_ptr<Painting> painting;
         if (!options->evidence.empty()) {
-            painting = std::make_unique<report::PaintingSession>();
+            painting = std::make_unique<Painting>(workFolders);
         }
         const std::size_t count = options->files.size();
         const std::vector<MeasureReport> reports =

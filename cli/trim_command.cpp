@@ -31,7 +31,7 @@
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
-#include "report/painting.h"
+#include "cli/painting.h"
 
 namespace lumik::cli {
 
@@ -248,12 +248,12 @@ int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolde
         return exitRefused;
     }
     // The evidence folder is checked before anything is trimmed or measured.
-    std::unique_ptr<report::PaintingSession> painting;
+    std::unique_ptr<Painting> painting;
     if (!options.evidence.empty()) {
         if (!prepareEvidenceFolder(options.evidence)) {
             return exitRefused;
         }
-        painting = std::make_unique<report::PaintingSession>();
+        painting = std::make_unique<Painting>(workFolders);
     }
     return printReports({roadReport(options, *points, heightGiven, workFolders)}, options.json);
 }

@@ -25,8 +25,12 @@ struct PaintingSession::Application {
     QGuiApplication application{argc, argv};
 };
 
-PaintingSession::PaintingSession() {
+PaintingSession::PaintingSession(const std::string& runtimeFolder) {
     if (QCoreApplication::instance() == nullptr) {
+        if (!runtimeFolder.empty() && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtimeFolder));
+            runtimeFolderNamed_ = true;
+        }
         // No display is needed to draw on an image.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application_ = std::make_unique<Application>();
@@ -39,6 +43,7 @@ PaintingSession::~PaintingSession() {
         application_.reset();
         qInstallMessageHandler(previous);
     }
+    if (runtimeFolderNamed_) qunsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace lumik::report

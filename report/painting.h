@@ -3,13 +3,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace lumik::report {
 
 class PaintingSession {
 public:
-    // Starts the application object unless one is running already.
-    PaintingSession();
+    // Starts the application object unless one is running already. When the desktop names no runtime
+    // folder (XDG_RUNTIME_DIR), Qt would make one of its own in the temporary folder and leave it
+    // there: runtimeFolder, a private folder the caller removes, is named instead.
+    explicit PaintingSession(const std::string& runtimeFolder = {});
     ~PaintingSession();
     PaintingSession(const PaintingSession&) = delete;
     PaintingSession& operator=(const PaintingSession&) = delete;
@@ -17,6 +20,7 @@ public:
 private:
     struct Application;
     std::unique_ptr<Application> application_;
+    bool runtimeFolderNamed_ = false;
 };
 
 }  // namespace lumik::report

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -138,6 +139,20 @@ std::string irregularFileReason(const std::string& path) {
                        : type == S_IFBLK  ? "a block device"
                                           : "neither a file nor a folder";
     return std::string("is ") + what + ", not a picture file";
+}
+
+std::string unreadableFileReason(const std::string& path) {
+    std::string reason = irregularFileReason(path);
+    if (!reason.empty()) {
+        return reason;
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return {};
+    }
+    const int cause = errno;
+    return cause == ENOENT ? "does not exist" : std::string("cannot be read: ") + std::strerror(cause);
 }
 
 }  // namespace lumik

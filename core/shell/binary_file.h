@@ -59,6 +59,10 @@ private:
 // cannot be looked at (a missing file): opening it then tells why.
 std::string irregularFileReason(const std::string& path);
 
+// Why a file cannot be opened for reading, as the user should hear it: "does not exist", "is a
+// folder, not a picture file", "cannot be read: Permission denied"; empty when it can be read.
+std::string unreadableFileReason(const std::string& path);
+
 // The one file slot: every operation opens its file here, and every failure path closes it.
 struct FileSlot {
     std::optional<BinaryFile> file;

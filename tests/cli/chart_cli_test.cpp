@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -416,11 +418,85 @@ TEST_F(ChartCli, TakesPhotographsByTheirContent) {
     }
 }
 
-TEST_F(ChartCli, AnUnknownWedgeNameIsRefused) {
+// Arguments that name nothing to read, or no height a picture can have, are refused before any
+// photograph is read, with the reason; a photograph that is not there is told so.
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after "chart"; PHOTO names a picture without a chart
+    const char* reason;                  // a piece of stderr
+};
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
+class ChartCliArguments : public ChartCli, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(ChartCliArguments, AreRefusedWithTheirReason) {
+    const ArgumentCase& c = GetParam();
     const std::string photo = write("grey.bmp", Picture(64, 64, {200, 200, 200}));
-    const Lines run = lumik({"chart", photo, "--wedges", "V9,X7"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("X7"), std::string::npos) << run.err;
+    std::vector<std::string> arguments{"chart"};
+    for (const std::string& argument : c.arguments) arguments.push_back(argument == "PHOTO" ? photo : argument);
+    const Lines run = lumik(arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+const char* const notAHeight = "is not a height in pixels: give a whole number from 1 to 32767";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartCliArguments,
+    ::testing::Values(ArgumentCase{"unknownWedge", {"PHOTO", "--wedges", "V9,X7"}, "unknown wedge X7"},
+                      ArgumentCase{"onlyAComma", {"PHOTO", "--wedges", ","}, "the list names no wedge"},
+                      ArgumentCase{"emptyList", {"PHOTO", "--wedges", ""}, "the list names no wedge"},
+                      ArgumentCase{"blankList", {"PHOTO", "--wedges", " , "}, "the list names no wedge"},
+                      ArgumentCase{"negativeHeight", {"PHOTO", "--height", "-800"}, notAHeight},
+                      ArgumentCase{"zeroHeight", {"PHOTO", "--height", "0"}, notAHeight},
+                      ArgumentCase{"wordHeight", {"PHOTO", "--height", "abc"}, notAHeight},
+                      ArgumentCase{"nanHeight", {"PHOTO", "--height", "nan"}, notAHeight},
+                      ArgumentCase{"trailingLetters", {"PHOTO", "--height", "800abc"}, notAHeight},
+                      ArgumentCase{"exponent", {"PHOTO", "--height", "1e3"}, notAHeight},
+                      ArgumentCase{"beyondSixteenBits", {"PHOTO", "--height", "32768"}, notAHeight},
+                      ArgumentCase{"beyondThirtyTwoBits", {"PHOTO", "--height", "2147483648"}, notAHeight},
+                      ArgumentCase{"missingPhotograph", {"nowhere/absent.png", "--json"}, "nowhere/absent.png: does not exist"}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& row) { return std::string(row.param.name); });
+
+// A list that names a wedge twice, and a photograph named twice (by two paths), are read once.
+TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
+    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    const std::string photo = write("chart.bmp", picture);
+    const std::string again = (std::filesystem::path(photo).parent_path() / "." / "chart.bmp").string();
+    const Lines run = lumik({"chart", photo, again, "--wedges", "V5, V5,H5,V5", "--height", "1680", "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
+    EXPECT_EQ(lines[0]["kind"], "chart");
+    EXPECT_EQ(lines[1]["wedge"], "V5");
+    EXPECT_EQ(lines[2]["wedge"], "H5");
+    // The entered height is the measurement's, as lumik run takes it.
+    expectSameAsRun(photo, lines[1], "1680");
+}
+
+// Photographs of the same name in two folders, read at once: each writes files of its own, named
+// after its folder too, and the chart line says which name its files took.
+TEST_F(ChartCli, PhotographsOfTheSameNameKeepTheirOwnOutputs) {
+    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    std::filesystem::create_directories(folder.file("a"));
+    std::filesystem::create_directories(folder.file("b"));
+    const std::string first = write("a/x.bmp", picture);
+    const std::string second = write("b/x.bmp", picture);
+    const std::string annotate = folder.file("annotated");
+    const std::string evidence = folder.file("evidence");
+    const Lines run = lumik({"chart", first, second, "--wedges", "V5", "--jobs", "2", "--annotate", annotate,
+                             "--evidence", evidence, "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 4u) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& [line, name] : {std::pair{lines[0], std::string("a-x")}, std::pair{lines[2], std::string("b-x")}}) {
+        EXPECT_EQ(line["outputName"], name);
+        const std::string picturePath = annotate + "/" + name + ".chart.png";
+        EXPECT_EQ(line["annotation"], picturePath);
+        EXPECT_FALSE(QImage(QString::fromStdString(picturePath)).isNull()) << picturePath;
+        EXPECT_FALSE(QImage(QString::fromStdString(evidence + "/" + name + ".V5.evidence.png")).isNull()) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(annotate + "/x.chart.png"));
 }
 
 }  // namespace

@@ -52,10 +52,11 @@ std::string readAll(const std::string& path) {
 }
 
 // Runs lumik with arguments in a fresh temporary folder; `during` runs while the child lives (with its
-// pid and temporary folder), and the child is killed when it takes longer than limit.
+// pid and temporary folder), and the child is killed when it takes longer than limit. Without
+// runtimeFolder the child's environment names no desktop runtime folder, as on a bare server.
 Child runLumik(const std::vector<std::string>& arguments, const TempFolder& scratch,
                const std::function<void(pid_t, const std::filesystem::path&)>& during = {},
-               std::chrono::seconds limit = std::chrono::seconds(30)) {
+               std::chrono::seconds limit = std::chrono::seconds(30), bool runtimeFolder = true) {
     Child child;
     const char* binary = LUMIK_BINARY;
     const std::filesystem::path tmp = scratch.path() / "tmp";
@@ -72,7 +73,11 @@ Child runLumik(const std::vector<std::string>& arguments, const TempFolder& scra
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("TMPDIR", tmp.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
+        if (runtimeFolder) {
+            setenv("XDG_RUNTIME_DIR", tmp.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = open("/dev/null", O_RDONLY);
@@ -424,6 +429,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"pngFifo", [](const TempFolder& f) { return trimOf(fifo(f, "pipe.png"), f); }, 2,
                     "is a FIFO (named pipe), not a picture file"}),
     [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
+
+// Drawing (an annotated chart, an evidence plot) on a machine whose environment names no runtime
+// folder leaves nothing in the temporary folder either.
+TEST(HostileInput, DrawingWithoutARuntimeFolderLeavesNothing) {
+    TempFolder folder;
+    const std::string picture = write(folder, "grey.bmp", goodBmp());
+    const std::vector<std::vector<std::string>> commands{
+        {"chart", picture, "--annotate", folder.file("annotated")},
+        {"measure", picture, "--evidence", folder.file("evidence")}};
+    for (const std::vector<std::string>& arguments : commands) {
+        const Child child = runLumik(arguments, folder, {}, std::chrono::seconds(30), false);
+        EXPECT_EQ(child.signal, 0) << arguments.front();
+        EXPECT_NE(child.exitCode, -1) << arguments.front();
+        EXPECT_TRUE(child.leftBehind.empty()) << arguments.front() << ": " << child.leftBehind.front();
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.file("annotated/grey.chart.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("evidence/grey.evidence.png")));
+}
 
 // A BMP cut short at every byte of its headers: refused by lumik measure; by lumik trim while the cut
 // falls into the fields its header check reads (the first 34 bytes).
