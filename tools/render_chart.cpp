@@ -1,20 +1,23 @@
 // lumik_render_chart: a photograph of the whole chart with a known pose, for benchmarks and the README.
 //
-//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE]]]]]
+//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN]]]]]]
 //
 // FILL is the chart's height as a share of the picture's (default 0.95), ROTATION degrees clockwise,
 // KEYSTONE the share the chart's width shrinks per chart height upwards, BLUR the lens's sigma in
-// pixels, NOISE the sensor's in grey levels.
+// pixels, NOISE the sensor's in grey levels, TURN "mirrored" (the chart drawn mirror-inverted left to
+// right) or "upside-down" (turned by 180 degrees).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "tests/support/bmp_builder.h"
 #include "tests/support/chart_renderer.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE]]]]]\n");
+        std::fprintf(stderr,
+                     "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN]]]]]]\n");
         return 2;
     }
     const int width = std::atoi(argv[2]);
@@ -29,6 +32,15 @@ int main(int argc, char** argv) {
     scene.keystone = number(6, 0);
     scene.blurSigma = number(7, 0.8);
     scene.noiseSigma = number(8, 1.0);
+    if (argc > 9) {
+        const std::string turn = argv[9];
+        if (turn != "mirrored" && turn != "upside-down") {
+            std::fprintf(stderr, "error: TURN is \"mirrored\" or \"upside-down\", not \"%s\"\n", argv[9]);
+            return 2;
+        }
+        scene.mirrored = turn == "mirrored";
+        scene.upsideDown = turn == "upside-down";
+    }
     try {
         lumik::testing::writeFile(argv[1], lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
     } catch (const std::exception& failure) {
