@@ -161,6 +161,11 @@ Catalogue makeEnglish() {
     set(K::statusGreen, "G");
     set(K::statusBlue, "B");
     set(K::statusZoom, "Zoom");
+    set(K::quitMenu, "Quit");
+    set(K::chartColumnPhotograph, "Photograph");
+    set(K::chartPhotographLine, "Photograph: %1");
+    set(K::detailReason, "Why: %1");
+    set(K::evidenceHeading, "%1   %2   %3 lines   %4   height %5   %6   Lumik %7");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

@@ -164,6 +164,11 @@ Catalogue makeJapanese() {
     set(K::statusGreen, "G");
     set(K::statusBlue, "B");
     set(K::statusZoom, "倍率");
+    set(K::quitMenu, "終了");
+    set(K::chartColumnPhotograph, "写真");
+    set(K::chartPhotographLine, "写真: %1");
+    set(K::detailReason, "理由: %1");
+    set(K::evidenceHeading, "%1   %2   %3本   %4   高さ %5   %6   Lumik %7");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -37,7 +37,8 @@ namespace lumik {
     X(statusProvenance) X(noteHeightNeeded) X(noteProvenanceCorrupt) \
     X(recentMenu) X(selectionMenu) X(selectionTitle) X(selectionFirstCorner) X(selectionOppositeCorner) \
     X(selectionUnit) X(helpTitle) X(helpSteps) \
-    X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom)
+    X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom) \
+    X(quitMenu) X(chartColumnPhotograph) X(chartPhotographLine) X(detailReason) X(evidenceHeading)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

@@ -37,7 +37,7 @@ public:
         openAnswers.pop_front();
         return answer;
     }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
 private:
     std::string program_;

@@ -18,6 +18,9 @@ struct ShellState {
     std::string startDirectory;
     std::string trimmedPicturePath;    // work folder + "LumikBuf1.bmp"
     std::string convertedPicturePath;  // work folder + "LumikBuf2.bmp"
+    // What else the run made in the work folder (a cut handed to the measuring window, the folder of
+    // a running "Measure all wedges"): it goes with the buffer files, however the run ends.
+    std::vector<std::string> workItems;
     std::int16_t abortRequested = 0;
     FileSlot fileSlot;
     // True while a long operation runs; commands that would start another one are ignored.

@@ -1,5 +1,7 @@
 #include "core/shell/work_folder.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,21 @@ void removeBufferFiles(const ShellState& shell) {
             std::filesystem::remove(*path, ignored);
         }
     }
+    for (const std::string& item : shell.workItems) {
+        std::error_code ignored;
+        // A link is removed itself, never what it points to.
+        std::filesystem::remove_all(item, ignored);
+    }
+}
+
+void addWorkItem(ShellState& shell, const std::string& path) {
+    if (std::find(shell.workItems.begin(), shell.workItems.end(), path) == shell.workItems.end()) {
+        shell.workItems.push_back(path);
+    }
+}
+
+void forgetWorkItem(ShellState& shell, const std::string& path) {
+    shell.workItems.erase(std::remove(shell.workItems.begin(), shell.workItems.end(), path), shell.workItems.end());
 }
 
 }  // namespace lumik

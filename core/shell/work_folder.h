@@ -31,7 +31,13 @@ WorkFolderCheck prepareWorkFolder(const std::string& path);
 // in folder.
 void setBufferPaths(ShellState& shell, const std::string& folder);
 
-// Deletes the buffer files that exist; a missing one is skipped without a word.
+// Deletes the buffer files that exist, and every work item with all it holds; a missing one is
+// skipped without a word.
 void removeBufferFiles(const ShellState& shell);
+
+// Keeps a file or folder the run made in the work folder among the shell's work items, or lets it go
+// from them (once it is deleted, or kept for good).
+void addWorkItem(ShellState& shell, const std::string& path);
+void forgetWorkItem(ShellState& shell, const std::string& path);
 
 }  // namespace lumik

@@ -1,6 +1,8 @@
 #include "gui/chart/results_window.h"
 
 #include <QClipboard>
+#include <QFileInfo>
+#include <QResizeEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 
 #include "gui/shell/dialogs.h"
 #include "gui/shell/qt_texts.h"
+#include "gui/shell/wedge_origin.h"
 
 namespace lumik::gui {
 namespace {
@@ -63,15 +66,40 @@ QString csvCell(const QString& text) {
 
 }  // namespace
 
+ScaledPicture::ScaledPicture(QImage picture, QWidget* parent) : QLabel(parent), picture_(std::move(picture)) {
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(1, 1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    rescale();
+}
+
+void ScaledPicture::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    rescale();
+}
+
+void ScaledPicture::rescale() {
+    if (picture_.isNull()) {
+        return;
+    }
+    const QSize room = size().boundedTo(picture_.size()).expandedTo(QSize(1, 1));
+    setPixmap(QPixmap::fromImage(picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
 QString chartSummaryText(const Catalogue& catalogue, double chartHeight, double framing, double rotation) {
     return qtText(catalogue, MessageKey::chartSummary)
         .arg(QString::number(chartHeight, 'f', 1), QString::number(framing, 'f', 3), QString::number(rotation, 'f', 2));
 }
 
-QString resultsTabText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows) {
-    QString text = titles(catalogue).join(QLatin1Char('\t')) + QLatin1Char('\n');
+QString photographNameOf(const ChartResults& results) {
+    return QFileInfo(results.photographPath.isEmpty() ? qtText(results.sourcePath) : results.photographPath).fileName();
+}
+
+QString resultsTabText(const Catalogue& catalogue, const QString& photograph, const std::vector<ChartResultRow>& rows) {
+    QString text = qtText(catalogue, MessageKey::chartColumnPhotograph) + QLatin1Char('\t') +
+                   titles(catalogue).join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (const ChartResultRow& row : rows) {
-        QStringList cells;
+        QStringList cells{oneLine(photograph)};
         for (const QString& cell : cellsOf(row)) {
             cells << oneLine(cell);
         }
@@ -80,7 +108,7 @@ QString resultsTabText(const Catalogue& catalogue, const std::vector<ChartResult
     return text;
 }
 
-QString resultsCsvText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows) {
+QString resultsCsvText(const Catalogue& catalogue, const QString& photograph, const std::vector<ChartResultRow>& rows) {
     auto line = [](const QStringList& cells) {
         QStringList quoted;
         for (const QString& cell : cells) {
@@ -88,9 +116,9 @@ QString resultsCsvText(const Catalogue& catalogue, const std::vector<ChartResult
         }
         return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
-    QString text = line(titles(catalogue));
+    QString text = line(QStringList{qtText(catalogue, MessageKey::chartColumnPhotograph)} + titles(catalogue));
     for (const ChartResultRow& row : rows) {
-        text += line(cellsOf(row));
+        text += line(QStringList{photograph} + cellsOf(row));
     }
     return text;
 }
@@ -115,12 +143,17 @@ ChartResultsWindow::ChartResultsWindow(const Catalogue& catalogue, Dialogs& dial
     : QDialog(parent), catalogue_(catalogue), dialogs_(dialogs), results_(std::move(results)),
       handOver_(std::move(handOver)) {
     setObjectName(QStringLiteral("chartResults"));
-    setWindowTitle(qtText(catalogue, MessageKey::chartResultsCaption));
+    const QString photograph = photographNameOf(results_);
+    setWindowTitle(qtText(catalogue, MessageKey::chartResultsCaption) + QStringLiteral(" - ") + photograph);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QString summary =
         chartSummaryText(catalogue, results_.chartHeight, results_.framing, results_.rotation);
+    photographLabel = new QLabel(qtText(catalogue, MessageKey::chartPhotographLine).arg(photograph), this);
+    photographLabel->setObjectName(QStringLiteral("photographLabel"));
+    photographLabel->setToolTip(results_.photographPath);
+    photographLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summaryLabel = new QLabel(summary, this);
     summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
 
@@ -163,43 +196,49 @@ ChartResultsWindow::ChartResultsWindow(const Catalogue& catalogue, Dialogs& dial
     saveCsvButton->setObjectName(QStringLiteral("saveCsvButton"));
     connect(saveCsvButton, &QPushButton::clicked, this, &ChartResultsWindow::saveCsv);
 
-    annotatedPicture = new QLabel(this);
+    // The annotated photograph fills its pane whole at every size of the window.
+    annotatedPicture = new ScaledPicture(
+        annotatePhotograph(results_.photograph, resultBoxes(results_.rows), summary, pictureWidth, pictureHeight), this);
     annotatedPicture->setObjectName(QStringLiteral("annotatedPicture"));
-    annotatedPicture->setAlignment(Qt::AlignCenter);
-    annotatedPicture->setPixmap(QPixmap::fromImage(
-        annotatePhotograph(results_.photograph, resultBoxes(results_.rows), summary, pictureWidth, pictureHeight)));
-    auto* pictureArea = new QScrollArea(this);
-    pictureArea->setObjectName(QStringLiteral("pictureArea"));
-    pictureArea->setWidget(annotatedPicture);
-    pictureArea->setWidgetResizable(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copyButton);
     buttons->addWidget(saveCsvButton);
     buttons->addStretch(1);
     auto* left = new QVBoxLayout;
+    left->addWidget(photographLabel);
     left->addWidget(summaryLabel);
     left->addWidget(table, 1);
     left->addLayout(buttons);
     auto* whole = new QHBoxLayout(this);
-    whole->addLayout(left, 2);
-    whole->addWidget(pictureArea, 3);
+    // The table keeps the width of its columns; the picture takes the rest as the window grows.
+    int tableWidth = table->verticalHeader()->isVisible() ? table->verticalHeader()->width() : 0;
+    for (int c = 0; c < columnCount; ++c) {
+        tableWidth += table->columnWidth(c);
+    }
+    table->setMinimumWidth(std::min(tableWidth + 2 * table->frameWidth() + 4, 640));
+    whole->addLayout(left, 0);
+    whole->addWidget(annotatedPicture, 1);
     resize(1280, 720);
 }
 
 void ChartResultsWindow::copyTable() {
-    QGuiApplication::clipboard()->setText(resultsTabText(catalogue_, results_.rows));
+    QGuiApplication::clipboard()->setText(resultsTabText(catalogue_, photographNameOf(results_), results_.rows));
 }
 
 void ChartResultsWindow::saveCsv() {
-    const QString path = dialogs_.saveFile(this, qtText(catalogue_, MessageKey::chartCsvTitle),
-                                           qtFileFilter(catalogue_.text(MessageKey::chartCsvFilter)));
+    const QString suffix = QStringLiteral("csv");
+    const QString path = withSuffix(
+        dialogs_.saveFile(this, qtText(catalogue_, MessageKey::chartCsvTitle),
+                          qtFileFilter(catalogue_.text(MessageKey::chartCsvFilter)), suffix,
+                          proposedSavePath({results_.photographPath, QStringLiteral("wedges")}, suffix)),
+        suffix);
     if (path.isEmpty()) {
         return;
     }
     // Written whole or not at all: an existing file is replaced only by a complete one.
     QSaveFile file(path);
-    const QByteArray bytes = resultsCsvText(catalogue_, results_.rows).toUtf8();
+    const QByteArray bytes = resultsCsvText(catalogue_, photographNameOf(results_), results_.rows).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         dialogs_.message(this, qtText(catalogue_, MessageKey::chartCsvNotSaved));
     }

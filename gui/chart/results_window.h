@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QString>
 
 #include <functional>
@@ -15,7 +16,6 @@
 #include "gui/chart/wedge_drawing.h"
 #include "text/catalogue.h"
 
-class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -37,6 +37,7 @@ struct ChartResultRow {
 
 struct ChartResults {
     std::string sourcePath;  // the photograph the wedges were cut from
+    QString photographPath;  // the same as the user chose it (a JPEG's own path, not its buffer's)
     QImage photograph;
     double chartHeight = 0;
     double framing = 0;
@@ -48,12 +49,29 @@ struct ChartResults {
 QString chartSummaryText(const Catalogue& catalogue, double chartHeight, double framing, double rotation);
 
 // The table as text, a line of column titles first: cells apart by tabs, lines ended by newlines.
-// Tabs and line breaks inside a cell become blanks.
-QString resultsTabText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows);
+// Tabs and line breaks inside a cell become blanks. The first column names the photograph, so that
+// rows pasted from several photographs stay apart.
+QString resultsTabText(const Catalogue& catalogue, const QString& photograph, const std::vector<ChartResultRow>& rows);
 
 // The table as CSV: cells apart by commas, lines ended by CR LF, a cell holding a comma, a quote or
-// a line break quoted with its quotes doubled.
-QString resultsCsvText(const Catalogue& catalogue, const std::vector<ChartResultRow>& rows);
+// a line break quoted with its quotes doubled. The first column names the photograph.
+QString resultsCsvText(const Catalogue& catalogue, const QString& photograph, const std::vector<ChartResultRow>& rows);
+
+// The photograph's file name as the results name it.
+QString photographNameOf(const ChartResults& results);
+
+// A picture shown whole in whatever room its label gets, never larger than itself.
+class ScaledPicture : public QLabel {
+public:
+    ScaledPicture(QImage picture, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rescale();
+    QImage picture_;
+};
 
 class ChartResultsWindow : public QDialog {
     Q_OBJECT
@@ -62,11 +80,12 @@ public:
     ChartResultsWindow(const Catalogue& catalogue, Dialogs& dialogs, ChartResults results,
                        std::function<void(const std::string&)> handOver, QWidget* parent = nullptr);
 
+    QLabel* photographLabel;  // names the photograph the values belong to
     QLabel* summaryLabel;
     QTableWidget* table;
     QPushButton* copyButton;
     QPushButton* saveCsvButton;
-    QLabel* annotatedPicture;
+    ScaledPicture* annotatedPicture;
 
     const ChartResults& results() const { return results_; }
     // Copy: the table as tab-separated text to the clipboard.

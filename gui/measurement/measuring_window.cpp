@@ -2,6 +2,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
+#include <QScreen>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QShortcut>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -138,7 +142,10 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     place(Label8, 240, 4230, 1035, 165);
     Label11 = makeLabel(this, "Label11", QString(), font(), true);
     frameInWindowColours(Label11);
-    place(Label11, 180, 4410, 2235, 255);
+    // Three lines of room: the longest status ("Settings read from the trimming record") shows whole.
+    Label11->setWordWrap(true);
+    Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(Label11, 180, 4410, 2235, 765);
     setStatus(MessageKey::statusWaiting);
 
     Check1 = new QCheckBox(qtText(c, MessageKey::measureInvert), this);
@@ -176,6 +183,12 @@ Form1::Form1(Session& session, Host& host, Dialogs& dialogs, QWidget* parent)
     saveEvidenceAction = fileMenu->addAction(qtText(c, MessageKey::saveEvidenceMenu), this, &Form1::saveEvidence);
     saveEvidenceAction->setObjectName(QStringLiteral("saveEvidenceAction"));
     saveEvidenceAction->setEnabled(false);
+    fileMenu->addSeparator();
+    quitAction = fileMenu->addAction(qtText(c, MessageKey::quitMenu), this, [this] { window()->close(); });
+    quitAction->setObjectName(QStringLiteral("quitAction"));
+    // Ctrl+Q is shown here; the main window takes the key wherever the focus is.
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction->setShortcutContext(Qt::WidgetShortcut);
     // Ctrl+O is shown here; the main window sends it to the window in front.
     openAction->setShortcut(QKeySequence::Open);
     openAction->setShortcutContext(Qt::WidgetShortcut);
@@ -235,8 +248,11 @@ void Form1::showPicture(const std::string& path) {
     }
     Picture1->setPicture(std::move(image));
     ++picturesShown_;
-    // A new picture opens whole in the view.
+    // A new picture opens whole in the view, with the keyboard when this window is in front.
     navigator->fitLarge();
+    if (isVisible()) {
+        Picture1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Form1::setSettingsEnabled(bool enabled) {
@@ -252,20 +268,37 @@ void Form1::openPicture() {
     const Catalogue& c = session_.catalogue;
     const QString path = dialogs_.openFile(this, qtText(c, MessageKey::openTitle),
                                            qtFileFilter(c.text(MessageKey::openMeasureFilter)), lastOpenPath_);
-    if (!path.isEmpty()) {
-        lastOpenPath_ = path;
-        Remembered::rememberChosenFile(path);
+    // A cancelled dialog is no error: nothing changes and nothing is said.
+    if (path.isEmpty()) {
+        return;
     }
-    // A file that cannot be shown (a folder, a FIFO, a lying or broken file) leaves the previous
-    // picture with its name and path, as the command line leaves its pictures alone.
+    lastOpenPath_ = path;
+    Remembered::rememberChosenFile(path);
+    // A file that is refused (a JPEG, a folder, a FIFO, a lying or broken file) leaves the window as it
+    // was: its picture, name, settings and result, and the picture Execute measures, so that no value
+    // is ever shown under the refused file's name.
+    const QImage previousPicture = Picture1->picture();
     const std::string previousName = fileNameText_;
-    const std::string previousPath = session_.picture.picturePath;
-    const int shownBefore = picturesShown_;
+    const std::string previousResult = resultText_;
+    const QString previousStatus = Label11->text();
+    const bool previousSettings = Combo1->isEnabled();
+    PictureState previous = std::move(session_.picture);
+    session_.picture = PictureState{};
     if (openMeasuringPicture(session_, host_, path.toStdString())) {
+        origin_ = {QFileInfo(path).absoluteFilePath(), QString()};
         takeProvenance(path.toStdString());
-    } else if (!path.isEmpty() && picturesShown_ == shownBefore && !Picture1->picture().isNull()) {
-        setFileNameText(previousName);
-        session_.picture.picturePath = previousPath;
+        return;
+    }
+    session_.picture = std::move(previous);
+    setFileNameText(previousName);
+    setResultText(previousResult);
+    Label11->setText(previousStatus);
+    setSettingsEnabled(previousSettings);
+    if (previousPicture.isNull()) {
+        Picture1->removePicture();
+    } else {
+        Picture1->setPicture(previousPicture);
+        navigator->fitLarge();
     }
 }
 
@@ -327,9 +360,42 @@ void Form1::executeMeasurement() {
     saveEvidenceAction->setEnabled(true);
     if (evidenceView_ == nullptr) {
         evidenceView_ = new EvidenceView(qtText(session_.catalogue, MessageKey::evidenceCaption), this);
+        placeBesideMainWindow(evidenceView_);
     }
+    // The window says whose evidence it shows.
+    evidenceView_->setWindowTitle(qtText(session_.catalogue, MessageKey::evidenceCaption) + QStringLiteral(" - ") +
+                                  evidenceHeading());
     evidenceView_->showPlot(
         report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture), session_.catalogue));
+}
+
+QString Form1::evidenceHeading() const {
+    const Catalogue& c = session_.catalogue;
+    const QString photograph = origin_.photograph.isEmpty() ? qtText(fileNameText_).trimmed()
+                                                            : QFileInfo(origin_.photograph).fileName();
+    return qtText(c, MessageKey::evidenceHeading)
+        .arg(photograph, origin_.wedge.isEmpty() ? QStringLiteral("-") : origin_.wedge, Combo1->currentText().trimmed(),
+             Combo2->currentText().trimmed(), Combo3->currentText().trimmed(),
+             QDate::currentDate().toString(Qt::ISODate), QStringLiteral(LUMIK_GUI_VERSION));
+}
+
+void Form1::placeBesideMainWindow(QWidget* window) const {
+    // Beside the main window where the screen has room, else over its right-hand part, away from the
+    // result and Execute on the left.
+    const QWidget* main = this->window();
+    const QScreen* screen = main->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    const QSize size = window->size().boundedTo(room.size());
+    int left = frame.right() + 1;
+    if (left + size.width() > room.right() + 1) {
+        left = std::max(room.left(), room.right() + 1 - size.width());
+    }
+    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    window->move(left, top);
 }
 
 void Form1::showLimitRow() {
@@ -356,16 +422,16 @@ void Form1::saveEvidence() {
         return;
     }
     const Catalogue& c = session_.catalogue;
-    const QString chosen = dialogs_.saveFile(this, qtText(c, MessageKey::saveEvidenceTitle),
-                                             qtFileFilter(c.text(MessageKey::saveEvidenceFilter)));
+    const QString suffix = QStringLiteral("png");
+    const QString chosen = withSuffix(dialogs_.saveFile(this, qtText(c, MessageKey::saveEvidenceTitle),
+                                                        qtFileFilter(c.text(MessageKey::saveEvidenceFilter)), suffix,
+                                                        proposedSavePath(origin_, suffix)),
+                                      suffix);
     if (chosen.isEmpty()) {
         return;
     }
-    // The plot under the chosen name (a .png added when missing), the rows beside it as .csv.
-    std::filesystem::path base = chosen.toStdString();
-    if (base.extension() == ".png") {
-        base.replace_extension();
-    }
+    // The plot under the chosen name, the rows beside it as .csv.
+    std::filesystem::path base = chosen.left(chosen.size() - suffix.size() - 1).toStdString();
     std::string problem;
     if (!report::saveEvidence(evidence_, report::pictureLuminance(session_.picture), c, base.string() + ".csv",
                               base.string() + ".png", problem)) {

@@ -13,6 +13,7 @@
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 #include "gui/shell/fitting_label.h"
+#include "gui/shell/wedge_origin.h"
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +62,7 @@ public:
     QMenu* fileMenu;
     QAction* openAction;
     QAction* saveEvidenceAction;
+    QAction* quitAction;  // ends the program as closing the main window does
     QMenu* spacerMenu;
     QMenu* infoMenu;
 
@@ -87,6 +89,9 @@ public:
     // The evidence of the last Execute and its view (created with the first plot).
     const Evidence& evidence() const { return evidence_; }
     EvidenceView* evidenceView() const { return evidenceView_; }
+    // Where the wedge on the screen came from: its saves propose names after it.
+    const WedgeOrigin& origin() const { return origin_; }
+    void setOrigin(WedgeOrigin origin) { origin_ = std::move(origin); }
     // Whether the height box is marked as needing the photograph's height.
     bool heightHighlighted() const { return heightHighlighted_; }
 
@@ -100,6 +105,9 @@ protected:
 
 private:
     void layoutPictureArea();
+    // The photograph, wedge, settings, date and version the evidence belongs to, in one line.
+    QString evidenceHeading() const;
+    void placeBesideMainWindow(QWidget* window) const;
     void showLimitRow();
     void fitFileNameLabel();
     void showFlags(const std::vector<TrustCode>& flags);
@@ -122,6 +130,7 @@ private:
     EvidenceView* evidenceView_ = nullptr;
     bool heightHighlighted_ = false;
     int picturesShown_ = 0;  // counts the pictures showPicture put up, so an open can tell it put up none
+    WedgeOrigin origin_;
 };
 
 }  // namespace lumik::gui

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -71,21 +74,70 @@ bool QtDialogs::question(QWidget* parent, const QString& text) {
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) {
-    // The last file of this window, else the folder last used in any dialog, also of an earlier run.
-    return QFileDialog::getOpenFileName(parent, title, lastPath.isEmpty() ? Remembered::lastFolder() : lastPath,
-                                        withPhotographSuffixes(filter));
+    // The last file of this window, else the folder last used in any dialog, also of an earlier run;
+    // the very first time the user's pictures folder, where photographs are, never the program's own.
+    QString start = lastPath.isEmpty() ? Remembered::lastFolder() : lastPath;
+    if (start.isEmpty()) {
+        start = firstOpenFolder();
+    }
+    return QFileDialog::getOpenFileName(parent, title, start, withPhotographSuffixes(filter));
 }
 
-QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter) {
-    QFileDialog dialog(parent, title, Remembered::lastFolder(), filter);
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
+                           const QString& proposed) {
+    QFileDialog dialog(parent, title, proposed.isEmpty() ? Remembered::lastFolder() : QFileInfo(proposed).absolutePath(),
+                       filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // A name typed without a suffix is saved (and checked for overwriting) with ".bmp".
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    // A name typed without a suffix is saved (and checked for overwriting) with the dialog's own.
+    dialog.setDefaultSuffix(suffix);
+    if (!proposed.isEmpty()) {
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return dialog.selectedFiles().constFirst();
+}
+
+QString firstOpenFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
+    }
+    return QDir::homePath();
+}
+
+QString withSuffix(const QString& chosen, const QString& suffix) {
+    if (chosen.isEmpty() || suffix.isEmpty() || QFileInfo(chosen).suffix().compare(suffix, Qt::CaseInsensitive) == 0) {
+        return chosen;
+    }
+    return chosen + QLatin1Char('.') + suffix;
+}
+
+void FocusReturningDialogs::message(QWidget* parent, const QString& text) {
+    inner_.message(parent, text);
+    returnFocus_();
+}
+
+bool FocusReturningDialogs::question(QWidget* parent, const QString& text) {
+    const bool yes = inner_.question(parent, text);
+    returnFocus_();
+    return yes;
+}
+
+QString FocusReturningDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
+                                        const QString& lastPath) {
+    QString chosen = inner_.openFile(parent, title, filter, lastPath);
+    returnFocus_();
+    return chosen;
+}
+
+QString FocusReturningDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
+                                        const QString& suffix, const QString& proposed) {
+    QString chosen = inner_.saveFile(parent, title, filter, suffix, proposed);
+    returnFocus_();
+    return chosen;
 }
 
 }  // namespace lumik::gui

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -24,8 +25,35 @@ public:
     virtual bool question(QWidget* parent, const QString& text) = 0;
     // The open dialog (filter in Qt's form); it offers lastPath. Empty when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) = 0;
-    // The save dialog with an empty file name; empty when cancelled.
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // The save dialog. A name typed without a suffix gets suffix; the dialog starts at proposed (a
+    // full path: folder and name), or in the folder last used when proposed is empty. Empty when
+    // cancelled.
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
+                             const QString& proposed) = 0;
+};
+
+// Where the first open dialog of all starts: the user's pictures folder, else the home folder.
+QString firstOpenFolder();
+
+// chosen with ".suffix" added unless it already ends so (in any case): the file a save writes, also
+// when the name came without the dialog's own suffix.
+QString withSuffix(const QString& chosen, const QString& suffix);
+
+// Dialogs that hand the focus back once each dialog is over: a dialog takes the keyboard, and the
+// keys of the window underneath (zoom, Ctrl+F) must work again without a click on the picture.
+class FocusReturningDialogs : public Dialogs {
+public:
+    FocusReturningDialogs(Dialogs& inner, std::function<void()> returnFocus)
+        : inner_(inner), returnFocus_(std::move(returnFocus)) {}
+    void message(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
+                     const QString& proposed) override;
+
+private:
+    Dialogs& inner_;
+    std::function<void()> returnFocus_;
 };
 
 // The real dialogs; caption is the message boxes' title.
@@ -35,7 +63,8 @@ public:
     void message(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
+                     const QString& proposed) override;
 
 private:
     QString caption_;

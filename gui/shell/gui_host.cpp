@@ -86,7 +86,14 @@ bool GuiHost::invertTicked() const { return main_.measuringWindow().Check1->isCh
 
 void GuiHost::setInvertTicked(bool ticked) { main_.measuringWindow().Check1->setChecked(ticked); }
 
-void GuiHost::showPicture(const std::string& path) { main_.measuringWindow().showPicture(path); }
+void GuiHost::showPicture(const std::string& path) {
+    Form1& measuring = main_.measuringWindow();
+    measuring.showPicture(path);
+    // A cut handed over by Trim Execute is named after the trimming window's photograph and wedge.
+    if (path == session_.shell.trimmedPicturePath) {
+        measuring.setOrigin(main_.trimmingWindow().origin());
+    }
+}
 
 void GuiHost::clearDrawing() { main_.measuringWindow().Picture1->clearDrawing(); }
 

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,8 @@ QLabel* titleCaption(QWidget* parent, const char* name, const QString& text, con
 }  // namespace
 
 MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), session_(session), dialogs_(dialogs) {
+    : QMainWindow(parent), session_(session), focusDialogs_(dialogs, [this] { focusPictureInFront(); }),
+      dialogs_(focusDialogs_) {
     const Catalogue& catalogue = session.catalogue;
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(qtText(catalogue, MessageKey::mainCaption));
@@ -106,7 +108,7 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
         std::fflush(nullptr);
         std::_Exit(0);
     };
-    host_ = std::make_unique<GuiHost>(session, *this, dialogs);
+    host_ = std::make_unique<GuiHost>(session, *this, dialogs_);
     form4_ = new Form4(session.shell, catalogue, this);
 
     client_ = new QWidget(this);
@@ -180,6 +182,8 @@ MDIForm1::MDIForm1(Session& session, Dialogs& dialogs, QWidget* parent)
     help->setContext(Qt::WindowShortcut);
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, this, &MDIForm1::findWedgesInFront);
     find->setContext(Qt::WindowShortcut);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
+    quit->setContext(Qt::WindowShortcut);
 
     // The title panel starts at the window's outer height less 1050 twips, the room of the menu bar,
     // the button row and the frame; a resize keeps that rule once the window is tall enough for it.
@@ -252,7 +256,9 @@ QSize MDIForm1::leastSize() const {
             const QString name = child->objectName();
             const bool picture = name == QLatin1String("pictureArea") || name == QLatin1String("Picture1") ||
                                  name == QLatin1String("HScroll1") || name == QLatin1String("VScroll1");
-            if (!picture && !child->isHidden()) {
+            // A window of its own (the evidence, the results) lies wherever the user put it on the
+            // screen: its place says nothing about the room this window needs.
+            if (!picture && !child->isHidden() && !child->isWindow()) {
                 own |= child->geometry();
             }
         }
@@ -301,6 +307,15 @@ void MDIForm1::showAtRememberedPlace() {
         return;
     }
     show();
+}
+
+void MDIForm1::focusPictureInFront() {
+    if (form3_ != nullptr && subWindowOf(form3_)->isVisible()) {
+        QWidget* picture = form3_->Picture2;
+        (picture->isVisible() ? picture : static_cast<QWidget*>(form3_.data()))->setFocus(Qt::OtherFocusReason);
+    } else if (form1_ != nullptr && subWindowOf(form1_)->isVisible()) {
+        form1_->Picture1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MDIForm1::showOwnMenus() {
@@ -399,6 +414,7 @@ void MDIForm1::showTrimming() {
     showMenusOf({trimming.ImageFile, trimming.spacerMenu, trimming.general});
     showZoomOf(trimming.Picture2);
     updateLeastSize();
+    focusPictureInFront();
 }
 
 void MDIForm1::showMeasuring() {
@@ -413,6 +429,7 @@ void MDIForm1::showMeasuring() {
     showMenusOf({measuring.fileMenu, measuring.spacerMenu, measuring.infoMenu});
     showZoomOf(measuring.Picture1);
     updateLeastSize();
+    focusPictureInFront();
 }
 
 void MDIForm1::childClosed() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/shell/session.h"
+#include "gui/shell/dialogs.h"
 
 class QLabel;
 class QMdiArea;
@@ -19,7 +20,6 @@ class QPushButton;
 
 namespace lumik::gui {
 
-class Dialogs;
 class Form1;
 class Form3;
 class Form4;
@@ -97,6 +97,9 @@ public:
     // Where the program shows the window: the geometry of the last run, else maximised over a
     // normal size that is sensible to return to.
     void showAtRememberedPlace();
+    // The keyboard goes to the picture of the window in front (to the window when it shows none), so
+    // that its keys work without a click that might start a box.
+    void focusPictureInFront();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +120,8 @@ private:
     void showZoomOf(const PictureSurface* surface);
 
     Session& session_;
+    // Every dialog of the windows goes through here and hands the focus back when it is over.
+    FocusReturningDialogs focusDialogs_;
     Dialogs& dialogs_;
     std::unique_ptr<GuiHost> host_;
     Form4* form4_;

@@ -37,6 +37,8 @@ public:
     bool move(QPointF at);
     bool release(QPointF at);
     bool adjusting() const { return part_ != Part::none; }
+    // Ends an adjustment whose release will not come, leaving the selection as it is.
+    void abandon() { part_ = Part::none; }
 
     // An arrow key (with Shift, Alt): true when it changed the selection.
     bool key(int key, Qt::KeyboardModifiers modifiers);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -262,6 +263,12 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
             [this] { selectionAction->setEnabled(Picture2->hasPicture() && !Picture2->isHidden() && !busy()); });
     // "Find wedges" and "Measure all wedges", with the boxes they draw over the picture.
     new WedgeFinder(*this, session_, host_, dialogs_);
+    ImageFile->addSeparator();
+    quitAction = ImageFile->addAction(qtText(c, MessageKey::quitMenu), this, [this] { window()->close(); });
+    quitAction->setObjectName(QStringLiteral("quitAction"));
+    // Ctrl+Q is shown here; the main window takes the key wherever the focus is.
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitAction->setShortcutContext(Qt::WidgetShortcut);
     pictsave = ImageFile->addAction(QStringLiteral("Save"), this, &Form3::savePicture);
     pictsave->setObjectName(QStringLiteral("pictsave"));
     pictsave->setVisible(false);
@@ -483,6 +490,10 @@ void Form3::openTrimPicture() {
     const Catalogue& c = session_.catalogue;
     filter_ = qtFileFilter(c.text(MessageKey::openTrimFilter));
     const QString chosen = dialogs_.openFile(this, qtText(c, MessageKey::openTitle), filter_, lastOpenPath_);
+    // A cancelled dialog is no error: nothing changes and nothing is said.
+    if (chosen.isEmpty()) {
+        return;
+    }
     openChosen(chosen);
 }
 
@@ -532,6 +543,9 @@ void Form3::openChosen(const QString& chosen) {
     }
     if (opened) {
         boxBeforePress_.reset();
+        shownPhotograph_ = QFileInfo(chosen).absoluteFilePath();
+        chosenWedge_.clear();
+        emit photographOpened();
         Remembered::addRecentPhotograph(chosen);
         fillRecentMenu();
         return;
@@ -549,6 +563,10 @@ void Form3::openChosen(const QString& chosen) {
     Picture2->setPicture(previousPicture);
     Picture2->setVisible(previousShown);
     computeScrollRanges(false);
+    // The message went while the picture was away: the keyboard comes back to it now.
+    if (previousShown && isVisible()) {
+        Picture2->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Form3::setFileNameText(std::string_view text) {
@@ -652,7 +670,8 @@ void Form3::executeTrim() {
 void Form3::savePicture() { Trimming(session_, host_).savePicture(); }
 
 std::string Form3::askSavePath(std::string_view title) {
-    const QString chosen = dialogs_.saveFile(this, qtText(title), filter_);
+    const QString suffix = QStringLiteral("bmp");
+    const QString chosen = dialogs_.saveFile(this, qtText(title), filter_, suffix, proposedSavePath(origin(), suffix));
     Remembered::rememberChosenFile(chosen);
     return chosen.toStdString();
 }
@@ -697,9 +716,25 @@ void Form3::editSelection() {
     dialog->open();
 }
 
-void Form3::selectBox(const Selection& selection) {
+void Form3::selectBox(const Selection& selection, const std::string& wedgeName) {
+    // A press that the grips took may never see its release (a click on a found box ends there):
+    // its adjustment is over, or the grips stay hidden and the keys dead.
+    handles->abandon();
     AreaSelection(session_, host_).select(selection);
     showCut();
+    handles->refresh();
+    chosenWedge_ = wedgeName;
+    chosenSelection_ = session_.selection;
+}
+
+WedgeOrigin Form3::origin() const {
+    const SelectionState& s = session_.selection;
+    const SelectionState& c = chosenSelection_;
+    const bool same = s.selecting == c.selecting && s.anchorX == c.anchorX && s.anchorY == c.anchorY &&
+                      s.releaseX == c.releaseX && s.releaseY == c.releaseY && s.trimLeft == c.trimLeft &&
+                      s.trimTop == c.trimTop && s.trimWidth == c.trimWidth && s.trimHeight == c.trimHeight &&
+                      s.slantOffset == c.slantOffset && s.slantRest == c.slantRest;
+    return {shownPhotograph_, same ? QString::fromStdString(chosenWedge_) : QString()};
 }
 
 bool Form3::eventFilter(QObject* watched, QEvent* event) {

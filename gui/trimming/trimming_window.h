@@ -19,6 +19,7 @@
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 #include "core/trimming/selection.h"
+#include "gui/shell/wedge_origin.h"
 
 class QAction;
 class QComboBox;
@@ -77,6 +78,7 @@ public:
     QAction* ImageOpen;
     QMenu* recentMenu;  // the recent photographs, newest first
     QAction* selectionAction;  // the box's corners as numbers
+    QAction* quitAction;  // ends the program as closing the main window does
     QAction* pictsave;  // never visible: Trim Execute runs the save flow
     QMenu* spacerMenu;  // disabled, blank: keeps the information menu apart from File
     QMenu* general;
@@ -129,8 +131,11 @@ public:
     // The "Selection" entry: a dialog with the box's corners, whose OK selects the corners typed
     // as a drag between them would. Nothing happens without a photograph or while an operation runs.
     void editSelection();
-    // Selects a box given as data, as a drag between its corners would, and shows its cut.
-    void selectBox(const Selection& selection);
+    // Selects a box given as data, as a drag between its corners would, and shows its cut with its
+    // grips. wedgeName names a found wedge's box; it stays the selection's name until the box changes.
+    void selectBox(const Selection& selection, const std::string& wedgeName = std::string());
+    // The photograph on the screen as the user chose it, and the found wedge the selection is, if any.
+    WedgeOrigin origin() const;
     // The dialog while it is shown, else null.
     SelectionDialog* selectionDialog() const;
     // The colour of the 45-degree cut's outline, apart from the drag's red.
@@ -138,6 +143,8 @@ public:
 
 signals:
     void closed();
+    // Another photograph is on the screen.
+    void photographOpened();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -177,6 +184,10 @@ private:
     Form4& progress_;
     std::string fileNameText_;
     QString lastOpenPath_;
+    QString shownPhotograph_;  // the photograph on the screen as chosen (a JPEG's, not its buffer's, path)
+    // The found wedge last selected by name, with the selection it made.
+    std::string chosenWedge_;
+    SelectionState chosenSelection_;
     bool busyPointer_ = false;
     bool loadingCancelled_ = false;  // the loading box was closed: the open gives up  // the busy pointer is up while the loading box is
     QString filter_;

@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 
 #include "core/measurement/measure_open.h"
 #include "core/measurement/trust.h"
@@ -23,6 +24,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/shell/row_loop.h"
+#include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
 #include "gui/chart/results_window.h"
@@ -106,6 +108,26 @@ std::string joinedNotes(const Catalogue& catalogue, const std::vector<MessageKey
     return joined;
 }
 
+// Adds a note to a row's notes, apart from those before it.
+void addNote(std::string& notes, std::string_view note) {
+    if (!note.empty()) {
+        notes += (notes.empty() ? "" : "; ") + std::string(note);
+    }
+}
+
+// A file or folder of the work folder kept among the shell's work items while it lives.
+class WorkItem {
+public:
+    WorkItem(ShellState& shell, std::string path) : shell_(shell), path_(std::move(path)) { addWorkItem(shell_, path_); }
+    ~WorkItem() { forgetWorkItem(shell_, path_); }
+    WorkItem(const WorkItem&) = delete;
+    WorkItem& operator=(const WorkItem&) = delete;
+
+private:
+    ShellState& shell_;
+    std::string path_;
+};
+
 }  // namespace
 
 WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dialogs)
@@ -128,12 +150,19 @@ WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dia
     });
     overlay_ = new WedgeOverlay(*this, surface_);
     surface_->installEventFilter(this);
+    // The values of one photograph never stay up over another.
+    connect(&form, &Form3::photographOpened, this, [this] {
+        if (results_ != nullptr) {
+            results_->close();
+        }
+    });
 }
 
 WedgeFinder::~WedgeFinder() {
     if (!handedAxisCut_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(handedAxisCut_, ignored);
+        forgetWorkItem(session_.shell, handedAxisCut_);
     }
 }
 
@@ -241,7 +270,7 @@ void WedgeFinder::chooseWedge(int index) {
         form_.Combo2->setCurrentIndex(form_.Combo2->findText(direction));
         form_.directionClicked();
     }
-    form_.selectBox(box.select);
+    form_.selectBox(box.select, box.name);
 }
 
 void WedgeFinder::measureAllWedges() {
@@ -260,6 +289,9 @@ void WedgeFinder::measureAllWedges() {
         host_.dialogs.showMessage(c.text(MessageKey::msgWorkFolder));
         return;
     }
+    // The program may end while the cuts are measured (the main window closed meanwhile): its end
+    // then takes the folder away, as the folder's own end does here.
+    const WorkItem workItem(session_.shell, work.path().toStdString());
     const chart::CutSource cut{session_.trimSource, form_.fileNameText(), form_.heightText(), work.path().toStdString()};
     const chart::ChartLocation location = *location_;
     const std::vector<FoundWedge> found = wedges_;
@@ -296,6 +328,7 @@ void WedgeFinder::measureAllWedges() {
 
     ChartResults results;
     results.sourcePath = sourcePath_;
+    results.photographPath = form_.origin().photograph;
     results.photograph = surface_->picture();
     results.chartHeight = location.chartHeight;
     results.framing = location.chartHeight / std::max(1, surface_->picture().height());
@@ -322,7 +355,7 @@ void WedgeFinder::measureAllWedges() {
                 row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
                 if (!photographAccepted) {
                     // The photograph could not be read again: nothing to cut from.
-                    row.value = std::string(c.text(MessageKey::msgOpenAborted));
+                    addNote(row.notes, c.text(MessageKey::msgOpenAborted));
                     results.rows.push_back(row);
                     ++index;
                     continue;
@@ -363,12 +396,21 @@ void WedgeFinder::measureAllWedges() {
             if (row.valued) {
                 row.value = std::to_string(reading.measure.resolutionValue);
             } else {
-                // Without a value the result may be empty: the message box then says why.
-                row.value = reading.result;
+                // Without a value the cell stays empty and the notes say why: the window's result or
+                // message, then what the scan itself found.
+                std::string said = reading.result;
                 for (const std::string& message : reading.messages) {
-                    if (row.value.empty()) {
-                        row.value = message;
+                    if (said.empty()) {
+                        said = message;
                     }
+                }
+                addNote(row.notes, said);
+                std::string why;
+                for (const std::string& detail : reading.diagnostics) {
+                    why += (why.empty() ? "" : "; ") + detail;
+                }
+                if (!why.empty()) {
+                    addNote(row.notes, qtText(c, MessageKey::detailReason).arg(qtText(why)).toStdString());
                 }
             }
             results.rows.push_back(row);
@@ -468,8 +510,11 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
     if (!handedAxisCut_.empty() && handedAxisCut_ != path) {
         std::error_code ignored;
         std::filesystem::remove(handedAxisCut_, ignored);
+        forgetWorkItem(session_.shell, handedAxisCut_);
     }
     handedAxisCut_ = path;
+    // However the program ends, the cut goes with the buffer files.
+    addWorkItem(session_.shell, path);
     // File > Open of the cut, then the settings it was measured with, then Execute.
     host_.measuring.showMeasuringWindow();
     if (!openMeasuringPicture(session_, host_, path)) {
@@ -480,6 +525,7 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
     host_.measuring.setDirectionText(direction);
     host_.measuring.setHeightText(form_.heightText());
     session_.measure.directionFactor = directionFactor(directionFromText(c, direction));
+    measuring->setOrigin({form_.origin().photograph, QString::fromStdString(box.name)});
     measuring->executeMeasurement();
     return true;
 }

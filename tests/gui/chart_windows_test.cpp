@@ -411,10 +411,14 @@ private slots:
             if (printed["cut"] == "axis") continue;
             QCOMPARE(table->item(row, 1)->text(), QString::number(printed["lines"].get<int>()));
             QCOMPARE(table->item(row, 2)->text(), qt(printed["direction"].get<std::string>()));
-            if (printed["ok"].get<bool>()) {
+            if (printed["ok"].get<bool>() && printed["resolution"].is_number()) {
                 QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
                 QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
                 QCOMPARE(table->item(row, 5)->text(), QString());
+            } else if (printed["ok"].get<bool>()) {
+                // Without a value the cell stays empty; the notes say what the window said.
+                QCOMPARE(table->item(row, 3)->text(), QString());
+                QVERIFY(table->item(row, 5)->text().startsWith(qt(printedValue(printed))));
             } else {
                 QCOMPARE(table->item(row, 3)->text(), QStringLiteral("not measured"));
                 QCOMPARE(table->item(row, 5)->text(), qt(joinedNotes(printed)));
@@ -436,14 +440,14 @@ private slots:
         QApplication::clipboard()->clear();
         click(results->copyButton);
         const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
-        QCOMPARE(lines.first(), QStringLiteral("Wedge\tLines\tDirection\tValue\tFlags\tNotes"));
+        QCOMPARE(lines.first(), QStringLiteral("Photograph\tWedge\tLines\tDirection\tValue\tFlags\tNotes"));
         QCOMPARE(lines.size(), 8);  // the titles, six wedges, and the empty rest after the last line end
         QVERIFY(lines.last().isEmpty());
         const Json& printedV9 = centred_.wedges.at("V9");
-        const QString v9 = QStringLiteral("V9\t9\tHorz,Vert\t%1\t%2\t").arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)));
+        const QString v9 = QStringLiteral("chart.bmp\tV9\t9\tHorz,Vert\t%1\t%2\t").arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)));
         QVERIFY2(lines.contains(v9), qPrintable(lines.join(QLatin1Char('|'))));
         const Json& printedD9 = centred_.wedges.at("D9");
-        const QString d9 = QStringLiteral("D9\t9\tSlant45d\t%1\t%2\t").arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)));
+        const QString d9 = QStringLiteral("chart.bmp\tD9\t9\tSlant45d\t%1\t%2\t").arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)));
         QVERIFY2(lines.contains(d9), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
@@ -461,7 +465,7 @@ private slots:
         QFile file(qt(path));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.first(), QStringLiteral("Wedge,Lines,Direction,Value,Flags,Notes"));
+        QCOMPARE(lines.first(), QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes"));
         QCOMPARE(lines.size(), 8);
         // A cell with a comma is quoted.
         auto cell = [](const std::string& text) {
@@ -469,7 +473,7 @@ private slots:
         };
         for (const auto& [name, printed] : shifted_.wedges) {
             if (printed["cut"] == "axis") continue;
-            const QString start = qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
+            const QString start = QStringLiteral("shifted.bmp,") + qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
                                   QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
             const QString expected = printed["ok"].get<bool>()
                                          ? start + cell(printedValue(printed)) + QLatin1Char(',') + cell(joinedFlags(printed)) + QLatin1Char(',')
@@ -489,12 +493,13 @@ private slots:
         row.direction = "Horz,Vert";
         row.value = "Since all are resolved to the 9th line, reduce \"magnification\"";
         row.notes = "two\rlines";
-        const QString csv = gui::resultsCsvText(englishCatalogue(), {row});
-        QCOMPARE(csv, QStringLiteral("Wedge,Lines,Direction,Value,Flags,Notes\r\n"
-                                     "V9,9,\"Horz,Vert\",\"Since all are resolved to the 9th line, reduce "
+        const QString photograph = QStringLiteral("EOS 10D, tripod.jpg");
+        const QString csv = gui::resultsCsvText(englishCatalogue(), photograph, {row});
+        QCOMPARE(csv, QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes\r\n"
+                                     "\"EOS 10D, tripod.jpg\",V9,9,\"Horz,Vert\",\"Since all are resolved to the 9th line, reduce "
                                      "\"\"magnification\"\"\",,\"two\nlines\"\r\n"));
-        QCOMPARE(gui::resultsTabText(englishCatalogue(), {row}).split(QLatin1Char('\n')).at(1),
-                 QStringLiteral("V9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines"));
+        QCOMPARE(gui::resultsTabText(englishCatalogue(), photograph, {row}).split(QLatin1Char('\n')).at(1),
+                 QStringLiteral("EOS 10D, tripod.jpg\tV9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines"));
     }
 
     void doubleClickingARowHandsItsWedgeToTheMeasuringWindow() {
@@ -638,8 +643,9 @@ private slots:
         for (const std::string& name : axisCutNames(turned_)) {
             const int row = rowNamed(results->table, name);
             QVERIFY(row >= 0);
-            QCOMPARE(results->table->item(row, 3)->text(), QStringLiteral("Aborted the file opening"));
-            QCOMPARE(results->table->item(row, 5)->text(), QStringLiteral("cut along its own axis"));
+            // The message goes into the notes, never into the value's cell.
+            QCOMPARE(results->table->item(row, 3)->text(), QString());
+            QCOMPARE(results->table->item(row, 5)->text(), QStringLiteral("cut along its own axis; Aborted the file opening"));
         }
         // A double-click on such a row says why nothing is handed over.
         emit results->table->cellDoubleClicked(rowNamed(results->table, axisCutNames(turned_).front()), 0);
@@ -648,14 +654,19 @@ private slots:
         QVERIFY(!run.main->measuringWindow().isVisible());
     }
 
-    void aRowOfAnotherPhotographIsNotHandedOver() {
+    // The results name their photograph, and go when another photograph opens: a wedge of the earlier
+    // one is no longer handed over.
+    void theResultsNameTheirPhotographAndGoWithIt() {
         ProgramRun run;
         foundIn(run, centredPath_);
         run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
         gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
         QVERIFY(results != nullptr);
+        QCOMPARE(results->windowTitle(), QStringLiteral("Wedges of the chart - chart.bmp"));
+        QCOMPARE(results->photographLabel->text(), QStringLiteral("Photograph: chart.bmp"));
         openIn(run, shiftedPath_);
-        emit results->table->cellDoubleClicked(0, 0);
+        QTRY_VERIFY(finderOf(run).resultsWindow() == nullptr);
+        QVERIFY(!finderOf(run).handOver("V9"));
         QCOMPARE(run.dialogs.messages.last(), QStringLiteral("This photograph is no longer open in the trimming window"));
         QVERIFY(run.dialogs.questions.isEmpty());
     }

@@ -40,21 +40,33 @@ public:
     QStringList openTitles;
     QStringList saveFilters;
     QStringList saveTitles;
+    QStringList saveSuffixes;
+    QStringList saveProposals;
     std::function<void()> whileMessageShown;  // runs inside each message box, as the user would act
+    std::function<void()> whileDialogShown;   // runs inside every dialog, as a real dialog takes the focus
 
     void message(QWidget*, const QString& text) override {
         messages << text;
+        if (whileDialogShown) {
+            whileDialogShown();
+        }
         if (whileMessageShown) {
             whileMessageShown();
         }
     }
     bool question(QWidget*, const QString& text) override {
         questions << text;
+        if (whileDialogShown) {
+            whileDialogShown();
+        }
         return answerYes;
     }
     QString openFile(QWidget*, const QString& title, const QString& filter, const QString&) override {
         openTitles << title;
         openFilters << filter;
+        if (whileDialogShown) {
+            whileDialogShown();
+        }
         if (openAnswers.empty()) {
             return {};
         }
@@ -62,9 +74,15 @@ public:
         openAnswers.pop_front();
         return answer;
     }
-    QString saveFile(QWidget*, const QString& title, const QString& filter) override {
+    QString saveFile(QWidget*, const QString& title, const QString& filter, const QString& suffix,
+                     const QString& proposed) override {
         saveTitles << title;
         saveFilters << filter;
+        saveSuffixes << suffix;
+        saveProposals << proposed;
+        if (whileDialogShown) {
+            whileDialogShown();
+        }
         return saveAnswer;
     }
 };

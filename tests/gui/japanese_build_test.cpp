@@ -595,7 +595,8 @@ private slots:
         QCOMPARE(measuring.flagLabel->text(), qt(japanese().text(MessageKey::flagHeight)));
         QCOMPARE(measuring.flagLabel->toolTip(), qt(japanese().text(MessageKey::flagHeight)));
         QVERIFY(measuring.evidenceView() != nullptr);
-        QCOMPARE(measuring.evidenceView()->windowTitle(), qt(japanese().text(MessageKey::evidenceCaption)));
+        QVERIFY(measuring.evidenceView()->windowTitle().startsWith(qt(japanese().text(MessageKey::evidenceCaption)) +
+                                                                    QStringLiteral(" - wedge.bmp   ")));
         QCOMPARE(measuring.saveEvidenceAction->text(), QStringLiteral("根拠を保存..."));
         QVERIFY(!measuring.evidenceView()->plot().isNull());
     }

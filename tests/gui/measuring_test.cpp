@@ -194,7 +194,9 @@ private slots:
         run.main->showMeasuring();
         gui::Form1& form = run.main->measuringWindow();
         form.openAction->trigger();
-        QCOMPARE(run.dialogs.messages, QStringList{"Aborted the file opening"});
+        // A cancelled dialog is no error: no message.
+        QCOMPARE(run.dialogs.openTitles.size(), 1);
+        QVERIFY(run.dialogs.messages.isEmpty());
         QCOMPARE(form.Label7->text(), QStringLiteral("No Data"));
         QCOMPARE(form.Label11->text(), QStringLiteral("Waiting"));
     }
@@ -287,7 +289,9 @@ private slots:
         gui::EvidenceView* view = form.evidenceView();
         QVERIFY(view != nullptr);
         QVERIFY(view->isVisible());
-        QCOMPARE(view->windowTitle(), QStringLiteral("Evidence of the measurement"));
+        // The caption, then whose evidence it is.
+        QVERIFY2(view->windowTitle().startsWith(QStringLiteral("Evidence of the measurement - wedge.bmp   -   5 lines   ")),
+                 qPrintable(view->windowTitle()));
         QCOMPARE(view->plot().width(), 1200);
         QCOMPARE(view->plotLabel->pixmap().size(), view->plot().size());
         QCOMPARE(form.evidence().limitRow, run.session.measure.limitRow);
@@ -379,7 +383,7 @@ private slots:
                 items << action->text();
             }
         }
-        QCOMPARE(items, (QStringList{"Open", "Save evidence...", "Picture Triming Window", "Resolution Measureing Window"}));
+        QCOMPARE(items, (QStringList{"Open", "Save evidence...", "Quit", "Picture Triming Window", "Resolution Measureing Window"}));
     }
 };
 

@@ -394,16 +394,20 @@ private slots:
         QVERIFY(!recent.contains(qt(folder.file("p0.jpg"))));
     }
 
-    // The real save dialog adds ".bmp" to a name typed without a suffix, keeps a typed suffix, and
-    // starts in the folder last used.
-    void saveDialogAddsTheBmpSuffix_data() {
+    // The real save dialog adds its own suffix to a name typed without one, keeps a typed suffix, and
+    // starts in the folder last used, or with the proposed name in the proposed folder.
+    void saveDialogAddsItsOwnSuffix_data() {
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("no suffix") << "wedge" << "wedge.bmp";
-        QTest::newRow("own suffix") << "wedge.bmp" << "wedge.bmp";
-        QTest::newRow("other suffix") << "wedge.BMP" << "wedge.BMP";
+        QTest::newRow("no suffix") << "bmp" << "wedge" << "wedge.bmp";
+        QTest::newRow("own suffix") << "bmp" << "wedge.bmp" << "wedge.bmp";
+        QTest::newRow("other suffix") << "bmp" << "wedge.BMP" << "wedge.BMP";
+        QTest::newRow("plot") << "png" << "evidence" << "evidence.png";
+        QTest::newRow("table") << "csv" << "results" << "results.csv";
     }
-    void saveDialogAddsTheBmpSuffix() {
+    void saveDialogAddsItsOwnSuffix() {
+        QFETCH(QString, suffix);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         forgetRemembered();
@@ -418,10 +422,51 @@ private slots:
             dialog->selectFile(typed);
             static_cast<QDialog*>(dialog)->accept();  // as the Save button does
         });
-        const QString answer = dialogs.saveFile(nullptr, QStringLiteral("Save"), QStringLiteral("ImageFile (*.bmp)"));
+        const QString answer =
+            dialogs.saveFile(nullptr, QStringLiteral("Save"), QStringLiteral("Files (*.%1)").arg(suffix), suffix, QString());
         QCOMPARE(QDir(startedIn), QDir(qt(folder.path().string())));
         QCOMPARE(QFileInfo(answer).fileName(), saved);
         QCOMPARE(QDir(QFileInfo(answer).absolutePath()), QDir(qt(folder.path().string())));
+    }
+
+    void saveDialogStartsAtTheProposedName() {
+        forgetRemembered();
+        TempFolder earlier;
+        TempFolder photographs;
+        gui::Remembered::rememberChosenFile(qt(earlier.file("earlier.bmp")));
+        gui::QtDialogs dialogs(QStringLiteral("Lumik"));
+        QString startedIn;
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            startedIn = dialog->directory().absolutePath();
+            offered = dialog->selectedFiles();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const QString answer = dialogs.saveFile(nullptr, QStringLiteral("Save"), QStringLiteral("PNG (*.png)"),
+                                                QStringLiteral("png"), qt(photographs.file("EOS10D_V9.png")));
+        QCOMPARE(QDir(startedIn), QDir(qt(photographs.path().string())));
+        QCOMPARE(QFileInfo(answer).fileName(), QStringLiteral("EOS10D_V9.png"));
+        QCOMPARE(QDir(QFileInfo(answer).absolutePath()), QDir(qt(photographs.path().string())));
+    }
+
+    // A name that comes without the save's suffix gets it; one that has it, in any case, keeps it.
+    void withSuffixAddsWhatIsMissing_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare") << "/p/NAME" << "png" << "/p/NAME.png";
+        QTest::newRow("another suffix") << "/p/NAME.bmp" << "csv" << "/p/NAME.bmp.csv";
+        QTest::newRow("own") << "/p/NAME.csv" << "csv" << "/p/NAME.csv";
+        QTest::newRow("own in capitals") << "/p/NAME.CSV" << "csv" << "/p/NAME.CSV";
+        QTest::newRow("cancelled") << "" << "csv" << "";
+    }
+    void withSuffixAddsWhatIsMissing() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, suffix);
+        QFETCH(QString, written);
+        QCOMPARE(gui::withSuffix(chosen, suffix), written);
     }
 };
 

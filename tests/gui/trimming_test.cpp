@@ -177,7 +177,9 @@ private slots:
         ProgramRun run;
         run.main->showTrimming();
         run.main->trimmingWindow().ImageOpen->trigger();
-        QCOMPARE(run.dialogs.messages, QStringList{"Aborted the file opening"});
+        // A cancelled dialog is no error: no message.
+        QCOMPARE(run.dialogs.openTitles.size(), 1);
+        QVERIFY(run.dialogs.messages.isEmpty());
         QVERIFY(run.session.trimSource.trimSourcePath.empty());
         QCOMPARE(run.main->trimmingWindow().Label10->text(), QStringLiteral("No Data"));
     }

@@ -1,0 +1,432 @@
+// What a day's work with the windows found, each kept from coming back: a refused file in the
+// measuring window, sizes taken from other windows, the save dialogs' suffixes and names, files left
+// in the work folder, keys dead after a dialog, a cancelled open reported as an error, and the grips
+// of a found box lost to a click.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/measurement/measure_open.h"
+#include "gui/chart/results_window.h"
+#include "gui/measurement/evidence_view.h"
+#include "gui/measurement/measuring_window.h"
+#include "gui/shell/remembered.h"
+#include "gui/trimming/selection_handles.h"
+#include "gui/trimming/trimming_window.h"
+#include "gui/trimming/wedge_finder.h"
+#include "synth/wedge_renderer.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/chart_renderer.h"
+
+namespace lumik::testing {
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// What the work folder holds, apart from what a test put there itself.
+QStringList workFolderEntries(const ProgramRun& run, const QStringList& own = {}) {
+    QStringList entries = QDir(qt(run.folder.path().string())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : own) {
+        entries.removeAll(name);
+    }
+    return entries;
+}
+
+QPointF centreOf(const chart::WedgeBox& box) {
+    QPointF sum;
+    for (const chart::PixelPoint& p : box.outline) {
+        sum += QPointF(p.x, p.y);
+    }
+    return sum / 4;
+}
+
+void clickAt(gui::PictureSurface* surface, QPointF picture) {
+    sendMouse(surface, QEvent::MouseButtonPress, picture, Qt::LeftButton);
+    sendMouse(surface, QEvent::MouseButtonRelease, picture, Qt::NoButton);
+}
+
+}  // namespace
+
+class WindowFaultsTest : public QObject {
+    Q_OBJECT
+
+    TempFolder shared_;
+    std::string wedgePath_;
+    std::string chartPath_;
+    std::string turnedPath_;
+
+    static gui::Form1& openInMeasuring(ProgramRun& run, const std::string& path) {
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        run.dialogs.openAnswers.push_back(qt(path));
+        form.openAction->trigger();
+        return form;
+    }
+
+    static gui::Form3& openInTrimming(ProgramRun& run, const std::string& path) {
+        run.main->showTrimming();
+        gui::Form3& form = run.main->trimmingWindow();
+        run.dialogs.openAnswers.push_back(qt(path));
+        form.ImageOpen->trigger();
+        return form;
+    }
+
+    static gui::WedgeFinder& finderOf(ProgramRun& run) {
+        return *run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
+    }
+
+    static gui::WedgeFinder& foundIn(ProgramRun& run, const std::string& path) {
+        openInTrimming(run, path);
+        gui::WedgeFinder& finder = finderOf(run);
+        finder.findAction->trigger();
+        return finder;
+    }
+
+    static const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
+        const int index = finder.wedgeNamed(name);
+        if (index < 0) {
+            throw std::runtime_error("no box named " + name);
+        }
+        return finder.wedges()[static_cast<std::size_t>(index)].box;
+    }
+
+private slots:
+    void initTestCase() {
+        synth::WedgeLook look;
+        look.blurSigma = 1.2;
+        wedgePath_ = shared_.file("wedge.bmp");
+        writeFile(wedgePath_, bmpBytes(synth::renderWedge(look).picture));
+
+        ChartScene centred = ChartScene::framed(1800, 1200, 1.0);
+        centred.blurSigma = 1.0;
+        chartPath_ = shared_.file("EOS10D.bmp");
+        writeFile(chartPath_, bmpBytes(renderChart(centred).picture));
+
+        // Turned: some wedges are cut along their own axes.
+        ChartScene turned = ChartScene::framed(1800, 1200, 0.95);
+        turned.rotation = -4.5;
+        turned.blurSigma = 1.0;
+        turnedPath_ = shared_.file("turned.bmp");
+        writeFile(turnedPath_, bmpBytes(renderChart(turned).picture));
+    }
+
+    // A photograph the measuring window refuses leaves it as it was: the handed-over wedge, its name,
+    // its locked settings; Execute measures that wedge and shows its value under its own name.
+    void aRefusedFileLeavesTheMeasuringWindowAsItWas_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("JPEG") << "photo.jpg" << QByteArray("JPG");
+        QTest::newRow("PNG") << "photo.png" << QByteArray("PNG");
+        QTest::newRow("text named .jpg") << "notes.jpg" << QByteArray();
+    }
+    void aRefusedFileLeavesTheMeasuringWindowAsItWas() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        ProgramRun run;
+        const std::string refused = run.file(name.toStdString());
+        if (format.isEmpty()) {
+            writeFile(refused, {'n', 'o', 't', 'e', 's'});
+        } else {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(qt(refused), format.constData()));
+        }
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        writeFile(run.session.shell.trimmedPicturePath, readFile(wedgePath_));
+        receiveTrimmedPicture(run.session, run.host().host(), " EOS10D.bmp ", "  5", "1200");
+        click(form.Command3);
+        const std::string value = form.resultText();
+        QVERIFY(run.session.measure.resolutionShown);
+        const QSize wedgeSize = form.Picture1->picture().size();
+
+        run.dialogs.openAnswers.push_back(qt(refused));
+        form.openAction->trigger();
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        QCOMPARE(form.Label7->text(), QStringLiteral(" EOS10D.bmp "));
+        QCOMPARE(form.Picture1->picture().size(), wedgeSize);
+        QVERIFY(!form.Combo1->isEnabled() && !form.Combo2->isEnabled() && !form.Combo3->isEnabled());
+        QCOMPARE(run.session.picture.picturePath, run.session.shell.trimmedPicturePath);
+        QCOMPARE(form.resultText(), value);
+
+        click(form.Command3);
+        QCOMPARE(form.resultText(), value);
+        QCOMPARE(form.Label7->text(), QStringLiteral(" EOS10D.bmp "));
+    }
+
+    // The evidence window lies wherever the user moved it: the main window's least size stays what
+    // its own controls need.
+    void theEvidenceWindowsPlaceDoesNotSizeTheMainWindow() {
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        const QSize least = run.main->minimumSize();
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        view->setGeometry(1500, 900, 700, 500);
+        run.main->showTrimming();
+        run.main->showMeasuring();
+        QCOMPARE(run.main->minimumSize(), least);
+    }
+
+    // Every save dialog gets its own suffix, proposes the photograph's name and the wedge's in the
+    // photograph's folder, and a name that comes without the suffix is saved with it.
+    void savesProposeThePhotographAndTheWedgeAndAddTheirSuffix() {
+        ProgramRun run;
+        const std::string photograph = run.file("EOS10D.bmp");
+        std::filesystem::copy_file(chartPath_, photograph);
+        const QString folder = qt(run.folder.path().string());
+        gui::WedgeFinder& finder = foundIn(run, photograph);
+        gui::Form3& trimming = run.main->trimmingWindow();
+        finder.chooseWedge(finder.wedgeNamed("V9"));
+        run.dialogs.answerYes = true;
+        run.dialogs.saveAnswer = qt(run.file("cut.bmp"));
+        click(trimming.Command3);
+        QCOMPARE(run.dialogs.saveSuffixes, QStringList{"bmp"});
+        QCOMPARE(run.dialogs.saveProposals, QStringList{QDir(folder).filePath("EOS10D_V9.bmp")});
+
+        gui::Form1& measuring = run.main->measuringWindow();
+        click(measuring.Command3);
+        // The evidence says whose it is.
+        const QString title = measuring.evidenceView()->windowTitle();
+        QVERIFY2(title.startsWith(QStringLiteral("Evidence of the measurement - EOS10D.bmp   V9   9 lines   Horz   height 1200   ")),
+                 qPrintable(title));
+        QVERIFY2(title.endsWith(QStringLiteral("   Lumik ") + QStringLiteral(LUMIK_TEST_VERSION)), qPrintable(title));
+        run.dialogs.saveAnswer = qt(run.file("evidence"));
+        measuring.saveEvidenceAction->trigger();
+        QCOMPARE(run.dialogs.saveSuffixes.last(), QStringLiteral("png"));
+        QCOMPARE(run.dialogs.saveProposals.last(), QDir(folder).filePath("EOS10D_V9.png"));
+        QVERIFY(QFileInfo::exists(qt(run.file("evidence.png"))));
+        QVERIFY(QFileInfo::exists(qt(run.file("evidence.csv"))));
+        QVERIFY(!QFileInfo::exists(qt(run.file("evidence.bmp.png"))));
+
+        run.main->showTrimming();
+        finder.measureAllAction->trigger();
+        gui::ChartResultsWindow* results = finder.resultsWindow();
+        QVERIFY(results != nullptr);
+        run.dialogs.saveAnswer = qt(run.file("table"));
+        click(results->saveCsvButton);
+        QCOMPARE(run.dialogs.saveSuffixes.last(), QStringLiteral("csv"));
+        QCOMPARE(run.dialogs.saveProposals.last(), QDir(folder).filePath("EOS10D_wedges.csv"));
+        QVERIFY(QFileInfo::exists(qt(run.file("table.csv"))));
+        QVERIFY(!QFileInfo::exists(qt(run.file("table"))));
+    }
+
+    // The program's end takes away a cut along its axis that a double-click opened.
+    void theEndTakesAwayAnAxisCutThatWasOpened() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, turnedPath_);
+        finder.measureAllAction->trigger();
+        gui::ChartResultsWindow* results = finder.resultsWindow();
+        QVERIFY(results != nullptr);
+        std::string axisName;
+        for (const gui::WedgeFinder::FoundWedge& wedge : finder.wedges()) {
+            if (wedge.cut.cut == chart::WedgeCut::axis) axisName = wedge.box.name;
+        }
+        QVERIFY(!axisName.empty());
+        QVERIFY(finder.handOver(axisName));
+        const std::string cut = run.session.picture.picturePath;
+        QVERIFY(std::filesystem::exists(cut));
+        run.main->shutDown();
+        QCOMPARE(run.exits, 1);
+        QCOMPARE(workFolderEntries(run), QStringList());
+    }
+
+    // Closing the main window while Measure all wedges cuts leaves none of its cuts behind.
+    void anInterruptedMeasureAllLeavesNoCuts() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, turnedPath_);
+        bool ended = false;
+        QStringList left;
+        run.host().setPumpHook([&] {
+            if (ended) return;
+            const QStringList cuts = QDir(qt(run.folder.path().string())).entryList({QStringLiteral("chart-*")}, QDir::Dirs);
+            if (cuts.isEmpty() || QDir(QDir(qt(run.folder.path().string())).filePath(cuts.front())).isEmpty()) return;
+            ended = true;
+            run.main->close();
+            // The process ends here in the real program: what is left now stays.
+            left = workFolderEntries(run);
+        });
+        finder.measureAllAction->trigger();
+        run.host().setPumpHook({});
+        QVERIFY(ended);
+        QCOMPARE(run.exits, 1);
+        QCOMPARE(left, QStringList());
+    }
+
+    // After every dialog the keys of the window in front work again: the zoom keys reach the picture
+    // even when the dialog left the focus elsewhere; also right after the Trim button.
+    void theKeysWorkAfterEveryDialog_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("cancelled open") << "open";
+        QTest::newRow("message") << "message";
+        QTest::newRow("save question") << "question";
+        QTest::newRow("Trim button") << "trim";
+    }
+    void theKeysWorkAfterEveryDialog() {
+        QFETCH(QString, dialog);
+        ProgramRun run;
+        run.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        gui::Form3& form = openInTrimming(run, chartPath_);
+        // A real dialog takes the keyboard with it and gives it back to whatever had it before, here
+        // the main window's button row.
+        run.dialogs.whileDialogShown = [&run] { run.main->Command3->setFocus(); };
+        run.main->Command3->setFocus();
+        gui::PictureSurface* front = form.Picture2;
+        if (dialog == QLatin1String("open")) {
+            run.main->openInFront();
+            QCOMPARE(run.dialogs.openTitles.size(), 2);
+        } else if (dialog == QLatin1String("message")) {
+            const std::string broken = run.file("broken.bmp");
+            writeFile(broken, {'B', 'M', 1, 2, 3});
+            run.dialogs.openAnswers.push_back(qt(broken));
+            run.main->openInFront();
+            QVERIFY(!run.dialogs.messages.isEmpty());
+        } else if (dialog == QLatin1String("question")) {
+            drag(form.Picture2, QPointF(800, 300), QPointF(900, 700));
+            click(form.Command3);
+            QCOMPARE(run.dialogs.questions.size(), 1);
+            // The hand-over put the measuring window in front.
+            front = run.main->measuringWindow().Picture1;
+        } else {
+            run.main->showMeasuring();
+            click(run.main->Command1);
+        }
+        // The picture holds the window's focus; the keys reach it once the window is active again.
+        QCOMPARE(run.main->focusWidget(), static_cast<QWidget*>(front));
+        run.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.main.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(front));
+        const double before = front->zoom();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(front->zoom() > before);
+    }
+
+    // A cancelled open dialog is no error, in either window, by menu or by Ctrl+O.
+    void aCancelledOpenIsNoError_data() {
+        QTest::addColumn<bool>("trimming");
+        QTest::newRow("trimming window") << true;
+        QTest::newRow("measuring window") << false;
+    }
+    void aCancelledOpenIsNoError() {
+        QFETCH(bool, trimming);
+        ProgramRun run;
+        if (trimming) {
+            run.main->showTrimming();
+        } else {
+            run.main->showMeasuring();
+        }
+        run.main->openInFront();
+        QCOMPARE(run.dialogs.openTitles.size(), 1);
+        QCOMPARE(run.dialogs.messages, QStringList());
+        QVERIFY(!run.session.shell.operationRunning);
+    }
+
+    // A click on a found box ends as that box with its grips, whatever the press took first (the
+    // grips of the box selected before); the box and its grips are still drawn after Trim Execute,
+    // Execute and the way back, and a click there chooses another box.
+    void aClickOnAFoundBoxEndsWithItsGrips() {
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, chartPath_);
+        gui::Form3& form = run.main->trimmingWindow();
+        const chart::WedgeBox& v9 = boxNamed(finder, "V9");
+        clickAt(form.Picture2, centreOf(v9));
+        QCOMPARE(form.origin().wedge, QStringLiteral("V9"));
+        QVERIFY(!form.handles->adjusting());
+        QCOMPARE(form.Picture2->handles().size(), std::size_t(8));
+        // Again on the same box: the press lands inside the selection, where the grips take it.
+        clickAt(form.Picture2, centreOf(v9));
+        QVERIFY(!form.handles->adjusting());
+        QCOMPARE(form.Picture2->handles().size(), std::size_t(8));
+        // A 45-degree box shows its two grips too.
+        clickAt(form.Picture2, centreOf(boxNamed(finder, "D9")));
+        QCOMPARE(form.origin().wedge, QStringLiteral("D9"));
+        QCOMPARE(form.Picture2->handles().size(), std::size_t(2));
+        // The arrow keys move the chosen box.
+        const std::int16_t anchor = run.session.selection.anchorX;
+        QTest::keyClick(form.Picture2, Qt::Key_Right);
+        QCOMPARE(run.session.selection.anchorX, std::int16_t(anchor + 1));
+
+        clickAt(form.Picture2, centreOf(v9));
+        click(form.Command3);
+        gui::Form1& measuring = run.main->measuringWindow();
+        click(measuring.Command3);
+        QVERIFY(run.session.measure.resolutionShown);
+        run.main->showTrimming();
+        QVERIFY(form.Picture2->drawingCount() > 0);
+        QCOMPARE(form.Picture2->handles().size(), std::size_t(8));
+        clickAt(form.Picture2, centreOf(boxNamed(finder, "H9")));
+        QCOMPARE(form.origin().wedge, QStringLiteral("H9"));
+        QCOMPARE(form.Picture2->handles().size(), std::size_t(8));
+    }
+
+    // File > Quit (Ctrl+Q) ends the program from either window, as closing the main window does.
+    void quitEndsTheProgramFromEitherWindow_data() {
+        QTest::addColumn<bool>("trimming");
+        QTest::newRow("trimming window") << true;
+        QTest::newRow("measuring window") << false;
+    }
+    void quitEndsTheProgramFromEitherWindow() {
+        QFETCH(bool, trimming);
+        ProgramRun run;
+        QAction* quit = nullptr;
+        if (trimming) {
+            run.main->showTrimming();
+            quit = run.main->trimmingWindow().quitAction;
+        } else {
+            run.main->showMeasuring();
+            quit = run.main->measuringWindow().quitAction;
+        }
+        QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quit->trigger();
+        QCOMPARE(run.exits, 1);
+    }
+
+    // The Monitoring label shows its longest status whole.
+    void theMonitoringLabelShowsTheLongestStatusWhole() {
+        ProgramRun run;
+        run.main->showMeasuring();
+        gui::Form1& form = run.main->measuringWindow();
+        form.setStatus(MessageKey::statusProvenance);
+        QCOMPARE(form.Label11->text(), QStringLiteral("Settings read from the trimming record"));
+        QVERIFY(form.Label11->heightForWidth(form.Label11->contentsRect().width()) <= form.Label11->contentsRect().height());
+    }
+
+    // The first open dialog of all starts in the user's pictures folder.
+    void theFirstOpenStartsInThePicturesFolder() {
+        forgetRemembered();
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        gui::QtDialogs dialogs(QStringLiteral("Lumik"));
+        QString startedIn;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            startedIn = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QVERIFY(dialogs.openFile(nullptr, QStringLiteral("Open"), QStringLiteral("ImageFile (*.bmp *.jpg)"), QString()).isEmpty());
+        QCOMPARE(QDir(startedIn), QDir(pictures));
+    }
+};
+
+}  // namespace lumik::testing
+
+QTEST_MAIN(lumik::testing::WindowFaultsTest)
+#include "window_faults_test.moc"
