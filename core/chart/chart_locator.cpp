@@ -12,6 +12,17 @@ namespace {
 
 constexpr double degree = std::numbers::pi / 180.0;
 
+// The templates cover the chart's middle, where its marks are; further out lies mostly paper.
+constexpr double templateHalfWidth = 0.47;
+constexpr double templateHalfHeight = 0.42;
+// The coarse search scores a position only when this share of its template lands inside the picture.
+constexpr double coarseLeastInside = 0.55;
+// The coarse search runs on the first level of the pyramid whose short side is below this.
+constexpr int coarseSide = 96;
+// It looks at every position of that level: a level holding more pixels than a 3:1 frame there is
+// halved again, so that a long, narrow picture is never searched at (nearly) full size.
+constexpr long coarsePixels = 3L * coarseSide * coarseSide;
+
 // Bilinear between pixel centres, (x, y) in pixel units with pixel (0, 0) covering [0, 1)^2; the
 // edge pixels continue beyond the picture.
 template <class Picture>
@@ -143,8 +154,8 @@ std::vector<TemplatePoint> chartTemplate(double step) {
     const ChartModel& model = chartModel();
     std::vector<TemplatePoint> points;
     const int sub = 5;
-    for (double v = -0.42; v <= 0.42 + 1e-9; v += step) {
-        for (double u = -0.47; u <= 0.47 + 1e-9; u += step) {
+    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) {
+        for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) {
             int black = 0;
             for (int j = 0; j < sub; ++j)
                 for (int i = 0; i < sub; ++i)
@@ -236,7 +247,7 @@ Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
     bestScore = -2;
     const int x0 = static_cast<int>(0.15 * coarse.width), x1 = static_cast<int>(0.85 * coarse.width);
     const int y0 = static_cast<int>(0.15 * coarse.height), y1 = static_cast<int>(0.85 * coarse.height);
-    const double least = 0.55 * static_cast<double>(count);
+    const double least = coarseLeastInside * static_cast<double>(count);
     for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.06) {
         for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
             const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
@@ -829,16 +840,57 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
 
 namespace {
 
+// The shapes a photograph of a readable chart can have: the chart is 16:9 at its widest, turned by up
+// to largestTurn and framed so that its height is leastFraming to largestFraming of the picture's.
+constexpr double chartAspect = 16.0 / 9.0;  // the chart's sheet, width over height
+constexpr double largestTurn = 10 * degree;  // a chart turned further is no longer photographed level
+constexpr double leastFraming = 0.3;  // a chart smaller in its frame than this is too far away to read
+constexpr double largestFraming = 1.3;  // a chart larger than this shows too little of itself to be found
+// The 5-line wedges start at 100 LW/PH: a line a pixel wide on a chart 100 pixels high, so no smaller
+// chart resolves even its widest lines (the smallest rendering lumik chart reads a value from is 104).
+constexpr double smallestReadableChart = 100;
+// The share of a chart's height that a picture's width must show: the coarse search's least share of
+// its template, across the template's width.
+constexpr double leastShownWidth = 2 * templateHalfWidth * coarseLeastInside;
+
+// The widest frame, width over height: the largest chart, turned as far as it may be, whose outline
+// still fills the least framing of the frame's width.
+double widestFrame() {
+    return largestFraming * (chartAspect * std::cos(largestTurn) + std::sin(largestTurn)) / leastFraming;
+}
+
+// The tallest frame, height over width: the least framed chart whose middle just fills the width the
+// coarse search needs.
+constexpr double tallestFrame = 1.0 / (leastFraming * leastShownWidth);
+
+}  // namespace
+
+ShapeRefusal shapeRefusal(int width, int height) {
+    // The smallest readable chart at its largest framing, and the part of it the search must see.
+    if (height < smallestReadableChart / largestFraming || width < smallestReadableChart * leastShownWidth) {
+        return ShapeRefusal::tooSmall;
+    }
+    if (width > widestFrame() * height) return ShapeRefusal::tooWide;
+    if (height > tallestFrame * width) return ShapeRefusal::tooTall;
+    return ShapeRefusal::none;
+}
+
+namespace {
+
 // Pictures up to this height are kept whole as a level of the pyramid; the levels of larger ones
 // start where the height falls to it, and their full resolution is read where it is needed.
 constexpr int keptHeight = 1100;
 
 ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames) {
     ChartLocation location;
-    if (source.width < 32 || source.height < 32) return location;
-    // The pyramid: level k is 2^k times smaller. Its last level is the first below 96 pixels a side.
+    location.refusal = shapeRefusal(source.width, source.height);
+    if (location.refusal != ShapeRefusal::none) return location;
+    // The pyramid: level k is 2^k times smaller. Its last level, where the coarse search runs, is the
+    // first whose short side is below coarseSide, halved further while it holds more than
+    // coarsePixels (only frames longer than 3:1 are; the refused shapes keep them short).
     int last = 0;
-    while ((source.height >> last) >= 96 && (source.width >> last) >= 96) ++last;
+    while ((source.height >> last) >= coarseSide && (source.width >> last) >= coarseSide) ++last;
+    while (static_cast<long>(source.width >> last) * (source.height >> last) > coarsePixels) ++last;
     int first = 0;
     while (first < last && (source.height >> first) > keptHeight) ++first;
     std::vector<GreyImage> levels(static_cast<std::size_t>(last) + 1);

@@ -90,8 +90,21 @@ struct WedgeBox {
                                         // right, narrow end right, narrow end left
 };
 
+// Why a picture was given up before the chart was searched for: no photograph of a chart that can be
+// read has its shape, and searching it would only cost time.
+enum class ShapeRefusal {
+    none,
+    tooSmall,  // too low or too narrow to hold the smallest chart a value can be read from
+    tooWide,   // wider than any frame a chart photograph has
+    tooTall,   // too narrow for its height to show the chart's middle at the least framing
+};
+
+// The refusal a picture of this size gets, judged by its size alone.
+ShapeRefusal shapeRefusal(int width, int height);
+
 struct ChartLocation {
     bool found = false;
+    ShapeRefusal refusal = ShapeRefusal::none;  // not none: the picture was not searched
     Pose pose;
     double chartHeight = 0;  // pixels, along the chart's vertical centre line
     double rotation = 0;     // degrees, clockwise
@@ -102,7 +115,8 @@ struct ChartLocation {
 };
 
 // Locates the chart and the named wedges (the model's names: V5 ... D9, TL-N5 ...). A picture that
-// shows no chart gives found = false and no wedges.
+// shows no chart gives found = false and no wedges; one whose shape shapeRefusal refuses is not
+// searched, and says why in `refusal`.
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames);
 // The same for colour planes (or the one plane of a grey photograph three times).
 ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
