@@ -231,10 +231,10 @@ Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& poi
     return pose;
 }
 
-// Every position (every second pixel), scale and angle on the smallest level, with the template's
-// points rounded to whole pixels for each scale and angle; the hill climbing refines the best.
-Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
-    const std::vector<TemplatePoint> points = chartTemplate(0.04);
+// Every position (every second pixel for the product), scale and angle on the smallest level, with
+// the template's points rounded to whole pixels for each scale and angle; the climbing refines the best.
+Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, double& bestScore) {
+    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
     const std::size_t count = points.size();
     std::vector<int> dx(count), dy(count);
     std::vector<std::ptrdiff_t> offsets(count);
@@ -248,7 +248,7 @@ Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
     const int x0 = static_cast<int>(0.15 * coarse.width), x1 = static_cast<int>(0.85 * coarse.width);
     const int y0 = static_cast<int>(0.15 * coarse.height), y1 = static_cast<int>(0.85 * coarse.height);
     const double least = coarseLeastInside * static_cast<double>(count);
-    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.06) {
+    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= effort.scaleFactor) {
         for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
             const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
             int lowX = 0, highX = 0, lowY = 0, highY = 0;
@@ -261,8 +261,8 @@ Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
                 highY = std::max(highY, dy[i]);
                 offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
             }
-            for (int y = y0; y <= y1; y += 2) {
-                for (int x = x0; x <= x1; x += 2) {
+            for (int y = y0; y <= y1; y += effort.positionStep) {
+                for (int x = x0; x <= x1; x += effort.positionStep) {
                     double st = 0, sf = 0, stt = 0, sff = 0, stf = 0, n = 0;
                     if (x + lowX >= 1 && x + highX <= coarse.width - 2 && y + lowY >= 1 && y + highY <= coarse.height - 2) {
                         // The whole template lands inside.
@@ -881,7 +881,8 @@ namespace {
 // start where the height falls to it, and their full resolution is read where it is needed.
 constexpr int keptHeight = 1100;
 
-ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames) {
+ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
+                     const SearchEffort& effort) {
     ChartLocation location;
     location.refusal = shapeRefusal(source.width, source.height);
     if (location.refusal != ShapeRefusal::none) return location;
@@ -907,18 +908,19 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     // Coarse: every position, scale and angle on the smallest level.
     const GreyImage& coarse = levels.back();
     double bestScore = -2;
-    Similarity best = coarseSearch(coarse, bestScore);
+    Similarity best = coarseSearch(coarse, effort, bestScore);
     if (bestScore < 0.3) return location;
     // Refine level by level towards the full picture, up to a chart of about 200 pixels or the
     // finest level kept.
     double score = bestScore;
-    // The climb's template has a point every 1.5 pixels or so, at least every 0.006 of the chart: its
-    // spacing is 0.006 times a power of two, so that the levels share the templates made.
-    std::map<int, std::vector<TemplatePoint>> templates;
+    // The climb's template has a point every 1.5 pixels or so, at least every finestStep of the chart
+    // (0.006): its spacing is finestStep times a power of two, so that the levels share the templates made.
+    const double finest = effort.finestStep;
+    std::map<int, std::vector<TemplatePoint>> made;
     auto templateFor = [&](double pixelsPerUnit) -> const std::vector<TemplatePoint>& {
-        const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(1.5 / pixelsPerUnit / 0.006))));
-        auto [at, made] = templates.try_emplace(doublings);
-        if (made) at->second = chartTemplate(0.006 * std::pow(2.0, doublings));
+        const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(1.5 / pixelsPerUnit / finest))));
+        auto [at, fresh] = made.try_emplace(doublings);
+        if (fresh) at->second = chartTemplate(finest * std::pow(2.0, doublings));
         return at->second;
     };
     for (std::size_t k = levels.size(); k-- > 0;) {
@@ -976,9 +978,9 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     if (!location.found) return location;
     // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its
     // bars and diamond then match the chart mirrored or turned better than the chart itself.
-    const std::vector<TemplatePoint>& fine = location.chartHeight >= 2.0 / 0.006
-                                                 ? templateFor(1.5 / 0.006)
-                                                 : templates.try_emplace(-1, chartTemplate(2.0 / location.chartHeight)).first->second;
+    const std::vector<TemplatePoint>& fine = location.chartHeight >= 2.0 / finest
+                                                 ? templateFor(1.5 / finest)
+                                                 : made.try_emplace(-1, chartTemplate(2.0 / location.chartHeight)).first->second;
     const double straight = poseCorrelation(full, pose, fine, 0);
     if (poseCorrelation(full, pose, fine, 1) >= straight - 0.02 || poseCorrelation(full, pose, fine, 2) >= straight - 0.02) {
         location.found = false;
@@ -1008,16 +1010,21 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
 }  // namespace
 
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
-    return locate(PictureSource::of(picture), wedgeNames);
+    return locate(PictureSource::of(picture), wedgeNames, SearchEffort{});
 }
 
 ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
                           const std::vector<std::string>& wedgeNames) {
-    return locate(PictureSource::of(red, green, blue), wedgeNames);
+    return locate(PictureSource::of(red, green, blue), wedgeNames, SearchEffort{});
 }
 
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames) {
-    return locate(picture, wedgeNames);
+    return locate(picture, wedgeNames, SearchEffort{});
+}
+
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
+                          const SearchEffort& effort) {
+    return locate(picture, wedgeNames, effort);
 }
 
 }  // namespace lumik::chart

@@ -123,6 +123,19 @@ ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const By
                           const std::vector<std::string>& wedgeNames);
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames);
 
+// How finely the search looks: the spacing of the templates it correlates with the picture (chart
+// units) and the coarse search's steps. The product always searches with these; a sparser search walks
+// the same code in a fraction of the time (the fuzz harness's runs must cost milliseconds) and may miss
+// charts the product finds.
+struct SearchEffort {
+    double coarseStep = 0.04;   // the coarse search's template, tried at every position, scale and angle
+    double finestStep = 0.006;  // the finest of the climb's and of the mirror check's templates
+    int positionStep = 2;       // pixels of the coarse level between the positions tried
+    double scaleFactor = 1.06;  // from one chart size tried to the next
+};
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
+                          const SearchEffort& effort);
+
 // The box of one wedge for a known pose, without looking at the picture beyond its size; the box
 // starts extraBefore (chart units) further before the wide end than the usual margin.
 WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, double extraBefore = 0);
