@@ -9,7 +9,7 @@ set -uo pipefail
 build=${1:?usage: fuzz.sh BUILD}
 seconds=${FUZZ_SECONDS:-60}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-harnesses=(${FUZZ_HARNESSES:-bmp jpeg photo trim measure parsers})
+harnesses=(${FUZZ_HARNESSES:-bmp jpeg photo trim measure parsers chart})
 summary=()
 found=0
 

@@ -79,6 +79,9 @@ Catalogue makeEnglish() {
     set(K::chartNoteUnconfirmed, "the lines in the box do not look like this wedge");
     set(K::chartNoteInverted, "the cut must be turned upside down");
     set(K::chartNoteCramped, "another mark stands too close to the wide end");
+    set(K::chartShapeTooSmall, "The picture is too small to hold a chart that can be read; it was not searched");
+    set(K::chartShapeTooWide, "The picture is far wider than any photograph of the chart; it was not searched");
+    set(K::chartShapeTooTall, "The picture is too narrow for its height to show the chart; it was not searched");
     set(K::chartHeadline, "chart height %1 px, framing %2, rotation %3 degrees");
     set(K::chartNoteRecut, "the drag's cut stopped with an error; cut along the wedge's axis instead");
     set(K::chartNotMeasured, "not measured");

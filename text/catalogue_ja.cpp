@@ -83,6 +83,9 @@ Catalogue makeJapanese() {
     set(K::chartNoteUnconfirmed, "枠の中の線がこのくさびのものに見えません");
     set(K::chartNoteInverted, "切り出しを上下反転する必要があります");
     set(K::chartNoteCramped, "くさびの太い端の近くに別の印があります");
+    set(K::chartShapeTooSmall, "画像が小さすぎて、読み取れるチャートを写せません。検索しませんでした");
+    set(K::chartShapeTooWide, "画像がチャートの写真としては横に長すぎます。検索しませんでした");
+    set(K::chartShapeTooTall, "画像が高さに比べて狭すぎて、チャートを写せません。検索しませんでした");
     set(K::chartHeadline, "チャートの高さ %1 px、フレーミング %2、回転 %3 度");
     set(K::chartNoteRecut, "ドラッグの切り出しがエラーで止まったため、くさびの軸に沿って切り出しました");
     set(K::chartNotMeasured, "測定なし");

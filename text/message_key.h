@@ -25,7 +25,8 @@ namespace lumik {
     X(chartFindWedges) X(chartMeasureAll) X(chartResultsCaption) X(chartSummary) X(chartColumnWedge) \
     X(chartColumnLines) X(chartColumnDirection) X(chartColumnValue) X(chartColumnFlags) X(chartColumnNotes) \
     X(chartCopy) X(chartSaveCsv) X(chartCsvTitle) X(chartCsvFilter) X(chartCsvNotSaved) \
-    X(chartResultsStale) X(chartNoteRecut) X(chartNoteAxisCut) \
+    X(chartResultsStale) X(chartNoteRecut) X(chartNoteAxisCut) X(chartShapeTooSmall) X(chartShapeTooWide) \
+    X(chartShapeTooTall) \
     X(statusWaiting) X(statusAcquiring) X(statusAcquired) X(statusAnalyzing) X(statusMeasured) \
     X(resultLinesUnit) X(resultAllResolvedBefore) X(resultAllResolvedAfter) X(resultNoBottom) \
     X(resultBottomMissing) X(resultIncapable) \

@@ -12,6 +12,17 @@ namespace {
 
 constexpr double degree = std::numbers::pi / 180.0;
 
+// The templates cover the chart's middle, where its marks are; further out lies mostly paper.
+constexpr double templateHalfWidth = 0.47;
+constexpr double templateHalfHeight = 0.42;
+// The coarse search scores a position only when this share of its template lands inside the picture.
+constexpr double coarseLeastInside = 0.55;
+// The coarse search runs on the first level of the pyramid whose short side is below this.
+constexpr int coarseSide = 96;
+// It looks at every position of that level: a level holding more pixels than a 3:1 frame there is
+// halved again, so that a long, narrow picture is never searched at (nearly) full size.
+constexpr long coarsePixels = 3L * coarseSide * coarseSide;
+
 // Bilinear between pixel centres, (x, y) in pixel units with pixel (0, 0) covering [0, 1)^2; the
 // edge pixels continue beyond the picture.
 template <class Picture>
@@ -143,8 +154,8 @@ std::vector<TemplatePoint> chartTemplate(double step) {
     const ChartModel& model = chartModel();
     std::vector<TemplatePoint> points;
     const int sub = 5;
-    for (double v = -0.42; v <= 0.42 + 1e-9; v += step) {
-        for (double u = -0.47; u <= 0.47 + 1e-9; u += step) {
+    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) {
+        for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) {
             int black = 0;
             for (int j = 0; j < sub; ++j)
                 for (int i = 0; i < sub; ++i)
@@ -220,10 +231,10 @@ Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& poi
     return pose;
 }
 
-// Every position (every second pixel), scale and angle on the smallest level, with the template's
-// points rounded to whole pixels for each scale and angle; the hill climbing refines the best.
-Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
-    const std::vector<TemplatePoint> points = chartTemplate(0.04);
+// Every position (every second pixel for the product), scale and angle on the smallest level, with
+// the template's points rounded to whole pixels for each scale and angle; the climbing refines the best.
+Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, double& bestScore) {
+    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
     const std::size_t count = points.size();
     std::vector<int> dx(count), dy(count);
     std::vector<std::ptrdiff_t> offsets(count);
@@ -236,8 +247,8 @@ Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
     bestScore = -2;
     const int x0 = static_cast<int>(0.15 * coarse.width), x1 = static_cast<int>(0.85 * coarse.width);
     const int y0 = static_cast<int>(0.15 * coarse.height), y1 = static_cast<int>(0.85 * coarse.height);
-    const double least = 0.55 * static_cast<double>(count);
-    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= 1.06) {
+    const double least = coarseLeastInside * static_cast<double>(count);
+    for (double scale = 0.6 * coarse.height; scale <= 1.45 * coarse.height; scale *= effort.scaleFactor) {
         for (double angle : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
             const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
             int lowX = 0, highX = 0, lowY = 0, highY = 0;
@@ -250,8 +261,8 @@ Similarity coarseSearch(const GreyImage& coarse, double& bestScore) {
                 highY = std::max(highY, dy[i]);
                 offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
             }
-            for (int y = y0; y <= y1; y += 2) {
-                for (int x = x0; x <= x1; x += 2) {
+            for (int y = y0; y <= y1; y += effort.positionStep) {
+                for (int x = x0; x <= x1; x += effort.positionStep) {
                     double st = 0, sf = 0, stt = 0, sff = 0, stf = 0, n = 0;
                     if (x + lowX >= 1 && x + highX <= coarse.width - 2 && y + lowY >= 1 && y + highY <= coarse.height - 2) {
                         // The whole template lands inside.
@@ -829,16 +840,58 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
 
 namespace {
 
+// The shapes a photograph of a readable chart can have: the chart is 16:9 at its widest, turned by up
+// to largestTurn and framed so that its height is leastFraming to largestFraming of the picture's.
+constexpr double chartAspect = 16.0 / 9.0;  // the chart's sheet, width over height
+constexpr double largestTurn = 10 * degree;  // a chart turned further is no longer photographed level
+constexpr double leastFraming = 0.3;  // a chart smaller in its frame than this is too far away to read
+constexpr double largestFraming = 1.3;  // a chart larger than this shows too little of itself to be found
+// The 5-line wedges start at 100 LW/PH: a line a pixel wide on a chart 100 pixels high, so no smaller
+// chart resolves even its widest lines (the smallest rendering lumik chart reads a value from is 104).
+constexpr double smallestReadableChart = 100;
+// The share of a chart's height that a picture's width must show: the coarse search's least share of
+// its template, across the template's width.
+constexpr double leastShownWidth = 2 * templateHalfWidth * coarseLeastInside;
+
+// The widest frame, width over height: the largest chart, turned as far as it may be, whose outline
+// still fills the least framing of the frame's width.
+double widestFrame() {
+    return largestFraming * (chartAspect * std::cos(largestTurn) + std::sin(largestTurn)) / leastFraming;
+}
+
+// The tallest frame, height over width: the least framed chart whose middle just fills the width the
+// coarse search needs.
+constexpr double tallestFrame = 1.0 / (leastFraming * leastShownWidth);
+
+}  // namespace
+
+ShapeRefusal shapeRefusal(int width, int height) {
+    // The smallest readable chart at its largest framing, and the part of it the search must see.
+    if (height < smallestReadableChart / largestFraming || width < smallestReadableChart * leastShownWidth) {
+        return ShapeRefusal::tooSmall;
+    }
+    if (width > widestFrame() * height) return ShapeRefusal::tooWide;
+    if (height > tallestFrame * width) return ShapeRefusal::tooTall;
+    return ShapeRefusal::none;
+}
+
+namespace {
+
 // Pictures up to this height are kept whole as a level of the pyramid; the levels of larger ones
 // start where the height falls to it, and their full resolution is read where it is needed.
 constexpr int keptHeight = 1100;
 
-ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames) {
+ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
+                     const SearchEffort& effort) {
     ChartLocation location;
-    if (source.width < 32 || source.height < 32) return location;
-    // The pyramid: level k is 2^k times smaller. Its last level is the first below 96 pixels a side.
+    location.refusal = shapeRefusal(source.width, source.height);
+    if (location.refusal != ShapeRefusal::none) return location;
+    // The pyramid: level k is 2^k times smaller. Its last level, where the coarse search runs, is the
+    // first whose short side is below coarseSide, halved further while it holds more than
+    // coarsePixels (only frames longer than 3:1 are; the refused shapes keep them short).
     int last = 0;
-    while ((source.height >> last) >= 96 && (source.width >> last) >= 96) ++last;
+    while ((source.height >> last) >= coarseSide && (source.width >> last) >= coarseSide) ++last;
+    while (static_cast<long>(source.width >> last) * (source.height >> last) > coarsePixels) ++last;
     int first = 0;
     while (first < last && (source.height >> first) > keptHeight) ++first;
     std::vector<GreyImage> levels(static_cast<std::size_t>(last) + 1);
@@ -855,18 +908,19 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     // Coarse: every position, scale and angle on the smallest level.
     const GreyImage& coarse = levels.back();
     double bestScore = -2;
-    Similarity best = coarseSearch(coarse, bestScore);
+    Similarity best = coarseSearch(coarse, effort, bestScore);
     if (bestScore < 0.3) return location;
     // Refine level by level towards the full picture, up to a chart of about 200 pixels or the
     // finest level kept.
     double score = bestScore;
-    // The climb's template has a point every 1.5 pixels or so, at least every 0.006 of the chart: its
-    // spacing is 0.006 times a power of two, so that the levels share the templates made.
-    std::map<int, std::vector<TemplatePoint>> templates;
+    // The climb's template has a point every 1.5 pixels or so, at least every finestStep of the chart
+    // (0.006): its spacing is finestStep times a power of two, so that the levels share the templates made.
+    const double finest = effort.finestStep;
+    std::map<int, std::vector<TemplatePoint>> made;
     auto templateFor = [&](double pixelsPerUnit) -> const std::vector<TemplatePoint>& {
-        const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(1.5 / pixelsPerUnit / 0.006))));
-        auto [at, made] = templates.try_emplace(doublings);
-        if (made) at->second = chartTemplate(0.006 * std::pow(2.0, doublings));
+        const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(1.5 / pixelsPerUnit / finest))));
+        auto [at, fresh] = made.try_emplace(doublings);
+        if (fresh) at->second = chartTemplate(finest * std::pow(2.0, doublings));
         return at->second;
     };
     for (std::size_t k = levels.size(); k-- > 0;) {
@@ -924,9 +978,9 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     if (!location.found) return location;
     // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its
     // bars and diamond then match the chart mirrored or turned better than the chart itself.
-    const std::vector<TemplatePoint>& fine = location.chartHeight >= 2.0 / 0.006
-                                                 ? templateFor(1.5 / 0.006)
-                                                 : templates.try_emplace(-1, chartTemplate(2.0 / location.chartHeight)).first->second;
+    const std::vector<TemplatePoint>& fine = location.chartHeight >= 2.0 / finest
+                                                 ? templateFor(1.5 / finest)
+                                                 : made.try_emplace(-1, chartTemplate(2.0 / location.chartHeight)).first->second;
     const double straight = poseCorrelation(full, pose, fine, 0);
     if (poseCorrelation(full, pose, fine, 1) >= straight - 0.02 || poseCorrelation(full, pose, fine, 2) >= straight - 0.02) {
         location.found = false;
@@ -956,16 +1010,21 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
 }  // namespace
 
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
-    return locate(PictureSource::of(picture), wedgeNames);
+    return locate(PictureSource::of(picture), wedgeNames, SearchEffort{});
 }
 
 ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
                           const std::vector<std::string>& wedgeNames) {
-    return locate(PictureSource::of(red, green, blue), wedgeNames);
+    return locate(PictureSource::of(red, green, blue), wedgeNames, SearchEffort{});
 }
 
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames) {
-    return locate(picture, wedgeNames);
+    return locate(picture, wedgeNames, SearchEffort{});
+}
+
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
+                          const SearchEffort& effort) {
+    return locate(picture, wedgeNames, effort);
 }
 
 }  // namespace lumik::chart

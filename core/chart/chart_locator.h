@@ -90,8 +90,21 @@ struct WedgeBox {
                                         // right, narrow end right, narrow end left
 };
 
+// Why a picture was given up before the chart was searched for: no photograph of a chart that can be
+// read has its shape, and searching it would only cost time.
+enum class ShapeRefusal {
+    none,
+    tooSmall,  // too low or too narrow to hold the smallest chart a value can be read from
+    tooWide,   // wider than any frame a chart photograph has
+    tooTall,   // too narrow for its height to show the chart's middle at the least framing
+};
+
+// The refusal a picture of this size gets, judged by its size alone.
+ShapeRefusal shapeRefusal(int width, int height);
+
 struct ChartLocation {
     bool found = false;
+    ShapeRefusal refusal = ShapeRefusal::none;  // not none: the picture was not searched
     Pose pose;
     double chartHeight = 0;  // pixels, along the chart's vertical centre line
     double rotation = 0;     // degrees, clockwise
@@ -102,12 +115,26 @@ struct ChartLocation {
 };
 
 // Locates the chart and the named wedges (the model's names: V5 ... D9, TL-N5 ...). A picture that
-// shows no chart gives found = false and no wedges.
+// shows no chart gives found = false and no wedges; one whose shape shapeRefusal refuses is not
+// searched, and says why in `refusal`.
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames);
 // The same for colour planes (or the one plane of a grey photograph three times).
 ChartLocation locateChart(const BytePlane& red, const BytePlane& green, const BytePlane& blue,
                           const std::vector<std::string>& wedgeNames);
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames);
+
+// How finely the search looks: the spacing of the templates it correlates with the picture (chart
+// units) and the coarse search's steps. The product always searches with these; a sparser search walks
+// the same code in a fraction of the time (the fuzz harness's runs must cost milliseconds) and may miss
+// charts the product finds.
+struct SearchEffort {
+    double coarseStep = 0.04;   // the coarse search's template, tried at every position, scale and angle
+    double finestStep = 0.006;  // the finest of the climb's and of the mirror check's templates
+    int positionStep = 2;       // pixels of the coarse level between the positions tried
+    double scaleFactor = 1.06;  // from one chart size tried to the next
+};
+ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
+                          const SearchEffort& effort);
 
 // The box of one wedge for a known pose, without looking at the picture beyond its size; the box
 // starts extraBefore (chart units) further before the wide end than the usual margin.

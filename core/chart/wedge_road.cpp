@@ -20,6 +20,20 @@
 
 namespace lumik::chart {
 
+MessageKey shapeRefusalMessage(ShapeRefusal refusal) {
+    switch (refusal) {
+        case ShapeRefusal::tooSmall:
+            return MessageKey::chartShapeTooSmall;
+        case ShapeRefusal::tooWide:
+            return MessageKey::chartShapeTooWide;
+        case ShapeRefusal::tooTall:
+            return MessageKey::chartShapeTooTall;
+        case ShapeRefusal::none:
+            break;
+    }
+    return MessageKey::chartNotFound;
+}
+
 WedgeVerdict wedgeVerdict(const WedgeBox& box) {
     WedgeVerdict verdict;
     for (WedgeNote note : box.notes) {

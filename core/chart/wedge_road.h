@@ -16,6 +16,9 @@
 
 namespace lumik::chart {
 
+// The text that says why a picture was not searched for the chart: chartNotFound when it was.
+MessageKey shapeRefusalMessage(ShapeRefusal refusal);
+
 // Whether a located wedge's drag (upright or 45 degrees) can be cut and measured, and why not. The
 // drag's cut never turns the picture over, so a wedge that needs that is not measured that way.
 struct WedgeVerdict {

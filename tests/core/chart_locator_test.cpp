@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/wedge_road.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/mapped_picture.h"
 #include "tests/support/bmp_builder.h"
@@ -205,6 +206,85 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"bar_against_the_first_rows", -0.02, -0.0045, 0.0008, 0.02, false},
                       MarkCase{"mark_before_the_wide_end", -0.02, -0.0065, -0.03, 0.0, true}),
     [](const ::testing::TestParamInfo<MarkCase>& mark) { return std::string(mark.param.name); });
+
+// Shapes judged before any search. The refused pictures have no pixels at all: a shape that is
+// refused must be judged by its size alone, and one that reached the search would fault on the first
+// pixel it read.
+struct ShapeCase {
+    const char* name;
+    int width;
+    int height;
+    chart::ShapeRefusal refusal;
+    MessageKey message;  // what the command line and the windows say about it
+};
+
+class PictureShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PictureShape, IsRefusedUnsearchedOnlyWhenNoReadableChartFits) {
+    const ShapeCase& c = GetParam();
+    EXPECT_EQ(chart::shapeRefusal(c.width, c.height), c.refusal) << c.name;
+    EXPECT_EQ(chart::shapeRefusalMessage(c.refusal), c.message) << c.name;
+    if (c.refusal == chart::ShapeRefusal::none) return;
+    const chart::PictureSource noPixels = chart::PictureSource::interleaved(nullptr, 0, c.width, c.height, 1, 0, 0, 0);
+    const chart::ChartLocation location = chart::locateChart(noPixels, centralNames());
+    EXPECT_EQ(location.refusal, c.refusal) << c.name;
+    EXPECT_FALSE(location.found) << c.name;
+    EXPECT_TRUE(location.wedges.empty()) << c.name;
+}
+
+using Refusal = chart::ShapeRefusal;
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PictureShape,
+    ::testing::Values(ShapeCase{"strip_32767x95", 32767, 95, Refusal::tooWide, MessageKey::chartShapeTooWide},
+                      ShapeCase{"strip_8000x95", 8000, 95, Refusal::tooWide, MessageKey::chartShapeTooWide},
+                      ShapeCase{"strip_3072x40", 3072, 40, Refusal::tooSmall, MessageKey::chartShapeTooSmall},
+                      ShapeCase{"panorama_9_to_1", 1800, 200, Refusal::tooWide, MessageKey::chartShapeTooWide},
+                      ShapeCase{"column_95x32767", 95, 32767, Refusal::tooTall, MessageKey::chartShapeTooTall},
+                      ShapeCase{"column_7_to_1", 300, 2100, Refusal::tooTall, MessageKey::chartShapeTooTall},
+                      ShapeCase{"lower_than_the_smallest_chart_framed_large", 114, 76, Refusal::tooSmall, MessageKey::chartShapeTooSmall},
+                      ShapeCase{"narrower_than_the_smallest_chart_middle", 51, 200, Refusal::tooSmall, MessageKey::chartShapeTooSmall},
+                      ShapeCase{"one_pixel", 1, 1, Refusal::tooSmall, MessageKey::chartShapeTooSmall},
+                      // A chart filling 30 % of a 4:3 or a 3:2 frame, of a turned phone's 9:16, the
+                      // largest chart turned by 10 degrees in a frame it fills 30 % of, the smallest
+                      // readable chart framed at 130 %, and the middle of the least framed chart in a
+                      // frame just wide enough for it.
+                      ShapeCase{"four_three", 4000, 3000, Refusal::none, MessageKey::chartNotFound},
+                      ShapeCase{"three_two", 6000, 4000, Refusal::none, MessageKey::chartNotFound},
+                      ShapeCase{"portrait_nine_sixteen", 1080, 1920, Refusal::none, MessageKey::chartNotFound},
+                      ShapeCase{"panorama_8_to_1", 1600, 200, Refusal::none, MessageKey::chartNotFound},
+                      ShapeCase{"smallest_readable_chart_framed_large", 116, 77, Refusal::none, MessageKey::chartNotFound},
+                      ShapeCase{"column_6_to_1", 300, 1800, Refusal::none, MessageKey::chartNotFound}),
+    [](const ::testing::TestParamInfo<ShapeCase>& shape) { return std::string(shape.param.name); });
+
+// Charts in frames of every accepted kind are still found, at the height they were drawn with: wide
+// panoramas (the widest search a level of their own below 96 rows), a tall frame showing the chart's
+// middle, and the smallest chart a value is read from.
+class AcceptedShape : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(AcceptedShape, StillHoldsAChartThatIsFound) {
+    const SceneCase& c = GetParam();
+    ChartScene scene = ChartScene::framed(c.width, c.height, c.fill);
+    scene.rotation = c.rotation;
+    scene.blurSigma = c.blur;
+    scene.noiseSigma = c.noise;
+    const RenderedChart rendered = renderChart(scene);
+    const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
+    EXPECT_EQ(location.refusal, chart::ShapeRefusal::none) << c.name;
+    ASSERT_TRUE(location.found) << c.name;
+    EXPECT_NEAR(location.chartHeight, scene.chartHeight, 0.01 * scene.chartHeight) << c.name;
+    EXPECT_NEAR(location.rotation, c.rotation, 0.2) << c.name;
+    EXPECT_EQ(location.wedges.size(), 6u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, AcceptedShape,
+    ::testing::Values(SceneCase{"four_three", 480, 360, 0.65, 1, 0, 0.8, 1, 0, 0, 0},
+                      SceneCase{"panorama_2_to_1", 960, 480, 0.9, -2, 0, 0.8, 1, 0, 0, 0},
+                      SceneCase{"panorama_8_to_1", 1600, 200, 1.0, 1, 0, 0.8, 1, 0, 0, 0},
+                      SceneCase{"strip_5_to_1_below_96_rows", 480, 95, 1.2, 0, 0, 0.5, 1, 0, 0, 0},
+                      SceneCase{"portrait_chart_middle", 240, 400, 1.0, 0, 0, 0.8, 1, 0, 0, 0},
+                      SceneCase{"smallest_readable_chart", 156, 104, 1.0, 0, 0, 0.5, 1, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
 
 // A cross's arm read to its narrow end gives the arm's top frequency; the central wedges' scale
 // would read it twice too high. The central entries keep their values.
