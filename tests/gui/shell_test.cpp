@@ -350,7 +350,8 @@ private slots:
         {
             ProgramRun first;
             first.main->showNormal();
-            first.main->setGeometry(60, 70, 900, 700);
+            // A place that fits the screen (the test screen is small); one that does not is fitted.
+            first.main->setGeometry(60, 70, 600, 500);
             QCoreApplication::processEvents();
             left = first.main->geometry();
             first.main->shutDown();

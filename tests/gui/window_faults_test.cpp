@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -406,6 +407,53 @@ private slots:
         form.setStatus(MessageKey::statusProvenance);
         QCOMPARE(form.Label11->text(), QStringLiteral("Settings read from the trimming record"));
         QVERIFY(form.Label11->heightForWidth(form.Label11->contentsRect().width()) <= form.Label11->contentsRect().height());
+    }
+
+    // A saved place is kept when it fits the screen; one larger than the screen, or partly off it,
+    // comes back no larger than the screen's free room and wholly inside it.
+    void aSavedPlaceIsFittedToTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1920, 1040);
+        QTest::newRow("fits") << QRect(100, 50, 900, 700) << QRect(100, 50, 900, 700);
+        QTest::newRow("grown past the screen") << QRect(300, 200, 1996, 1078) << screen;
+        QTest::newRow("too wide, placed low") << QRect(-40, 500, 2400, 400) << QRect(0, 500, 1920, 400);
+        QTest::newRow("off to the lower right") << QRect(1500, 900, 800, 600) << QRect(1120, 440, 800, 600);
+        QTest::newRow("above the top") << QRect(200, -300, 800, 600) << QRect(200, 0, 800, 600);
+    }
+    void aSavedPlaceIsFittedToTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, fitted);
+        QCOMPARE(gui::fittedToScreen(frame, QRect(0, 0, 1920, 1040)), fitted);
+        // On a screen that does not start at the origin.
+        QCOMPARE(gui::fittedToScreen(frame.translated(1920, 0), QRect(1920, 0, 1920, 1040)), fitted.translated(1920, 0));
+    }
+
+    // The next start after the main window was left larger than the screen opens it whole on the
+    // screen (the test screen's free room is whatever the platform gives).
+    void aSavedPlaceLargerThanTheScreenOpensOnIt() {
+        forgetRemembered();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            ProgramRun first;
+            first.main->showNormal();
+            first.main->setMinimumSize(0, 0);
+            first.main->setGeometry(QRect(available.topLeft() + QPoint(120, 90), available.size() + QSize(200, 150)));
+            QCoreApplication::processEvents();
+            QVERIFY(!available.contains(first.main->frameGeometry()));
+            first.main->shutDown();
+        }
+        ProgramRun second;
+        second.main->hide();
+        second.main->showAtRememberedPlace();
+        QCoreApplication::processEvents();
+        QVERIFY2(available.contains(second.main->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(second.main->frameGeometry().x())
+                                .arg(second.main->frameGeometry().y())
+                                .arg(second.main->frameGeometry().width())
+                                .arg(second.main->frameGeometry().height())));
+        forgetRemembered();
     }
 
     // The first open dialog of all starts in the user's pictures folder.
