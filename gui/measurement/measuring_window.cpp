@@ -363,10 +363,12 @@ void Form1::executeMeasurement() {
         placeBesideMainWindow(evidenceView_);
     }
     // The window says whose evidence it shows.
+    const QString heading = evidenceHeading();
     evidenceView_->setWindowTitle(qtText(session_.catalogue, MessageKey::evidenceCaption) + QStringLiteral(" - ") +
-                                  evidenceHeading());
-    evidenceView_->showPlot(
-        report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture), session_.catalogue));
+                                  heading);
+    evidenceView_->showPlot(report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture),
+                                                     session_.catalogue, heading),
+                            heading);
 }
 
 QString Form1::evidenceHeading() const {
@@ -433,8 +435,10 @@ void Form1::saveEvidence() {
     // The plot under the chosen name, the rows beside it as .csv.
     std::filesystem::path base = chosen.left(chosen.size() - suffix.size() - 1).toStdString();
     std::string problem;
+    // The saved plot carries the same title as the one in the window: a PNG passed on must still say
+    // whose evidence it is.
     if (!report::saveEvidence(evidence_, report::pictureLuminance(session_.picture), c, base.string() + ".csv",
-                              base.string() + ".png", problem)) {
+                              base.string() + ".png", problem, evidenceView_->plotTitle().toStdString())) {
         host_.dialogs.diagnose("saving the evidence failed: " + problem);
         dialogs_.message(this, qtText(c, MessageKey::msgNotSaved));
     }

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "gui/trimming/selection_handles.h"
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
+#include "report/evidence_plot.h"
 #include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/chart_renderer.h"
@@ -454,6 +456,70 @@ private slots:
                                 .arg(second.main->frameGeometry().width())
                                 .arg(second.main->frameGeometry().height())));
         forgetRemembered();
+    }
+
+    // The evidence plot says whose it is in a title line, in its window and in the saved PNG alike,
+    // and the labels of the marked rows stay off the curves: inside the chart the only red is the
+    // limit line itself.
+    void theEvidencePlotIsTitledAndItsLabelsStayOffTheCurves() {
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        click(form.Command3);
+        QVERIFY(run.session.measure.resolutionShown);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        const QImage plot = view->plot().convertToFormat(QImage::Format_RGB32);
+        const Evidence& evidence = form.evidence();
+        QVERIFY(evidence.limitRow > 0);
+        const report::EvidenceLayout layout = report::evidenceLayout(
+            run.session.picture.lastRow + 1, run.session.picture.lastColumn + 1, evidence.flags.size(), true);
+        QCOMPARE(plot.height(), layout.height);
+        QVERIFY(!layout.title.isEmpty());
+        int titleInk = 0;
+        for (int y = static_cast<int>(layout.title.top()); y < static_cast<int>(layout.title.bottom()); ++y) {
+            for (int x = 0; x < plot.width(); ++x) {
+                titleInk += qGray(plot.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        QVERIFY(titleInk > 0);
+        const double limitX = layout.x(evidence.limitRow);
+        int strayRed = 0;
+        const QRect chart = layout.chart.toRect().adjusted(2, 2, -2, -2);
+        for (int y = chart.top(); y <= chart.bottom(); ++y) {
+            for (int x = chart.left(); x <= chart.right(); ++x) {
+                const QColor c = plot.pixelColor(x, y);
+                const bool red = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                strayRed += red && std::abs(x - limitX) > 2.5 ? 1 : 0;
+            }
+        }
+        QCOMPARE(strayRed, 0);
+
+        run.dialogs.saveAnswer = qt(run.file("evidence.png"));
+        form.saveEvidenceAction->trigger();
+        const QImage saved(qt(run.file("evidence.png")));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), plot);
+    }
+
+    // The evidence plot fills its window, whole and in its proportions, as the window is made smaller
+    // or larger.
+    void theEvidencePlotScalesWithItsWindow() {
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        const QSize plot = view->plot().size();
+        QSize shown[2];
+        const QSize windows[2] = {QSize(420, 300), QSize(760, 560)};
+        for (int i = 0; i < 2; ++i) {
+            view->resize(windows[i]);
+            QCoreApplication::processEvents();
+            shown[i] = view->plotLabel->pixmap().deviceIndependentSize().toSize();
+            QVERIFY(shown[i].width() <= view->width() && shown[i].height() <= view->height());
+            QVERIFY(std::abs(shown[i].width() * plot.height() - shown[i].height() * plot.width()) <=
+                    plot.width() + plot.height());
+        }
+        QVERIFY(shown[1].width() > shown[0].width());
     }
 
     // The first open dialog of all starts in the user's pictures folder.
