@@ -28,6 +28,7 @@
 #include "gui/chart/results_window.h"
 #include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
+#include "gui/shell/progress_dialog.h"
 #include "gui/shell/remembered.h"
 #include "gui/trimming/selection_handles.h"
 #include "gui/trimming/trimming_window.h"
@@ -456,6 +457,44 @@ private slots:
                                 .arg(second.main->frameGeometry().width())
                                 .arg(second.main->frameGeometry().height())));
         forgetRemembered();
+    }
+
+    // The progress dialog offers Cancel whenever Esc would stop something, also while a photograph
+    // loads, and a click on it asks exactly what Esc asks: the running loop to stop between two rows,
+    // or the loading to be given up.
+    void cancelIsOfferedAndAsksWhatEscAsks_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("a measurement running") << false;
+        QTest::newRow("a photograph loading") << true;
+    }
+    void cancelIsOfferedAndAsksWhatEscAsks() {
+        QFETCH(bool, loading);
+        for (const bool byClick : {false, true}) {
+            ProgramRun run;
+            gui::Form4& dialog = run.main->progressDialog();
+            run.session.shell.operationRunning = true;
+            if (loading) {
+                dialog.enterLoadingMode();
+            }
+            dialog.showModeless();
+            QVERIFY(dialog.Command1->isVisible());
+            QCOMPARE(dialog.Label3->isVisible(), loading);
+            QVERIFY(!dialog.Command1->geometry().intersects(dialog.Label3->geometry()) || !loading);
+            QVERIFY(dialog.rect().contains(dialog.Command1->geometry()));
+            int givenUp = 0;
+            connect(&dialog, &gui::Form4::loadingCancelRequested, &dialog, [&givenUp] { ++givenUp; });
+            if (byClick) {
+                click(dialog.Command1);
+            } else {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+            QCOMPARE(run.session.shell.abortRequested, std::int16_t(loading ? 0 : 1));
+            QCOMPARE(givenUp, loading ? 1 : 0);
+            QVERIFY(dialog.isVisible());
+            run.session.shell.operationRunning = false;
+            dialog.leaveLoadingMode();
+            QVERIFY(dialog.Command1->isVisibleTo(&dialog));
+        }
     }
 
     // The evidence plot says whose it is in a title line, in its window and in the saved PNG alike,
