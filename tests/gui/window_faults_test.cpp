@@ -497,6 +497,50 @@ private slots:
         }
     }
 
+    // A refused photograph's message is the build's own, with the reason under it; the message
+    // follows what the file holds, not its name.
+    void aRefusedPhotographSaysWhy_data() {
+        QTest::addColumn<bool>("trimming");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("JPEG cut short") << true << "cut.jpg" << "cut jpeg" << "Aborted by JPEG file opening trouble"
+                                        << "the JPEG file ends before its picture data does";
+        QTest::newRow("text named .jpg") << true << "notes.jpg" << "text"
+                                         << "Only BMP, JPEG, PNG and TIFF photographs can be opened"
+                                         << "the file is not a BMP, JPEG, PNG or TIFF picture";
+        QTest::newRow("JPEG in the measuring window") << false << "photo.jpg" << "jpeg"
+                                                      << "This file is not a regular BMP file" << "not \"BM\"";
+    }
+    void aRefusedPhotographSaysWhy() {
+        QFETCH(bool, trimming);
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        ProgramRun run;
+        const std::string path = run.file(name.toStdString());
+        if (content == QLatin1String("text")) {
+            writeFile(path, {'n', 'o', 't', 'e', 's', '\n'});
+        } else {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(qt(path), "JPG", 95));
+            if (content == QLatin1String("cut jpeg")) {
+                std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+            }
+        }
+        if (trimming) {
+            openInTrimming(run, path);
+        } else {
+            openInMeasuring(run, path);
+        }
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        QCOMPARE(run.dialogs.messages.first(), message);
+        QVERIFY2(run.dialogs.reasons.first().contains(reason), qPrintable(run.dialogs.reasons.first()));
+    }
+
     // The evidence plot says whose it is in a title line, in its window and in the saved PNG alike,
     // and the labels of the marked rows stay off the curves: inside the chart the only red is the
     // limit line itself.
