@@ -541,6 +541,42 @@ private slots:
         QVERIFY2(run.dialogs.reasons.first().contains(reason), qPrintable(run.dialogs.reasons.first()));
     }
 
+    // The evidence window opens beside the main window where the screen has room, and never over the
+    // result label or Execute where it has not.
+    void theEvidenceWindowKeepsClearOfTheResultAndExecute_data() {
+        QTest::addColumn<bool>("roomBeside");
+        QTest::newRow("room beside the main window") << true;
+        QTest::newRow("the main window fills the screen") << false;
+    }
+    void theEvidenceWindowKeepsClearOfTheResultAndExecute() {
+        QFETCH(bool, roomBeside);
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        const QRect screen = run.main->screen()->availableGeometry();
+        run.main->showNormal();
+        run.main->setMinimumSize(0, 0);
+        run.main->setGeometry(roomBeside ? QRect(screen.topLeft(), QSize(screen.width() / 3, screen.height()))
+                                         : screen);
+        QCoreApplication::processEvents();
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr && view->isVisible());
+        QCoreApplication::processEvents();
+        const QRect evidence = view->frameGeometry();
+        for (const QWidget* control : {static_cast<QWidget*>(form.Command3), static_cast<QWidget*>(form.Label10)}) {
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!evidence.intersects(onScreen), qPrintable(control->objectName()));
+        }
+        const auto where = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(screen.contains(evidence), qPrintable(where(evidence) + QStringLiteral(" on ") + where(screen) +
+                                                         QStringLiteral(", main ") + where(run.main->frameGeometry())));
+        if (roomBeside) {
+            QVERIFY(evidence.left() > run.main->frameGeometry().right());
+        }
+    }
+
     // The evidence plot says whose it is in a title line, in its window and in the saved PNG alike,
     // and the labels of the marked rows stay off the curves: inside the chart the only red is the
     // limit line itself.
