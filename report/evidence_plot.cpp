@@ -21,6 +21,9 @@ QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static
 // The plot's frame, in pixels.
 constexpr int margin = 80;          // left and right, room for the axes' numbers
 constexpr int top = 16;
+constexpr int titleHeight = 24;     // the title line, when there is one
+constexpr int labelLine = 18;       // one label of a marked row
+constexpr int labelLines = 3;       // wedge top, limit row, wedge bottom: each on its own line
 constexpr int wedgeStripMost = 220;  // the turned wedge picture at most this high
 constexpr int gap = 14;
 constexpr int chartHeight = 300;
@@ -59,28 +62,39 @@ QImage turnedWedge(const LuminanceRows& luminance) {
     return image;
 }
 
-struct Frame {
-    int rows = 1;        // the picture's rows, along the plot
-    double left = margin;
-    double width = plotWidth - 2 * margin;
-    double x(double row) const { return left + width * (row + 0.5) / rows; }
-};
-
 }  // namespace
 
-QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue) {
-    Frame frame;
-    frame.rows = std::max(1, luminance.rows());
-    const int columns = std::max(1, luminance.columns());
+EvidenceLayout evidenceLayout(int rows, int columns, std::size_t flagCount, bool titled) {
+    EvidenceLayout layout;
+    layout.rows = std::max(1, rows);
+    const double width = plotWidth - 2 * margin;
     // The wedge keeps its proportions while it fits the strip.
     const int stripHeight =
-        std::clamp(static_cast<int>(std::lround(frame.width * columns / frame.rows)), 40, wedgeStripMost);
-    const int stripTop = top;
-    const int chartTop = stripTop + stripHeight + gap;
-    const int chartBottom = chartTop + chartHeight;
-    const int flagsTop = chartBottom + axisRoom;
-    const int flagRows = std::max<int>(1, static_cast<int>(evidence.flags.size()));
-    const int height = flagsTop + flagRows * flagLine + 10;
+        std::clamp(static_cast<int>(std::lround(width * std::max(1, columns) / layout.rows)), 40, wedgeStripMost);
+    if (titled) {
+        layout.title = QRectF(margin, top, width, titleHeight);
+    }
+    const int stripTop = top + (titled ? titleHeight + gap / 2 : 0);
+    // The labels of the marked rows get a band of their own between the wedge and the chart: written
+    // inside the chart they hid the curves where they matter most, at the limit row.
+    const int labelsTop = stripTop + stripHeight + gap / 2;
+    const int chartTop = labelsTop + labelLines * labelLine + gap / 2;
+    layout.strip = QRectF(margin, stripTop, width, stripHeight);
+    layout.labels = QRectF(margin, labelsTop, width, labelLines * labelLine);
+    layout.chart = QRectF(margin, chartTop, width, chartHeight);
+    layout.flagsTop = chartTop + chartHeight + axisRoom;
+    const int flagRows = std::max<int>(1, static_cast<int>(flagCount));
+    layout.height = static_cast<int>(layout.flagsTop) + flagRows * flagLine + 10;
+    return layout;
+}
+
+QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue,
+                        const QString& title) {
+    const EvidenceLayout frame = evidenceLayout(luminance.rows(), luminance.columns(), evidence.flags.size(),
+                                                !title.isEmpty());
+    const int columns = std::max(1, luminance.columns());
+    const int flagsTop = static_cast<int>(frame.flagsTop);
+    const int height = frame.height;
 
     QImage image(plotWidth, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -91,8 +105,19 @@ QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance
     painter.setFont(font);
     const QFontMetrics metrics(font);
 
+    // Whose evidence it is.
+    if (!title.isEmpty()) {
+        QFont heading = font;
+        heading.setBold(true);
+        painter.setFont(heading);
+        painter.setPen(Qt::black);
+        painter.drawText(frame.title, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(heading).elidedText(title, Qt::ElideMiddle, static_cast<int>(frame.title.width())));
+        painter.setFont(font);
+    }
+
     // The wedge.
-    const QRectF strip(frame.left, stripTop, frame.width, stripHeight);
+    const QRectF strip = frame.strip;
     if (luminance.rows() > 0 && luminance.columns() > 0) {
         painter.drawImage(strip, turnedWedge(luminance));
     }
@@ -107,7 +132,7 @@ QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance
         countMost = std::max<int>(countMost, row.lineCount);
         if (row.levelKnown) contrastMost = std::max(contrastMost, row.contrast);
     }
-    const QRectF chart(frame.left, chartTop, frame.width, chartHeight);
+    const QRectF chart = frame.chart;
     auto countY = [&](double count) { return chart.bottom() - chart.height() * count / countMost; };
     auto contrastY = [&](double contrast) { return chart.bottom() - chart.height() * contrast / contrastMost; };
     painter.drawRect(chart);
@@ -236,7 +261,7 @@ QImage drawEvidencePlot(const Evidence& evidence, const LuminanceRows& luminance
         const int textWidth = metrics.horizontalAdvance(label) + 8;
         double textLeft = x + 4;
         if (textLeft + textWidth > chart.right()) textLeft = x - 4 - textWidth;
-        const QRectF box(textLeft, chart.top() + 4 + lineOfLabel * 18, textWidth, 16);
+        const QRectF box(textLeft, frame.labels.top() + lineOfLabel * labelLine, textWidth, labelLine - 2);
         painter.fillRect(box, QColor(255, 255, 255, 220));
         painter.setPen(colour);
         painter.drawText(box, Qt::AlignCenter, label);
@@ -285,7 +310,8 @@ LuminanceRows pictureLuminance(const PictureState& picture) {
 }
 
 bool saveEvidence(const Evidence& evidence, const LuminanceRows& luminance, const Catalogue& catalogue,
-                  const std::string& csvPath, const std::string& plotPath, std::string& problem) {
+                  const std::string& csvPath, const std::string& plotPath, std::string& problem,
+                  const std::string& title) {
     {
         std::ofstream out(csvPath, std::ios::binary | std::ios::trunc);
         writeEvidenceCsv(out, evidence);
@@ -295,7 +321,7 @@ bool saveEvidence(const Evidence& evidence, const LuminanceRows& luminance, cons
             return false;
         }
     }
-    const QImage plot = drawEvidencePlot(evidence, luminance, catalogue);
+    const QImage plot = drawEvidencePlot(evidence, luminance, catalogue, QString::fromStdString(title));
     if (!plot.save(QString::fromStdString(plotPath), "PNG")) {
         problem = "cannot write " + plotPath;
         return false;

@@ -169,6 +169,15 @@ Catalogue makeEnglish() {
     set(K::chartPhotographLine, "Photograph: %1");
     set(K::detailReason, "Why: %1");
     set(K::evidenceHeading, "%1   %2   %3 lines   %4   height %5   %6   Lumik %7");
+    set(K::sessionSaveMenu, "Save session...");
+    set(K::sessionOpenMenu, "Open session...");
+    set(K::sessionSaveTitle, "Save the session");
+    set(K::sessionOpenTitle, "Open a session");
+    set(K::sessionFilter, "Lumik session(*.lumik)|*.lumik");
+    set(K::sessionUnreadable, "This file is not a Lumik session");
+    set(K::sessionPhotographMissing, "The photograph of this session is missing; its saved results are shown, read only");
+    set(K::sessionPhotographChanged, "The photograph of this session has changed since it was saved; its saved results are shown, read only");
+    set(K::sessionReadOnly, "saved results, read only");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

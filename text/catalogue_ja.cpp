@@ -172,6 +172,15 @@ Catalogue makeJapanese() {
     set(K::chartPhotographLine, "写真: %1");
     set(K::detailReason, "理由: %1");
     set(K::evidenceHeading, "%1   %2   %3本   %4   高さ %5   %6   Lumik %7");
+    set(K::sessionSaveMenu, "セッションを保存...");
+    set(K::sessionOpenMenu, "セッションを開く...");
+    set(K::sessionSaveTitle, "セッションを保存");
+    set(K::sessionOpenTitle, "セッションを開く");
+    set(K::sessionFilter, "Lumikセッション(*.lumik)|*.lumik");
+    set(K::sessionUnreadable, "このファイルはLumikのセッションではありません");
+    set(K::sessionPhotographMissing, "このセッションの写真が見つかりません。保存された結果を読み取り専用で表示します");
+    set(K::sessionPhotographChanged, "このセッションの写真は保存後に変更されています。保存された結果を読み取り専用で表示します");
+    set(K::sessionReadOnly, "保存された結果（読み取り専用）");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -39,7 +39,9 @@ namespace lumik {
     X(recentMenu) X(selectionMenu) X(selectionTitle) X(selectionFirstCorner) X(selectionOppositeCorner) \
     X(selectionUnit) X(helpTitle) X(helpSteps) \
     X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom) \
-    X(quitMenu) X(chartColumnPhotograph) X(chartPhotographLine) X(detailReason) X(evidenceHeading)
+    X(quitMenu) X(chartColumnPhotograph) X(chartPhotographLine) X(detailReason) X(evidenceHeading) \
+    X(sessionSaveMenu) X(sessionOpenMenu) X(sessionSaveTitle) X(sessionOpenTitle) X(sessionFilter) \
+    X(sessionUnreadable) X(sessionPhotographMissing) X(sessionPhotographChanged) X(sessionReadOnly)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

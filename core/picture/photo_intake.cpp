@@ -67,13 +67,9 @@ const char* photoKindName(PhotoKind kind) {
 }
 
 PhotoKind takenKind(const std::string& path) {
-    const PhotoKind kind = photoKind(path);
-    if (kind != PhotoKind::unknown) {
-        return kind;
-    }
-    // Only these two spellings are taken for JPEG; ".Jpg" or ".jpeg" go to the picture loader unchanged.
-    const std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    return ending == ".jpg" || ending == ".JPG" ? PhotoKind::jpeg : kind;
+    // The content alone decides: a file that merely ends in ".jpg" is no JPEG, and its message must
+    // say what it is (not a photograph Lumik reads), not that a JPEG went wrong.
+    return photoKind(path);
 }
 
 MessageKey conversionTrouble(PhotoKind kind) {

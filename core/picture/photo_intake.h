@@ -29,8 +29,8 @@ inline bool needsConversion(PhotoKind kind) {
     return kind == PhotoKind::jpeg || kind == PhotoKind::png || kind == PhotoKind::tiff;
 }
 
-// How the trimming window's open takes a photograph: by the kind of its content, and content of no
-// kind named ".jpg" or ".JPG" still as JPEG, whose intake then refuses it.
+// How the trimming window's open takes a photograph: by the kind of its content alone, whatever
+// its name says.
 PhotoKind takenKind(const std::string& path);
 
 // The message of a failed conversion of kind: "Aborted by JPEG file opening trouble" and its PNG and

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace lumik::gui {
@@ -12,22 +11,42 @@ EvidenceView::EvidenceView(const QString& caption, QWidget* parent) : QWidget(pa
     setWindowTitle(caption);
     plotLabel = new QLabel;
     plotLabel->setObjectName(QStringLiteral("plotLabel"));
-    plotLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    area_ = new QScrollArea(this);
-    area_->setWidget(plotLabel);
-    area_->setWidgetResizable(false);
+    plotLabel->setAlignment(Qt::AlignCenter);
+    // The label takes whatever room the window has; the plot is scaled into it, never the window
+    // sized by the plot.
+    plotLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    plotLabel->setMinimumSize(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area_);
+    layout->addWidget(plotLabel);
+    setStyleSheet(QStringLiteral("#evidenceView { background: white; }"));
     resize(900, 560);
 }
 
-void EvidenceView::showPlot(const QImage& plot) {
+void EvidenceView::showPlot(const QImage& plot, const QString& title) {
     plot_ = plot;
-    plotLabel->setPixmap(QPixmap::fromImage(plot));
-    plotLabel->resize(plotLabel->sizeHint());
+    title_ = title;
+    rescale();
     show();
     raise();
+}
+
+void EvidenceView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rescale();
+}
+
+void EvidenceView::rescale() {
+    if (plot_.isNull()) {
+        plotLabel->clear();
+        return;
+    }
+    // Drawn for the screen's own pixels, so that a plot on a high-density screen stays sharp.
+    const qreal ratio = devicePixelRatioF();
+    const QSize room = plotLabel->size() * ratio;
+    QPixmap shown = QPixmap::fromImage(plot_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    shown.setDevicePixelRatio(ratio);
+    plotLabel->setPixmap(shown);
 }
 
 }  // namespace lumik::gui

@@ -1,12 +1,13 @@
 // EvidenceView: the evidence plot of the last measurement in a window of its own beside the measuring
-// window, shown after Execute and redrawn with each measurement.
+// window, shown after Execute and redrawn with each measurement. The plot fills the window whole, in
+// its proportions, however the window is sized.
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
 
 namespace lumik::gui {
 
@@ -15,15 +16,20 @@ class EvidenceView : public QWidget {
 public:
     explicit EvidenceView(const QString& caption, QWidget* parent = nullptr);
 
-    // Shows the plot and brings the window up.
-    void showPlot(const QImage& plot);
+    // Shows the plot, headed by title (whose evidence it is), and brings the window up.
+    void showPlot(const QImage& plot, const QString& title = QString());
     const QImage& plot() const { return plot_; }
+    const QString& plotTitle() const { return title_; }
 
-    QLabel* plotLabel;
+    QLabel* plotLabel;  // the plot, scaled to the window
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QScrollArea* area_;
+    void rescale();
     QImage plot_;
+    QString title_;
 };
 
 }  // namespace lumik::gui

@@ -363,10 +363,12 @@ void Form1::executeMeasurement() {
         placeBesideMainWindow(evidenceView_);
     }
     // The window says whose evidence it shows.
+    const QString heading = evidenceHeading();
     evidenceView_->setWindowTitle(qtText(session_.catalogue, MessageKey::evidenceCaption) + QStringLiteral(" - ") +
-                                  evidenceHeading());
-    evidenceView_->showPlot(
-        report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture), session_.catalogue));
+                                  heading);
+    evidenceView_->showPlot(report::drawEvidencePlot(evidence_, report::pictureLuminance(session_.picture),
+                                                     session_.catalogue, heading),
+                            heading);
 }
 
 QString Form1::evidenceHeading() const {
@@ -380,8 +382,9 @@ QString Form1::evidenceHeading() const {
 }
 
 void Form1::placeBesideMainWindow(QWidget* window) const {
-    // Beside the main window where the screen has room, else over its right-hand part, away from the
-    // result and Execute on the left.
+    // Beside the main window where the screen has room, else over its right-hand part; never over the
+    // result and Execute, which the user reads and presses while the evidence is up. The plot scales,
+    // so a narrower window still shows it whole.
     const QWidget* main = this->window();
     const QScreen* screen = main->screen();
     if (screen == nullptr) {
@@ -389,12 +392,32 @@ void Form1::placeBesideMainWindow(QWidget* window) const {
     }
     const QRect room = screen->availableGeometry();
     const QRect frame = main->frameGeometry();
-    const QSize size = window->size().boundedTo(room.size());
-    int left = frame.right() + 1;
-    if (left + size.width() > room.right() + 1) {
-        left = std::max(room.left(), room.right() + 1 - size.width());
+    QRect controls;
+    for (const QWidget* control : {static_cast<const QWidget*>(Command3), static_cast<const QWidget*>(Label10)}) {
+        controls |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
     }
-    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    // The window's frame around its contents: its own once shown, before that the main window's.
+    const QSize frameExtra = window->isVisible() ? window->frameGeometry().size() - window->size()
+                                                 : frame.size() - main->size();
+    QSize size = window->size().boundedTo(room.size() - frameExtra);
+    // Beside the main window, narrowed to the room there; else right of the result and Execute,
+    // narrowed likewise; else below them.
+    int left = room.left();
+    for (const int from : {frame.right() + 1, std::max(room.left(), controls.right() + 1)}) {
+        const int width = room.right() + 1 - from - frameExtra.width();
+        if (width >= std::min(size.width(), leastEvidenceWidth)) {
+            size.setWidth(std::min(size.width(), width));
+            left = from;
+            break;
+        }
+    }
+    int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height() - frameExtra.height()));
+    const QRect placed(QPoint(left, top), size + frameExtra);
+    if (placed.intersects(controls)) {
+        top = controls.bottom() + 1;
+        size.setHeight(std::max(1, std::min(size.height(), room.bottom() + 1 - top - frameExtra.height())));
+    }
+    window->resize(size);
     window->move(left, top);
 }
 
@@ -433,8 +456,10 @@ void Form1::saveEvidence() {
     // The plot under the chosen name, the rows beside it as .csv.
     std::filesystem::path base = chosen.left(chosen.size() - suffix.size() - 1).toStdString();
     std::string problem;
+    // The saved plot carries the same title as the one in the window: a PNG passed on must still say
+    // whose evidence it is.
     if (!report::saveEvidence(evidence_, report::pictureLuminance(session_.picture), c, base.string() + ".csv",
-                              base.string() + ".png", problem)) {
+                              base.string() + ".png", problem, evidenceView_->plotTitle().toStdString())) {
         host_.dialogs.diagnose("saving the evidence failed: " + problem);
         dialogs_.message(this, qtText(c, MessageKey::msgNotSaved));
     }

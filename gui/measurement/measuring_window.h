@@ -107,6 +107,8 @@ private:
     void layoutPictureArea();
     // The photograph, wedge, settings, date and version the evidence belongs to, in one line.
     QString evidenceHeading() const;
+    // The evidence window is made no narrower than this to stay clear of the result and Execute.
+    static constexpr int leastEvidenceWidth = 320;
     void placeBesideMainWindow(QWidget* window) const;
     void showLimitRow();
     void fitFileNameLabel();

@@ -67,6 +67,14 @@ void QtDialogs::message(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+void QtDialogs::messageWithReason(QWidget* parent, const QString& text, const QString& reason) {
+    const NormalPointer pointer;
+    QMessageBox box(QMessageBox::NoIcon, caption_, text, QMessageBox::Ok, parent);
+    // Shown under the message at once: a reason behind a "Show Details" button is one nobody reads.
+    box.setInformativeText(reason);
+    box.exec();
+}
+
 bool QtDialogs::question(QWidget* parent, const QString& text) {
     const NormalPointer pointer;
     QMessageBox box(QMessageBox::Question, caption_, text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -117,6 +125,11 @@ QString withSuffix(const QString& chosen, const QString& suffix) {
 
 void FocusReturningDialogs::message(QWidget* parent, const QString& text) {
     inner_.message(parent, text);
+    returnFocus_();
+}
+
+void FocusReturningDialogs::messageWithReason(QWidget* parent, const QString& text, const QString& reason) {
+    inner_.messageWithReason(parent, text, reason);
     returnFocus_();
 }
 

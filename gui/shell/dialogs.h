@@ -21,6 +21,12 @@ public:
     virtual ~Dialogs() = default;
     // A message box with the OK button only.
     virtual void message(QWidget* parent, const QString& text) = 0;
+    // The same box with the reason behind the message under it (a developer's words, as the command
+    // line prints them); the message itself stays the build's own text.
+    virtual void messageWithReason(QWidget* parent, const QString& text, const QString& reason) {
+        (void)reason;
+        message(parent, text);
+    }
     // A message box with Yes and No and the question icon; true for Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
     // The open dialog (filter in Qt's form); it offers lastPath. Empty when cancelled.
@@ -46,6 +52,7 @@ public:
     FocusReturningDialogs(Dialogs& inner, std::function<void()> returnFocus)
         : inner_(inner), returnFocus_(std::move(returnFocus)) {}
     void message(QWidget* parent, const QString& text) override;
+    void messageWithReason(QWidget* parent, const QString& text, const QString& reason) override;
     bool question(QWidget* parent, const QString& text) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
@@ -61,6 +68,7 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QString caption) : caption_(std::move(caption)) {}
     void message(QWidget* parent, const QString& text) override;
+    void messageWithReason(QWidget* parent, const QString& text, const QString& reason) override;
     bool question(QWidget* parent, const QString& text) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
@@ -51,7 +53,16 @@ void GuiHost::leaveLoadingMode() { main_.trimmingWindow().leaveLoadingMode(); }
 
 // Dialogs
 
-void GuiHost::showMessage(std::string_view text) { dialogs_.message(&main_, qtText(text)); }
+void GuiHost::showMessage(std::string_view text) {
+    // The reason goes under the message; the message stays the build's own.
+    const std::string reason = std::exchange(reason_, std::string());
+    if (reason.empty()) {
+        dialogs_.message(&main_, qtText(text));
+    } else {
+        dialogs_.messageWithReason(&main_, qtText(text),
+                                   qtText(session_.catalogue, MessageKey::detailReason).arg(qtText(reason)));
+    }
+}
 
 bool GuiHost::askYesNo(std::string_view text) { return dialogs_.question(&main_, qtText(text)); }
 
@@ -59,6 +70,13 @@ std::string GuiHost::askSavePath(std::string_view title) { return main_.trimming
 
 void GuiHost::diagnose(std::string_view detail) {
     diagnostics_.emplace_back(detail);
+    // A refusal diagnoses and then shows its message at once; a diagnosis that no message follows
+    // (a record ignored, say) must not turn up under a later, unrelated message.
+    const bool pending = !reason_.empty();
+    reason_ = detail;
+    if (!pending) {
+        QTimer::singleShot(0, &main_, [this] { reason_.clear(); });
+    }
     std::fprintf(stderr, "lumik: %.*s\n", static_cast<int>(detail.size()), detail.data());
 }
 

@@ -85,6 +85,8 @@ private:
     Host host_;
     std::function<void()> pumpHook_;
     std::vector<std::string> diagnostics_;
+    // The reason just diagnosed, for the message that follows it in the same turn of the event loop.
+    std::string reason_;
 };
 
 }  // namespace lumik::gui

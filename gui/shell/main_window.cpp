@@ -307,6 +307,18 @@ void MDIForm1::showAtRememberedPlace() {
         return;
     }
     show();
+    // A place saved on a larger screen, or grown past this one, comes back whole on this screen.
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr || isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QRect fitted = fittedToScreen(frame, screen->availableGeometry());
+    if (fitted != frame) {
+        setMinimumSize(minimumSize().boundedTo(fitted.size() - (frame.size() - size())));
+        resize(size() - (frame.size() - fitted.size()));
+        move(fitted.topLeft());
+    }
 }
 
 void MDIForm1::focusPictureInFront() {

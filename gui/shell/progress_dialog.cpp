@@ -45,8 +45,15 @@ Form4::Form4(ShellState& shell, const Catalogue& catalogue, QWidget* parent)
     Command1->setFont(small);
     Command1->setAutoDefault(false);
     place(Command1, 1140, 600, 1095, 375);
-    // The only thing Cancel does: ask the running loop to stop between two rows.
-    connect(Command1, &QPushButton::clicked, this, [this] { shell_.abortRequested = 1; });
+    // The only thing Cancel does: ask what Esc asks, the running loop to stop between two rows or,
+    // while a photograph loads, the loading to be given up.
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (Label3->isVisible()) {
+            emit loadingCancelRequested();
+        } else {
+            shell_.abortRequested = 1;
+        }
+    });
 
     Label3 = new QLabel(qtText(catalogue, MessageKey::progressLoading), this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -61,6 +68,8 @@ Form4::Form4(ShellState& shell, const Catalogue& catalogue, QWidget* parent)
 
     // The build's own places for the controls whose captions need them.
     applyControlShifts(this, catalogue);
+    cancelPlace_ = Command1->geometry();
+    normalSize_ = size();
 }
 
 void Form4::setMaximum(int maximum) {
@@ -92,14 +101,21 @@ void Form4::showModeless() {
 
 void Form4::enterLoadingMode() {
     setMaximum(100);
-    Command1->hide();
     Label3->show();
+    // "Now loading" keeps its place; Cancel goes under it, on a row the dialog grows by, so that the
+    // way out of a long load is in sight and not only behind Esc.
+    const int row = twipsY(this, loadingCancelDrop);
+    setFixedSize(normalSize_ + QSize(0, row));
+    Command1->setGeometry(cancelPlace_.translated(0, row));
+    Command1->show();
 }
 
 void Form4::leaveLoadingMode() {
     hide();
     setValue(0);
     Label3->hide();
+    setFixedSize(normalSize_);
+    Command1->setGeometry(cancelPlace_);
     Command1->show();
 }
 
@@ -108,11 +124,7 @@ void Form4::reject() {
         QDialog::reject();
         return;
     }
-    if (Command1->isVisible()) {
-        Command1->click();
-    } else if (Label3->isVisible()) {
-        emit loadingCancelRequested();
-    }
+    Command1->click();
 }
 
 }  // namespace lumik::gui

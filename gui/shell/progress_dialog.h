@@ -1,9 +1,11 @@
 // Form4: the progress dialog. A modeless top-level window with its bar, "0 %" and "100 %", and a
 // Cancel button that only asks the running loop to stop; in loading mode "Now loading" takes the
-// Cancel button's place.
+// Cancel button's place and Cancel moves under it, where it asks the loading to be given up.
 #pragma once
 
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 
 #include "core/shell/session.h"
 
@@ -31,7 +33,7 @@ public:
     int value() const { return value_; }
     // Shows the dialog without blocking, at its place on the screen.
     void showModeless();
-    // Loading mode: range 0..100, Cancel hidden, "Now loading" shown; and back.
+    // Loading mode: range 0..100, "Now loading" shown, Cancel under it; and back.
     void enterLoadingMode();
     void leaveLoadingMode();
     // Esc or the close button: the same request as Cancel while Cancel is offered; in loading mode
@@ -48,6 +50,10 @@ private:
     int maximum_ = 100;
     int value_ = 0;
     bool placed_ = false;
+    // How far Cancel moves down in loading mode, in twips: the height of "Now loading" and a gap.
+    static constexpr int loadingCancelDrop = 480;
+    QRect cancelPlace_;
+    QSize normalSize_;
 };
 
 }  // namespace lumik::gui

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace lumik::gui {
 namespace {
 
@@ -58,6 +60,16 @@ QByteArray Remembered::mainWindowGeometry() { return store().value(geometryKey).
 void Remembered::setMainWindowGeometry(const QByteArray& geometry) {
     QSettings settings = store();
     settings.setValue(geometryKey, geometry);
+}
+
+QRect fittedToScreen(const QRect& frame, const QRect& available) {
+    if (available.isEmpty() || available.contains(frame)) {
+        return frame;
+    }
+    const QSize size = frame.size().boundedTo(available.size());
+    const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - size.width());
+    const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 }  // namespace lumik::gui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,10 @@ public:
     static QByteArray mainWindowGeometry();
     static void setMainWindowGeometry(const QByteArray& geometry);
 };
+
+// Where a window whose frame lay at `frame` goes on a screen whose free room is `available`: where it
+// was when it fits; else no larger than the room and moved wholly into it, so that a place saved on a
+// larger screen (or grown past this one) never opens with its title bar or its edges out of reach.
+QRect fittedToScreen(const QRect& frame, const QRect& available);
 
 }  // namespace lumik::gui

@@ -143,10 +143,17 @@ WedgeFinder::WedgeFinder(Form3& form, Session& session, Host& host, Dialogs& dia
     measureAllAction =
         form.ImageFile->addAction(qtText(c, MessageKey::chartMeasureAll), this, [this] { measureAllWedges(); });
     measureAllAction->setObjectName(QStringLiteral("measureAllWedges"));
+    saveSessionAction =
+        form.ImageFile->addAction(qtText(c, MessageKey::sessionSaveMenu), this, [this] { saveSession(); });
+    saveSessionAction->setObjectName(QStringLiteral("saveSession"));
+    openSessionAction =
+        form.ImageFile->addAction(qtText(c, MessageKey::sessionOpenMenu), this, [this] { openSession(); });
+    openSessionAction->setObjectName(QStringLiteral("openSession"));
     // Both need a photograph on the screen.
     connect(form.ImageFile, &QMenu::aboutToShow, this, [this] {
         findAction->setEnabled(surface_->hasPicture());
         measureAllAction->setEnabled(surface_->hasPicture());
+        saveSessionAction->setEnabled(surface_->hasPicture());
     });
     overlay_ = new WedgeOverlay(*this, surface_);
     surface_->installEventFilter(this);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chart/session_file.h"
 #include "core/chart/wedge_road.h"
 #include "core/shell/host.h"
 #include "core/shell/session.h"
@@ -36,6 +37,8 @@ public:
 
     QAction* findAction;        // "Find wedges", Ctrl+F
     QAction* measureAllAction;  // "Measure all wedges"
+    QAction* saveSessionAction;  // "Save session..."
+    QAction* openSessionAction;  // "Open session..."
 
     struct FoundWedge {
         chart::WedgeBox box;
@@ -66,6 +69,17 @@ public:
     // longer the one on the screen or the cut did not reach the measuring window.
     bool handOver(const std::string& name);
     ChartResultsWindow* resultsWindow() const;
+
+    // The work on the photograph on the screen as a session file holds it: the photograph and its
+    // fingerprint, the chart found, every box (the found ones and one drawn by hand), the settings and
+    // the results of Measure all wedges.
+    chart::SessionRecord sessionRecord() const;
+    // File > Save session...: the record to a .lumik file.
+    void saveSession();
+    // File > Open session...: the photograph opened again with its boxes, selection, settings and
+    // results; when the photograph is missing or changed it says so and shows the saved results
+    // read only (no row hands a wedge over).
+    void openSession();
     QWidget* overlay() const { return overlay_; }
 
     // Draws the boxes over the trimming window's picture.
@@ -80,6 +94,7 @@ private:
     bool busy() const { return session_.shell.operationRunning; }
     QString toolTipOf(const FoundWedge& wedge) const;
     bool handOverAxisCut(const chart::WedgeBox& box);
+    void showSavedResults(const chart::SessionRecord& record, bool readOnly);
 
     Form3& form_;
     Session& session_;

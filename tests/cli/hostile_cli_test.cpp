@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpegTwelveBit", [](const TempFolder& f) { return trimOf(hostileFile("jpeg_12bit.jpg"), f); }, 2,
                     "claims 12-bit samples; only 8-bit JPEGs are taken"},
         HostileCase{"jpegEmpty", [](const TempFolder& f) { return trimOf(write(f, "empty.jpg", {}), f); }, 2,
-                    "is not a JPEG, PNG or TIFF"},
+                    "is not a BMP, JPEG, PNG or TIFF picture"},
         // The content decides: a BMP named as a JPEG is opened as the BMP it is.
         HostileCase{"bmpNamedJpeg", [](const TempFolder& f) { return trimOf(write(f, "bmp.jpg", goodBmp()), f); }, 0,
                     ""},

@@ -217,8 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"lyingHeader", lyingHeader(), "lying.bmp", {"Aborted the file opening", "holds 60 bytes"}},
                       Refusal{"pixelsInsideHeaders", pixelsInsideHeaders(), "inside.bmp",
                               {"Aborted the file opening", "inside the headers"}},
-                      Refusal{"badJpeg", {'n', 'o', 'p', 'e'}, "photo.jpg",
-                              {"Aborted by JPEG file opening trouble", "Aborted the file opening"}},
+                      // The content decides, not the name: text named .jpg is no JPEG.
+                      Refusal{"textNamedJpeg", {'n', 'o', 'p', 'e'}, "photo.jpg",
+                              {"Only BMP, JPEG, PNG and TIFF photographs can be opened"}},
                       Refusal{"hugePng", hugePng(), "photo.png",
                               {"Aborted by PNG file opening trouble", "Aborted the file opening", "65535 x 65535"}},
                       Refusal{"truncatedTiff", truncatedTiff(), "photo.jpg",

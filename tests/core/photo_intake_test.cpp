@@ -527,7 +527,10 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"brokenTiff", [](const std::string& p) { cutShort(p, tiffFile); }, "photo.tif", true,
                  {"Aborted by TIFF file opening trouble"}},
         OpenCase{"gif", [](const std::string& p) { testing::writeFile(p, {'G', 'I', 'F', '8', '9', 'a', 1, 0}); },
-                 "photo.gif", false, {"Only BMP, JPEG, PNG and TIFF photographs can be opened"}}),
+                 "photo.gif", false, {"Only BMP, JPEG, PNG and TIFF photographs can be opened"}},
+        // The name promises a JPEG; the content is what counts.
+        OpenCase{"textNamedJpg", [](const std::string& p) { testing::writeFile(p, {'n', 'o', 't', 'e', 's'}); },
+                 "notes.jpg", false, {"Only BMP, JPEG, PNG and TIFF photographs can be opened"}}),
     [](const ::testing::TestParamInfo<OpenCase>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -213,8 +213,9 @@ TEST_F(TrimmingFixture, OnlyTwoSpellingsAreTakenForJpeg) {
 
 TEST_F(TrimmingFixture, FailedJpegConversionLeavesNoBufferAndTakesItAnyway) {
     writeFile(session.shell.convertedPicturePath, {1, 2, 3});  // left from an earlier open
+    // A JPEG by its first bytes whose picture data is nonsense.
     const std::string notJpeg = folder.file("photo.JPG");
-    writeFile(notJpeg, {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
+    writeFile(notJpeg, {0xFF, 0xD8, 0xFF, 'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
     EXPECT_EQ(takeTrimSource(session, host, notJpeg), session.shell.convertedPicturePath);
     EXPECT_EQ(session.trimSource.trimSourcePath, session.shell.convertedPicturePath);
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Aborted by JPEG file opening trouble"});

@@ -32,6 +32,7 @@ namespace lumik::testing {
 class ScriptedDialogs : public gui::Dialogs {
 public:
     QStringList messages;
+    QStringList reasons;  // one for each message, empty when none was given
     QStringList questions;
     bool answerYes = false;
     std::deque<QString> openAnswers;  // an empty queue answers as a cancelled dialog
@@ -45,8 +46,10 @@ public:
     std::function<void()> whileMessageShown;  // runs inside each message box, as the user would act
     std::function<void()> whileDialogShown;   // runs inside every dialog, as a real dialog takes the focus
 
-    void message(QWidget*, const QString& text) override {
+    void message(QWidget* parent, const QString& text) override { messageWithReason(parent, text, QString()); }
+    void messageWithReason(QWidget*, const QString& text, const QString& reason) override {
         messages << text;
+        reasons << reason;
         if (whileDialogShown) {
             whileDialogShown();
         }

@@ -1,5 +1,6 @@
 // The measuring window: File > Open, Execute with its markers, DetRcrd, Regenerate, the direction
 // box and the smallest height a normal window keeps.
+#include <cmath>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,7 +294,10 @@ private slots:
         QVERIFY2(view->windowTitle().startsWith(QStringLiteral("Evidence of the measurement - wedge.bmp   -   5 lines   ")),
                  qPrintable(view->windowTitle()));
         QCOMPARE(view->plot().width(), 1200);
-        QCOMPARE(view->plotLabel->pixmap().size(), view->plot().size());
+        // Shown scaled to the window, in the plot's proportions.
+        const QSizeF shown = view->plotLabel->pixmap().deviceIndependentSize();
+        QVERIFY(std::abs(shown.width() * view->plot().height() - shown.height() * view->plot().width()) <=
+                view->plot().width() + view->plot().height());
         QCOMPARE(form.evidence().limitRow, run.session.measure.limitRow);
         QCOMPARE(form.evidence().flags.size(), std::size_t(1));
         const QImage first = view->plot();

@@ -220,14 +220,14 @@ private slots:
         QVERIFY(dialog.parentWidget() == nullptr || dialog.isWindow());
     }
 
-    void loadingModeShowsNowLoadingInsteadOfCancel() {
+    void loadingModeShowsNowLoadingAndCancel() {
         Session session(englishCatalogue());
         gui::Form4 dialog(session.shell, session.catalogue);
         dialog.enterLoadingMode();
         dialog.setValue(25);
         dialog.showModeless();
         QVERIFY(dialog.Label3->isVisible());
-        QVERIFY(!dialog.Command1->isVisible());
+        QVERIFY(dialog.Command1->isVisible());
         QCOMPARE(dialog.ProgressBar1->maximum(), 100);
         QCOMPARE(dialog.Label3->text(), QStringLiteral("Now loading"));
         dialog.leaveLoadingMode();
@@ -350,7 +350,8 @@ private slots:
         {
             ProgramRun first;
             first.main->showNormal();
-            first.main->setGeometry(60, 70, 900, 700);
+            // A place that fits the screen (the test screen is small); one that does not is fitted.
+            first.main->setGeometry(60, 70, 600, 500);
             QCoreApplication::processEvents();
             left = first.main->geometry();
             first.main->shutDown();

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,10 +28,12 @@
 #include "gui/chart/results_window.h"
 #include "gui/measurement/evidence_view.h"
 #include "gui/measurement/measuring_window.h"
+#include "gui/shell/progress_dialog.h"
 #include "gui/shell/remembered.h"
 #include "gui/trimming/selection_handles.h"
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
+#include "report/evidence_plot.h"
 #include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/chart_renderer.h"
@@ -406,6 +410,235 @@ private slots:
         form.setStatus(MessageKey::statusProvenance);
         QCOMPARE(form.Label11->text(), QStringLiteral("Settings read from the trimming record"));
         QVERIFY(form.Label11->heightForWidth(form.Label11->contentsRect().width()) <= form.Label11->contentsRect().height());
+    }
+
+    // A saved place is kept when it fits the screen; one larger than the screen, or partly off it,
+    // comes back no larger than the screen's free room and wholly inside it.
+    void aSavedPlaceIsFittedToTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1920, 1040);
+        QTest::newRow("fits") << QRect(100, 50, 900, 700) << QRect(100, 50, 900, 700);
+        QTest::newRow("grown past the screen") << QRect(300, 200, 1996, 1078) << screen;
+        QTest::newRow("too wide, placed low") << QRect(-40, 500, 2400, 400) << QRect(0, 500, 1920, 400);
+        QTest::newRow("off to the lower right") << QRect(1500, 900, 800, 600) << QRect(1120, 440, 800, 600);
+        QTest::newRow("above the top") << QRect(200, -300, 800, 600) << QRect(200, 0, 800, 600);
+    }
+    void aSavedPlaceIsFittedToTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, fitted);
+        QCOMPARE(gui::fittedToScreen(frame, QRect(0, 0, 1920, 1040)), fitted);
+        // On a screen that does not start at the origin.
+        QCOMPARE(gui::fittedToScreen(frame.translated(1920, 0), QRect(1920, 0, 1920, 1040)), fitted.translated(1920, 0));
+    }
+
+    // The next start after the main window was left larger than the screen opens it whole on the
+    // screen (the test screen's free room is whatever the platform gives).
+    void aSavedPlaceLargerThanTheScreenOpensOnIt() {
+        forgetRemembered();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            ProgramRun first;
+            first.main->showNormal();
+            first.main->setMinimumSize(0, 0);
+            first.main->setGeometry(QRect(available.topLeft() + QPoint(120, 90), available.size() + QSize(200, 150)));
+            QCoreApplication::processEvents();
+            QVERIFY(!available.contains(first.main->frameGeometry()));
+            first.main->shutDown();
+        }
+        ProgramRun second;
+        second.main->hide();
+        second.main->showAtRememberedPlace();
+        QCoreApplication::processEvents();
+        QVERIFY2(available.contains(second.main->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(second.main->frameGeometry().x())
+                                .arg(second.main->frameGeometry().y())
+                                .arg(second.main->frameGeometry().width())
+                                .arg(second.main->frameGeometry().height())));
+        forgetRemembered();
+    }
+
+    // The progress dialog offers Cancel whenever Esc would stop something, also while a photograph
+    // loads, and a click on it asks exactly what Esc asks: the running loop to stop between two rows,
+    // or the loading to be given up.
+    void cancelIsOfferedAndAsksWhatEscAsks_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("a measurement running") << false;
+        QTest::newRow("a photograph loading") << true;
+    }
+    void cancelIsOfferedAndAsksWhatEscAsks() {
+        QFETCH(bool, loading);
+        for (const bool byClick : {false, true}) {
+            ProgramRun run;
+            gui::Form4& dialog = run.main->progressDialog();
+            run.session.shell.operationRunning = true;
+            if (loading) {
+                dialog.enterLoadingMode();
+            }
+            dialog.showModeless();
+            QVERIFY(dialog.Command1->isVisible());
+            QCOMPARE(dialog.Label3->isVisible(), loading);
+            QVERIFY(!dialog.Command1->geometry().intersects(dialog.Label3->geometry()) || !loading);
+            QVERIFY(dialog.rect().contains(dialog.Command1->geometry()));
+            int givenUp = 0;
+            connect(&dialog, &gui::Form4::loadingCancelRequested, &dialog, [&givenUp] { ++givenUp; });
+            if (byClick) {
+                click(dialog.Command1);
+            } else {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+            QCOMPARE(run.session.shell.abortRequested, std::int16_t(loading ? 0 : 1));
+            QCOMPARE(givenUp, loading ? 1 : 0);
+            QVERIFY(dialog.isVisible());
+            run.session.shell.operationRunning = false;
+            dialog.leaveLoadingMode();
+            QVERIFY(dialog.Command1->isVisibleTo(&dialog));
+        }
+    }
+
+    // A refused photograph's message is the build's own, with the reason under it; the message
+    // follows what the file holds, not its name.
+    void aRefusedPhotographSaysWhy_data() {
+        QTest::addColumn<bool>("trimming");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("JPEG cut short") << true << "cut.jpg" << "cut jpeg" << "Aborted by JPEG file opening trouble"
+                                        << "the JPEG file ends before its picture data does";
+        QTest::newRow("text named .jpg") << true << "notes.jpg" << "text"
+                                         << "Only BMP, JPEG, PNG and TIFF photographs can be opened"
+                                         << "the file is not a BMP, JPEG, PNG or TIFF picture";
+        QTest::newRow("JPEG in the measuring window") << false << "photo.jpg" << "jpeg"
+                                                      << "This file is not a regular BMP file" << "not \"BM\"";
+    }
+    void aRefusedPhotographSaysWhy() {
+        QFETCH(bool, trimming);
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        ProgramRun run;
+        const std::string path = run.file(name.toStdString());
+        if (content == QLatin1String("text")) {
+            writeFile(path, {'n', 'o', 't', 'e', 's', '\n'});
+        } else {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(qt(path), "JPG", 95));
+            if (content == QLatin1String("cut jpeg")) {
+                std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+            }
+        }
+        if (trimming) {
+            openInTrimming(run, path);
+        } else {
+            openInMeasuring(run, path);
+        }
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        QCOMPARE(run.dialogs.messages.first(), message);
+        QVERIFY2(run.dialogs.reasons.first().contains(reason), qPrintable(run.dialogs.reasons.first()));
+    }
+
+    // The evidence window opens beside the main window where the screen has room, and never over the
+    // result label or Execute where it has not.
+    void theEvidenceWindowKeepsClearOfTheResultAndExecute_data() {
+        QTest::addColumn<bool>("roomBeside");
+        QTest::newRow("room beside the main window") << true;
+        QTest::newRow("the main window fills the screen") << false;
+    }
+    void theEvidenceWindowKeepsClearOfTheResultAndExecute() {
+        QFETCH(bool, roomBeside);
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        const QRect screen = run.main->screen()->availableGeometry();
+        run.main->showNormal();
+        run.main->setMinimumSize(0, 0);
+        run.main->setGeometry(roomBeside ? QRect(screen.topLeft(), QSize(screen.width() / 3, screen.height()))
+                                         : screen);
+        QCoreApplication::processEvents();
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr && view->isVisible());
+        QCoreApplication::processEvents();
+        const QRect evidence = view->frameGeometry();
+        for (const QWidget* control : {static_cast<QWidget*>(form.Command3), static_cast<QWidget*>(form.Label10)}) {
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!evidence.intersects(onScreen), qPrintable(control->objectName()));
+        }
+        const auto where = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(screen.contains(evidence), qPrintable(where(evidence) + QStringLiteral(" on ") + where(screen) +
+                                                         QStringLiteral(", main ") + where(run.main->frameGeometry())));
+        if (roomBeside) {
+            QVERIFY(evidence.left() > run.main->frameGeometry().right());
+        }
+    }
+
+    // The evidence plot says whose it is in a title line, in its window and in the saved PNG alike,
+    // and the labels of the marked rows stay off the curves: inside the chart the only red is the
+    // limit line itself.
+    void theEvidencePlotIsTitledAndItsLabelsStayOffTheCurves() {
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        click(form.Command3);
+        QVERIFY(run.session.measure.resolutionShown);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        const QImage plot = view->plot().convertToFormat(QImage::Format_RGB32);
+        const Evidence& evidence = form.evidence();
+        QVERIFY(evidence.limitRow > 0);
+        const report::EvidenceLayout layout = report::evidenceLayout(
+            run.session.picture.lastRow + 1, run.session.picture.lastColumn + 1, evidence.flags.size(), true);
+        QCOMPARE(plot.height(), layout.height);
+        QVERIFY(!layout.title.isEmpty());
+        int titleInk = 0;
+        for (int y = static_cast<int>(layout.title.top()); y < static_cast<int>(layout.title.bottom()); ++y) {
+            for (int x = 0; x < plot.width(); ++x) {
+                titleInk += qGray(plot.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        QVERIFY(titleInk > 0);
+        const double limitX = layout.x(evidence.limitRow);
+        int strayRed = 0;
+        const QRect chart = layout.chart.toRect().adjusted(2, 2, -2, -2);
+        for (int y = chart.top(); y <= chart.bottom(); ++y) {
+            for (int x = chart.left(); x <= chart.right(); ++x) {
+                const QColor c = plot.pixelColor(x, y);
+                const bool red = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                strayRed += red && std::abs(x - limitX) > 2.5 ? 1 : 0;
+            }
+        }
+        QCOMPARE(strayRed, 0);
+
+        run.dialogs.saveAnswer = qt(run.file("evidence.png"));
+        form.saveEvidenceAction->trigger();
+        const QImage saved(qt(run.file("evidence.png")));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), plot);
+    }
+
+    // The evidence plot fills its window, whole and in its proportions, as the window is made smaller
+    // or larger.
+    void theEvidencePlotScalesWithItsWindow() {
+        ProgramRun run;
+        gui::Form1& form = openInMeasuring(run, wedgePath_);
+        click(form.Command3);
+        gui::EvidenceView* view = form.evidenceView();
+        QVERIFY(view != nullptr);
+        const QSize plot = view->plot().size();
+        QSize shown[2];
+        const QSize windows[2] = {QSize(420, 300), QSize(760, 560)};
+        for (int i = 0; i < 2; ++i) {
+            view->resize(windows[i]);
+            QCoreApplication::processEvents();
+            shown[i] = view->plotLabel->pixmap().deviceIndependentSize().toSize();
+            QVERIFY(shown[i].width() <= view->width() && shown[i].height() <= view->height());
+            QVERIFY(std::abs(shown[i].width() * plot.height() - shown[i].height() * plot.width()) <=
+                    plot.width() + plot.height());
+        }
+        QVERIFY(shown[1].width() > shown[0].width());
     }
 
     // The first open dialog of all starts in the user's pictures folder.
