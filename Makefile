@@ -6,6 +6,8 @@
 
 PRESET ?= default
 BUILD := build/$(PRESET)
+# The tests run side by side, one at a time per core.
+TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
@@ -24,15 +26,15 @@ run: build
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@ctest --preset asan -j $(TEST_JOBS)
 
 test: deps test-asan build
-	@ctest --preset $(PRESET)
+	@ctest --preset $(PRESET) -j $(TEST_JOBS)
 
 ci: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci
-	@ctest --preset ci
+	@ctest --preset ci -j $(TEST_JOBS)
 
 package: build
 	@cmake --build --preset $(PRESET) --target package

@@ -42,7 +42,7 @@ public:
     void message(QWidget*, const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
     bool question(QWidget*, const QString&) override { return false; }
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
 };
 
 // A field of /proc/self/status in MiB ("VmHWM", "VmRSS").

@@ -22,6 +22,7 @@
 #include "cli/temporary_work_folder.h"
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
+#include "core/chart/session_file.h"
 #include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
@@ -45,6 +46,7 @@ struct ChartOptions {
     unsigned jobs = 0;
     std::string annotate;  // folder for <photo name>.chart.png; empty: none
     std::string evidence;  // folder for each wedge's evidence; empty: none
+    std::string session;   // the .lumik file of the one photograph read; empty: none
 };
 
 struct ChartReport {
@@ -52,6 +54,7 @@ struct ChartReport {
     std::string text;
     std::string errors;  // for stderr
     int exitCode = exitValueShown;
+    chart::SessionRecord session;  // what --session keeps, as the windows' Save session... keeps it
 };
 
 // The names of a comma-separated list, blanks around them dropped, each name once, in the list's order.
@@ -199,6 +202,37 @@ nlohmann::ordered_json flagsByLocatedChart(const nlohmann::ordered_json& measure
     return out;
 }
 
+// A wedge's line as the windows' results table shows it: the value, or no value with the notes saying
+// why; the flags' messages.
+chart::SavedResult savedResult(const Catalogue& catalogue, const chart::WedgeBox& box, const nlohmann::ordered_json& line,
+                               bool gaveValue, const std::string& said) {
+    chart::SavedResult row;
+    row.wedge = box.name;
+    row.lines = box.lines;
+    row.direction = line["direction"].get<std::string>();
+    auto addNote = [&row](const std::string& note) {
+        if (!note.empty()) row.notes += (row.notes.empty() ? "" : "; ") + note;
+    };
+    row.measured = line["ok"].get<bool>();
+    row.valued = gaveValue;
+    if (!row.measured) {
+        row.value = std::string(catalogue.text(MessageKey::chartNotMeasured));
+        for (const auto& note : line["notes"]) addNote(note.get<std::string>());
+        return row;
+    }
+    if (line["cut"] == "axis" && line["notes"].empty()) addNote(std::string(catalogue.text(MessageKey::chartNoteAxisCut)));
+    for (const auto& note : line["notes"]) addNote(note.get<std::string>());
+    if (gaveValue) {
+        row.value = said;
+    } else {
+        addNote(said);
+    }
+    for (const auto& flag : line.value("flags", nlohmann::ordered_json::array())) {
+        row.flags += (row.flags.empty() ? "" : " / ") + flag["message"].get<std::string>();
+    }
+    return row;
+}
+
 // One photograph: decoded once; the located drags are cut from that decoded picture.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
                       const std::string& stem, WorkFolders& workFolders) {
@@ -276,6 +310,16 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     nlohmann::ordered_json head;
     head["photo"] = photo;
     head["kind"] = "chart";
+    // The session the windows would save after Find wedges and Measure all wedges on this photograph.
+    if (!options.session.empty()) {
+        chart::SessionRecord& record = report.session;
+        record.photograph = std::filesystem::absolute(photo).string();
+        record.fingerprint = chart::photographFingerprint(photo);
+        record.chart = {location.found, location.chartHeight, location.rotation, location.score,
+                        location.chartHeight / height};
+        for (const chart::WedgeBox& box : location.wedges) record.boxes.push_back({true, false, box});
+        record.settings.height = options.enteredHeight.value_or(height);
+    }
     if (!location.found) {
         head["chartHeight"] = nullptr;
         head["framing"] = nullptr;
@@ -286,6 +330,14 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.jsonLines.push_back(head.dump());
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
+        if (location.refusal != chart::ShapeRefusal::none) {
+            // A shape no chart photograph has was not searched at all; say so.
+            const std::string reason(catalogue.text(chart::shapeRefusalMessage(location.refusal)));
+            head["reason"] = reason;
+            report.jsonLines.back() = head.dump();
+            report.errors += "error: " + photo + ": " + reason + "\n";
+            report.text += "  " + reason + "\n";
+        }
         report.exitCode = exitRefused;
         if (scaled) {
             std::string problem;
@@ -406,6 +458,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             value = "not measured: " + joined;
         }
         if (!gaveValue) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+        if (!options.session.empty()) report.session.results.push_back(savedResult(catalogue, box, j, gaveValue, value));
         report::AnnotatedWedge drawn;
         for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
         drawn.outcome = !gaveValue ? report::WedgeOutcome::notMeasured
@@ -460,6 +513,8 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
     command->add_option("--annotate", options->annotate,
                         "write <photo name>.chart.png, the photograph with every wedge's box and value, into this folder");
+    command->add_option("--session", options->session,
+                        "write FILE.lumik, the reading as the windows' File > Save session... keeps it (one photograph)");
     command->add_option("--evidence", options->evidence,
                         "write <photo name>.<wedge>.evidence.csv and .png of each measured wedge into this folder");
     command->callback([options, height, wedges, &exitCode, &workFolders]() {
@@ -508,6 +563,11 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             if (!painting) painting = std::make_unique<Painting>(workFolders);
         }
         const std::vector<std::string> photos = eachPhotographOnce(options->photos);
+        if (!options->session.empty() && photos.size() != 1) {
+            std::cerr << "error: --session: a session file holds one photograph, and " << photos.size() << " are named\n";
+            exitCode = exitRefused;
+            return;
+        }
         const std::vector<std::string> stems = outputNames(photos);
         const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
             return readChart(*options, names, photos[i], stems[i], workFolders);
@@ -523,6 +583,14 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             worst = std::max(worst, report.exitCode);
         }
         std::cout.flush();
+        if (!options->session.empty() && !reports.front().session.photograph.empty()) {
+            try {
+                chart::writeSession(options->session, reports.front().session);
+            } catch (const std::exception& failure) {
+                std::cerr << "error: --session: " << failure.what() << "\n";
+                worst = exitRefused;
+            }
+        }
         exitCode = worst;
     });
 }

@@ -249,6 +249,10 @@ bool WedgeFinder::findWedges() {
     }
     if (!found->found) {
         forget();
+        if (found->refusal != chart::ShapeRefusal::none) {
+            // A shape no chart photograph has was not searched at all: the reason goes under the message.
+            host_.dialogs.diagnose(session_.catalogue.text(chart::shapeRefusalMessage(found->refusal)));
+        }
         host_.dialogs.showMessage(session_.catalogue.text(MessageKey::chartNotFound));
         return false;
     }

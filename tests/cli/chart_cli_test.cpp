@@ -23,6 +23,7 @@
 #include <QString>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/session_file.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/chart_renderer.h"
 #include "tests/support/process.h"
@@ -472,6 +473,45 @@ TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
     EXPECT_EQ(lines[2]["wedge"], "H5");
     // The entered height is the measurement's, as lumik run takes it.
     expectSameAsRun(photo, lines[1], "1680");
+}
+
+// --session keeps the reading as the windows' Save session... keeps it: the photograph and its
+// fingerprint, the chart, every box, and each wedge's value (or none) with its flags, so the windows
+// open a command-line reading as their own.
+TEST_F(ChartCli, KeepsTheReadingAsASession) {
+    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    const std::string photo = write("chart.bmp", picture);
+    const std::string sessionPath = folder.file("chart.lumik");
+    const Lines run = lumik({"chart", photo, "--session", sessionPath, "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 7u) << run.out << run.err;
+    const chart::SessionRead read = chart::readSession(sessionPath);
+    ASSERT_TRUE(read.read) << read.problem;
+    const chart::SessionRecord& record = read.record;
+    EXPECT_EQ(chart::photographState(record), chart::PhotographState::same);
+    EXPECT_TRUE(record.chart.found);
+    EXPECT_DOUBLE_EQ(std::round(record.chart.chartHeight * 10) / 10, lines[0]["chartHeight"].get<double>());
+    EXPECT_EQ(record.settings.height, 600);
+    ASSERT_EQ(record.boxes.size(), 6u);
+    ASSERT_EQ(record.results.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const Json& wedge = lines[i + 1];
+        const chart::SavedResult& row = record.results[i];
+        EXPECT_EQ(record.boxes[i].box.name, wedge["wedge"]);
+        EXPECT_EQ(selectText(record.boxes[i].box.select), wedge["select"]);
+        EXPECT_EQ(row.wedge, wedge["wedge"]);
+        EXPECT_EQ(row.direction, wedge["direction"]);
+        EXPECT_EQ(row.valued, wedge["resolution"].is_number()) << row.wedge;
+        if (row.valued) {
+            EXPECT_EQ(row.value, std::to_string(wedge["resolution"].get<int>()));
+        }
+        EXPECT_EQ(row.flags.empty(), wedge["flags"].empty()) << row.wedge;
+    }
+
+    // One file holds one photograph.
+    const Lines two = lumik({"chart", photo, write("other.bmp", picture), "--session", sessionPath});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_NE(two.err.find("a session file holds one photograph"), std::string::npos) << two.err;
 }
 
 // Photographs of the same name in two folders, read at once: each writes files of its own, named

@@ -427,7 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     2, "1 x 1 Deflate TIFF"},
         HostileCase{"pngFifo", [](const TempFolder& f) { return trimOf(fifo(f, "pipe.png"), f); }, 2,
-                    "is a FIFO (named pipe), not a picture file"}),
+                    "is a FIFO (named pipe), not a picture file"},
+        // A strip no chart photograph has is not searched (the whole search took 35 s on it).
+        HostileCase{"chartOfAStrip",
+                    [](const TempFolder& f) {
+                        return std::vector<std::string>{
+                            "chart", write(f, "strip.png", greyPng(32767, 95, testing::deflated(blackRows(32767, 95))))};
+                    },
+                    2, "far wider than any photograph of the chart"}),
     [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
 
 // Drawing (an annotated chart, an evidence plot) on a machine whose environment names no runtime

@@ -98,19 +98,6 @@ std::string joinedNotes(const Json& wedge) {
     return joined;
 }
 
-QPointF centreOf(const chart::WedgeBox& box) {
-    QPointF sum;
-    for (const chart::PixelPoint& p : box.outline) {
-        sum += QPointF(p.x, p.y);
-    }
-    return sum / 4;
-}
-
-void clickAt(gui::PictureSurface* surface, QPointF picture) {
-    sendMouse(surface, QEvent::MouseButtonPress, picture, Qt::LeftButton);
-    sendMouse(surface, QEvent::MouseButtonRelease, picture, Qt::NoButton);
-}
-
 }  // namespace
 
 class ChartWindowsTest : public QObject {
@@ -363,15 +350,26 @@ private slots:
         QCOMPARE(finder.wedges().size(), std::size_t(6));
     }
 
+    // A picture without a chart says so and draws nothing; one of a shape no chart photograph has is
+    // not searched, and the reason goes under the message.
+    void aPictureWithoutAChartSaysSoAndDrawsNothing_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("grey") << 900 << 600 << QString();
+        QTest::newRow("strip") << 2000 << 90 << QStringLiteral("far wider than any photograph of the chart");
+    }
     void aPictureWithoutAChartSaysSoAndDrawsNothing() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, reason);
         ProgramRun run;
         const std::string grey = run.file("grey.bmp");
-        Picture plain(900, 600);
-        for (int y = 0; y < plain.height; ++y)
-            for (int x = 0; x < plain.width; ++x) plain.at(x, y) = Pixel{128, 128, 128};
-        writeFile(grey, bmpBytes(plain));
+        writeFile(grey, bmpBytes(Picture(width, height, Pixel{128, 128, 128})));
         gui::WedgeFinder& finder = foundIn(run, grey);
         QCOMPARE(run.dialogs.messages, QStringList{QStringLiteral("No chart found in the photograph")});
+        QVERIFY2(reason.isEmpty() ? run.dialogs.reasons.first().isEmpty() : run.dialogs.reasons.first().contains(reason),
+                 qPrintable(run.dialogs.reasons.first()));
         QVERIFY(finder.wedges().empty());
     }
 

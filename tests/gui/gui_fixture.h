@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "core/chart/chart_locator.h"
 #include "core/shell/session.h"
 #include "core/shell/work_folder.h"
 #include "gui/shell/dialogs.h"
@@ -144,6 +145,21 @@ inline void sendMouse(gui::PictureSurface* surface, QEvent::Type type, QPointF p
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, surface->mapToGlobal(local), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(surface, &event);
+}
+
+// A click at a point of the picture.
+inline void clickAt(gui::PictureSurface* surface, QPointF picture) {
+    sendMouse(surface, QEvent::MouseButtonPress, picture, Qt::LeftButton);
+    sendMouse(surface, QEvent::MouseButtonRelease, picture, Qt::NoButton);
+}
+
+// The middle of a located box, in picture pixels.
+inline QPointF centreOf(const chart::WedgeBox& box) {
+    QPointF sum;
+    for (const chart::PixelPoint& p : box.outline) {
+        sum += QPointF(p.x, p.y);
+    }
+    return sum / 4;
 }
 
 inline void drag(gui::PictureSurface* surface, QPointF from, QPointF to, int steps = 8) {

@@ -52,19 +52,6 @@ QStringList workFolderEntries(const ProgramRun& run, const QStringList& own = {}
     return entries;
 }
 
-QPointF centreOf(const chart::WedgeBox& box) {
-    QPointF sum;
-    for (const chart::PixelPoint& p : box.outline) {
-        sum += QPointF(p.x, p.y);
-    }
-    return sum / 4;
-}
-
-void clickAt(gui::PictureSurface* surface, QPointF picture) {
-    sendMouse(surface, QEvent::MouseButtonPress, picture, Qt::LeftButton);
-    sendMouse(surface, QEvent::MouseButtonRelease, picture, Qt::NoButton);
-}
-
 }  // namespace
 
 class WindowFaultsTest : public QObject {
