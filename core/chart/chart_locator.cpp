@@ -201,10 +201,11 @@ double correlation(const GreyImage& picture, const std::vector<TemplatePoint>& p
 }
 
 // Hill climbing of the similarity on one picture level.
-Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, double& score) {
+Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, int rounds,
+                 double& score) {
     double stepXY = 1.0, stepScale = 0.01, stepAngle = 0.5 * degree;
     score = correlation(picture, points, pose, 0.5);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         bool improved = true;
         int guard = 0;
         while (improved && guard++ < 30) {
@@ -924,7 +925,7 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
         return at->second;
     };
     for (std::size_t k = levels.size(); k-- > 0;) {
-        best = climb(levels[k], templateFor(best.scale), best, score);
+        best = climb(levels[k], templateFor(best.scale), best, effort.climbRounds, score);
         if (k == static_cast<std::size_t>(first) || best.scale > 200) {
             // Up to full size.
             const double factor = std::pow(2.0, static_cast<double>(k));

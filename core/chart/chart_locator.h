@@ -132,6 +132,7 @@ struct SearchEffort {
     double finestStep = 0.006;  // the finest of the climb's and of the mirror check's templates
     int positionStep = 2;       // pixels of the coarse level between the positions tried
     double scaleFactor = 1.06;  // from one chart size tried to the next
+    int climbRounds = 6;        // the climb's rounds, each with half the steps of the one before
 };
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
                           const SearchEffort& effort);

@@ -30,7 +30,7 @@ namespace {
 constexpr int largestWidth = 200;
 constexpr int largestHeight = 150;
 // A sparser search than the product's: the same code in a fraction of the time.
-constexpr chart::SearchEffort fuzzEffort{0.1, 0.024, 6, 1.2};
+constexpr chart::SearchEffort fuzzEffort{0.1, 0.024, 6, 1.2, 3};
 
 // The ways a picture reaches the locator.
 enum class Reading { greyPicture, planes, greyRows, rgbRows, bgraRows, bmpGreyRows, bmpColourRows, count };
