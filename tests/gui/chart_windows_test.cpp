@@ -117,14 +117,6 @@ class ChartWindowsTest : public QObject {
         run.main->trimmingWindow().ImageOpen->trigger();
     }
 
-    static gui::WedgeFinder& finderOf(ProgramRun& run) {
-        auto* finder = run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
-        if (finder == nullptr) {
-            throw std::runtime_error("the trimming window has no wedge finder");
-        }
-        return *finder;
-    }
-
     // The program with a photograph open and its wedges found through the File menu.
     static gui::WedgeFinder& foundIn(ProgramRun& run, const std::string& path) {
         openIn(run, path);
@@ -146,14 +138,6 @@ class ChartWindowsTest : public QObject {
             if (table->item(r, 0)->text() == qt(name)) return r;
         }
         return -1;
-    }
-
-    static const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
-        const int index = finder.wedgeNamed(name);
-        if (index < 0) {
-            throw std::runtime_error("no box named " + name);
-        }
-        return finder.wedges()[static_cast<std::size_t>(index)].box;
     }
 
 private slots:

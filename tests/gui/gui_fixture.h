@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/chart/chart_locator.h"
@@ -25,6 +26,8 @@
 #include "gui/shell/gui_host.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
+#include "gui/trimming/trimming_window.h"
+#include "gui/trimming/wedge_finder.h"
 #include "tests/support/bmp_builder.h"
 
 namespace lumik::testing {
@@ -135,6 +138,24 @@ struct ProgramRun {
     gui::GuiHost& host() { return main->guiHost(); }
     std::string file(const std::string& name) const { return folder.file(name); }
 };
+
+// The trimming window's wedge finder.
+inline gui::WedgeFinder& finderOf(ProgramRun& run) {
+    auto* finder = run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
+    if (finder == nullptr) {
+        throw std::runtime_error("the trimming window has no wedge finder");
+    }
+    return *finder;
+}
+
+// A found wedge's box by its name.
+inline const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
+    const int index = finder.wedgeNamed(name);
+    if (index < 0) {
+        throw std::runtime_error("no box named " + name);
+    }
+    return finder.wedges()[static_cast<std::size_t>(index)].box;
+}
 
 // Mouse events on a picture surface at picture pixels, with the left button held between press and
 // release, as a drag sends them.

@@ -58,10 +58,6 @@ class SessionWindowTest : public QObject {
     TempFolder shared_;
     std::string chartBytesPath_;
 
-    static gui::WedgeFinder& finderOf(ProgramRun& run) {
-        return *run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
-    }
-
     // A run that found and measured every wedge of the photograph, chose H9, and saved the session.
     struct Saved {
         QStringList boxes;

@@ -78,23 +78,11 @@ class WindowFaultsTest : public QObject {
         return form;
     }
 
-    static gui::WedgeFinder& finderOf(ProgramRun& run) {
-        return *run.main->trimmingWindow().findChild<gui::WedgeFinder*>(QStringLiteral("wedgeFinder"));
-    }
-
     static gui::WedgeFinder& foundIn(ProgramRun& run, const std::string& path) {
         openInTrimming(run, path);
         gui::WedgeFinder& finder = finderOf(run);
         finder.findAction->trigger();
         return finder;
-    }
-
-    static const chart::WedgeBox& boxNamed(const gui::WedgeFinder& finder, const std::string& name) {
-        const int index = finder.wedgeNamed(name);
-        if (index < 0) {
-            throw std::runtime_error("no box named " + name);
-        }
-        return finder.wedges()[static_cast<std::size_t>(index)].box;
     }
 
 private slots:
