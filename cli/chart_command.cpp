@@ -327,17 +327,16 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         head["found"] = nlohmann::ordered_json::array();
         head["missing"] = names;
         nameOutputs(head);
-        report.jsonLines.push_back(head.dump());
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         if (location.refusal != chart::ShapeRefusal::none) {
             // A shape no chart photograph has was not searched at all; say so.
             const std::string reason(catalogue.text(chart::shapeRefusalMessage(location.refusal)));
             head["reason"] = reason;
-            report.jsonLines.back() = head.dump();
             report.errors += "error: " + photo + ": " + reason + "\n";
             report.text += "  " + reason + "\n";
         }
+        report.jsonLines.push_back(head.dump());
         report.exitCode = exitRefused;
         if (scaled) {
             std::string problem;
