@@ -23,7 +23,12 @@
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
 #include "core/chart/session_file.h"
-#include "core/chart/wedge_road.h"
+#include "core/chart/chart_reading.h"
+#include "core/shell/recording_host.h"
+#include "core/shell/work_folder.h"
+#include "core/trimming/trim_open.h"
+#include "cli/cli_host.h"
+#include "report/evidence_files.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/picture/photo_intake.h"
@@ -125,20 +130,6 @@ std::vector<std::string> outputNames(const std::vector<std::string>& photos) {
     return names;
 }
 
-std::string noteText(const Catalogue& catalogue, chart::WedgeNote note) {
-    switch (note) {
-        case chart::WedgeNote::leavesPicture:
-            return std::string(catalogue.text(MessageKey::chartNoteLeaves));
-        case chart::WedgeNote::wideEndTilted:
-            return std::string(catalogue.text(MessageKey::chartNoteTilted));
-        case chart::WedgeNote::notConfirmed:
-            return std::string(catalogue.text(MessageKey::chartNoteUnconfirmed));
-        case chart::WedgeNote::marksTooClose:
-            return std::string(catalogue.text(MessageKey::chartNoteCramped));
-    }
-    return {};
-}
-
 std::string numberText(double value) {
     const double rounded = std::round(value);
     return std::to_string(static_cast<long long>(rounded));
@@ -174,32 +165,17 @@ std::string filled(std::string_view pattern, const std::vector<std::string>& val
     return text;
 }
 
-// The flags of a measured wedge judged by the located chart (see judgedByLocatedChart), as the
-// measurement prints them.
-nlohmann::ordered_json flagsByLocatedChart(const nlohmann::ordered_json& measured, int lines, Direction measuredAs,
-                                           int enteredHeight, double chartHeight, const Catalogue& catalogue) {
-    std::vector<TrustCode> codes;
-    for (const auto& flag : measured.value("flags", nlohmann::ordered_json::array())) {
-        for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height}) {
-            if (flag.value("code", "") == trustCodeName(code)) codes.push_back(code);
-        }
+// The box colour of the annotation for a wedge's shade.
+report::WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
+    switch (shade) {
+        case chart::WedgeShade::valued:
+            return report::WedgeOutcome::measured;
+        case chart::WedgeShade::flagged:
+            return report::WedgeOutcome::flagged;
+        case chart::WedgeShade::noValue:
+            break;
     }
-    TrustInput input;
-    input.valueShown = measured.contains("resolution") && measured["resolution"].is_number() &&
-                       measured["wedgeTop"].is_number() && measured["wedgeBottom"].is_number();
-    if (input.valueShown) {
-        input.resolution = measured["resolution"].get<std::int32_t>();
-        input.wedgeTop = measured["wedgeTop"].get<int>();
-        input.wedgeBottom = measured["wedgeBottom"].get<int>();
-    }
-    input.wedgeType = lines;
-    input.direction = measuredAs;
-    input.pictureHeight = enteredHeight;
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (TrustCode code : judgedByLocatedChart(codes, input, chartHeight)) {
-        out.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
-    }
-    return out;
+    return report::WedgeOutcome::notMeasured;
 }
 
 // A wedge's line as the windows' results table shows it: the value, or no value with the notes saying
@@ -233,7 +209,27 @@ chart::SavedResult savedResult(const Catalogue& catalogue, const chart::WedgeBox
     return row;
 }
 
-// One photograph: decoded once; the located drags are cut from that decoded picture.
+// The measurement's fields of a wedge line, as lumik measure prints them (without the file and the
+// rows), with the flags judged by the located chart.
+void addMeasuredFields(nlohmann::ordered_json& j, const chart::ChartWedge& wedge, const Catalogue& catalogue) {
+    const chart::WedgeReading& reading = wedge.reading;
+    const nlohmann::ordered_json measured =
+        measuredJson(catalogue, reading.status, reading.result, reading.messages, reading.measure);
+    for (const auto& [key, field] : measured.items()) {
+        if (key != "rows") j[key] = field;
+    }
+    j["flags"] = flagsJson(catalogue, wedge.flags);
+}
+
+// A diagnostic of one wedge's road, naming the photograph and the wedge instead of our own files (the
+// decoded photograph, the cut along the axis).
+std::string wedgeDiagnostic(std::string detail, const std::vector<std::string>& ours, const std::string& shown) {
+    for (const std::string& file : ours) detail = namingThePhotograph(std::move(detail), file, shown);
+    const bool named = detail.compare(0, shown.size(), shown) == 0;
+    return "error: " + (named ? detail : shown + ": " + detail) + "\n";
+}
+
+// One photograph: decoded once, its chart read by the core; this only formats the reading.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
                       const std::string& stem, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
@@ -262,7 +258,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             return report;
         }
     }
-    // The decoded picture is read in place: located on reduced copies, cut from the file.
+    // The decoded picture is read in place: located on reduced copies, cut along axes from the file.
     MappedPicture mapped;
     try {
         mapped = MappedPicture::open(bmpPath);
@@ -278,24 +274,29 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     }
     const chart::PictureSource source = chart::PictureSource::of(mapped);
     const int height = source.height;
-    const chart::ChartLocation location = chart::locateChart(source, names);
+    // The drags are cut from the decoded file, opened as the trimming window opens a photograph.
+    Session opened(catalogue);
+    setBufferPaths(opened.shell, work.path());
+    CliHost openedWindows(catalogue);
+    Host openedHost = openedWindows.host();
+    if (!openTrimSource(opened, openedHost, bmpPath)) {
+        report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgOpenAborted)) + "\n";
+        report.exitCode = exitRefused;
+        return report;
+    }
+    const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName,
+                               std::to_string(options.enteredHeight.value_or(height)), work.path()};
+    chart::ChartRequest request;
+    request.wedgeNames = names;
+    request.keepEvidence = !options.evidence.empty();
+    RecordingHost quiet(catalogue);
+    const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
+    const chart::ChartLocation& location = reading.location;
     std::unique_ptr<report::ChartPicture> scaled;
     if (!options.annotate.empty()) {
         scaled = std::make_unique<report::ChartPicture>(
             source.width, source.height,
             [&source](int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) { source.colourRow(y, r, g, b); });
-    }
-    // A wedge whose upright or 45-degree cut would leave its wide end off level, or that would have to
-    // be turned upside down, is cut along its own located axis, from the part of the picture it covers.
-    // The cut's file, named <photo>.<wedge> (the evidence files take its stem); empty when it cannot
-    // be written.
-    auto cutAlongAxis = [&](const chart::WedgeBox& box) {
-        const std::string path = (std::filesystem::path(work.path()) / (stem + "." + box.name + ".bmp")).string();
-        return chart::writeAxisCutOf(source, box, path) ? path : std::string();
-    };
-    std::vector<std::string> axisCuts(location.wedges.size());
-    for (std::size_t i = 0; i < location.wedges.size(); ++i) {
-        if (chart::needsAxisCut(location.wedges[i])) axisCuts[i] = cutAlongAxis(location.wedges[i]);
     }
     std::vector<report::AnnotatedWedge> annotated;
 
@@ -349,8 +350,6 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     head["chartHeight"] = rounded(location.chartHeight, 10);
     head["framing"] = rounded(location.chartHeight / height, 1000);
     head["rotation"] = rounded(location.rotation, 100);
-    nlohmann::ordered_json found = nlohmann::ordered_json::array();
-    nlohmann::ordered_json missing = nlohmann::ordered_json::array();
     std::vector<std::string> wedgeLines;
     std::ostringstream table;
     char line[512];
@@ -359,28 +358,22 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     table << line;
     std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s\n", "wedge", "lines", "direction", "select", "value");
     table << line;
-    const std::optional<std::string> heightText =
-        options.enteredHeight ? std::optional<std::string>(std::to_string(*options.enteredHeight)) : std::nullopt;
-    for (std::size_t index = 0; index < location.wedges.size(); ++index) {
-        const chart::WedgeBox& box = location.wedges[index];
-        const std::string& axisCut = axisCuts[index];
+    for (const chart::ChartWedge& wedge : reading.wedges) {
+        const chart::WedgeBox& box = wedge.box;
+        const std::string shown = photo + " (" + box.name + ")";
+        for (const std::vector<std::string>* said : {&wedge.cutDiagnostics, &wedge.reading.diagnostics}) {
+            for (const std::string& detail : *said) {
+                report.errors += wedgeDiagnostic(detail, {chart::axisCutPath(cut, box), bmpPath}, shown);
+            }
+        }
         std::vector<std::string> notes;
-        if (axisCut.empty()) {
-            for (chart::WedgeNote note : box.notes) notes.push_back(noteText(catalogue, note));
-        }
-        bool ok = box.ok || !axisCut.empty();
-        if (ok && box.invert && axisCut.empty()) {
-            // The road cuts without turning the picture over.
-            notes.push_back(std::string(catalogue.text(MessageKey::chartNoteInverted)));
-            ok = false;
-        }
-        const bool located = std::find(box.notes.begin(), box.notes.end(), chart::WedgeNote::notConfirmed) == box.notes.end() &&
-                             std::find(box.notes.begin(), box.notes.end(), chart::WedgeNote::leavesPicture) == box.notes.end();
-        (located ? found : missing).push_back(box.name);
+        for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
+        if (wedge.recut) notes.emplace_back(catalogue.text(MessageKey::chartNoteRecut));
         const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
                                    numberText(box.select.x2) + "," + numberText(box.select.y2);
         const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
                                                                           : std::string(catalogue.directionItems.front());
+        const bool ok = wedge.cut != chart::WedgeCut::none;
         nlohmann::ordered_json j;
         j["photo"] = photo;
         j["kind"] = "wedge";
@@ -389,63 +382,26 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         j["direction"] = direction;
         j["select"] = select;
         j["invert"] = box.invert;
-        j["cut"] = !axisCut.empty() ? "axis" : (box.direction == Direction::slant45 ? "slant45" : "upright");
+        j["cut"] = wedge.cut == chart::WedgeCut::axis ? "axis" : (box.direction == Direction::slant45 ? "slant45" : "upright");
         j["ok"] = ok;
         j["notes"] = notes;
         std::string value;
-        bool gaveValue = false;
-        bool flagged = false;
         if (ok) {
-            // Named <photo>.<wedge>: the evidence files take the stem of this name.
-            const std::string evidenceName = options.evidence.empty() ? std::string() : stem + "." + box.name + ".wedge";
-            const std::string measuredHeight = std::to_string(options.enteredHeight.value_or(height));
-            auto measureAxisCut = [&](const std::string& cutPath) {
-                return measurePicture(cutPath, std::to_string(box.lines), chart::axisDirectionTextFor(catalogue, box),
-                                      measuredHeight, workFolders, options.evidence);
-            };
-            MeasureReport measured =
-                !axisCut.empty()
-                    ? measureAxisCut(axisCut)
-                    : measureCut(bmpPath, {box.select.x1, box.select.y1, box.select.x2, box.select.y2}, direction,
-                                 std::to_string(box.lines), heightText, workFolders, options.evidence, evidenceName);
-            // A drag's cut whose scan stopped with an error (a 45-degree cut of a sharp photograph can
-            // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
-            // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
-            bool cutOnAxis = !axisCut.empty();
-            std::string cutPath = axisCut;
-            if (!cutOnAxis && measured.json.value("status", std::string()) == catalogue.text(MessageKey::error)) {
-                const std::string path = cutAlongAxis(box);
-                if (!path.empty()) {
-                    measured = measureAxisCut(path);
-                    cutOnAxis = true;
-                    cutPath = path;
-                    j["cut"] = "axis";
-                    notes.push_back(std::string(catalogue.text(MessageKey::chartNoteRecut)));
-                    j["notes"] = notes;
+            addMeasuredFields(j, wedge, catalogue);
+            value = wedge.valued() ? std::to_string(wedge.reading.measure.resolutionValue) : wedge.unvaluedText();
+            if (wedge.evidence) {
+                // Named <photo>.<wedge>.evidence.csv and .png.
+                const std::string base = (std::filesystem::path(options.evidence) / (stem + "." + box.name)).string();
+                const std::string csv = base + ".evidence.csv";
+                const std::string plot = base + ".evidence.png";
+                std::string problem;
+                if (report::saveEvidence(*wedge.evidence, report::pictureLuminance(wedge.reading.picture), catalogue,
+                                         csv, plot, problem)) {
+                    j["evidence"] = {{"csv", csv}, {"plot", plot}};
+                } else {
+                    report.errors += "error: " + shown + ": " + problem + "\n";
+                    report.exitCode = exitRefused;
                 }
-            }
-            const std::string shown = photo + " (" + box.name + ")";
-            report.errors += namingThePhotograph(namingThePhotograph(measured.diagnostics, cutPath, shown),
-                                                 bmpPath != photo ? bmpPath : std::string(), shown);
-            for (const auto& [key, field] : measured.json.items()) {
-                if (key != "file" && key != "rows") j[key] = field;
-            }
-            if (j.contains("flags")) {
-                const int entered = options.enteredHeight.value_or(height);
-                const Direction measuredAs =
-                    cutOnAxis ? chart::axisCutKind(*chart::chartModel().wedge(box.name), box.direction).measuredAs
-                              : box.direction;
-                j["flags"] = flagsByLocatedChart(measured.json, box.lines, measuredAs, entered > 0 ? entered : height,
-                                                 location.chartHeight, catalogue);
-                flagged = !j["flags"].empty();
-            }
-            gaveValue = measured.exitCode == exitValueShown;
-            if (gaveValue) {
-                value = std::to_string(measured.json["resolution"].get<long long>());
-            } else {
-                // Without a value the result may be empty: the message box then says why.
-                value = measured.json["result"].get<std::string>();
-                if (value.empty() && measured.json["message"].is_string()) value = measured.json["message"].get<std::string>();
             }
         } else {
             for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow",
@@ -456,29 +412,21 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
             value = "not measured: " + joined;
         }
-        if (!gaveValue) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
-        if (!options.session.empty()) report.session.results.push_back(savedResult(catalogue, box, j, gaveValue, value));
+        if (!wedge.valued()) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+        if (!options.session.empty()) report.session.results.push_back(savedResult(catalogue, box, j, wedge.valued(), value));
         report::AnnotatedWedge drawn;
         for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
-        drawn.outcome = !gaveValue ? report::WedgeOutcome::notMeasured
-                                   : (flagged ? report::WedgeOutcome::flagged : report::WedgeOutcome::measured);
-        drawn.label = box.name + " " + (gaveValue ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
+        drawn.outcome = annotationOutcome(wedge.shade());
+        drawn.label = box.name + " " + (wedge.valued() ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
         annotated.push_back(drawn);
         wedgeLines.push_back(j.dump());
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
         table << line;
     }
-    for (const std::string& name : names) {
-        const bool listed = std::any_of(location.wedges.begin(), location.wedges.end(),
-                                        [&](const chart::WedgeBox& box) { return box.name == name; });
-        if (!listed) {
-            missing.push_back(name);
-            report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
-        }
-    }
-    head["found"] = found;
-    head["missing"] = missing;
+    if (reading.wedges.size() < names.size()) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
+    head["found"] = reading.found;
+    head["missing"] = reading.missing;
     nameOutputs(head);
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());

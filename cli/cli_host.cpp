@@ -2,24 +2,14 @@
 
 #include <cstdio>
 
-#include "core/picture/bmp_reader.h"
-#include "core/shell/binary_file.h"
-
 namespace lumik::cli {
 
-CliHost::CliHost(const Catalogue& catalogue)
-    : measureWedge(catalogue.wedgeInitial),
-      measureDirection(catalogue.directionInitial),
-      measureHeight(catalogue.heightInitial),
-      trimWedge(catalogue.wedgeInitial),
-      trimDirection(catalogue.directionInitial),
-      trimFileName(catalogue.text(MessageKey::trimNoData)) {}
-
 void CliHost::setProgressValue(int value) {
-    if (!showBar || !visible_ || maximum_ <= 0) {
+    RecordingHost::setProgressValue(value);
+    if (!showBar || !progressVisible || progressMaximum <= 0) {
         return;
     }
-    const int percent = static_cast<int>(100LL * value / maximum_);
+    const int percent = static_cast<int>(100LL * value / progressMaximum);
     if (percent == lastDrawn_) {
         return;
     }
@@ -30,22 +20,12 @@ void CliHost::setProgressValue(int value) {
 }
 
 void CliHost::hideProgress() {
-    if (showBar && visible_ && lastDrawn_ >= 0) {
+    if (showBar && progressVisible && lastDrawn_ >= 0) {
         std::fprintf(stderr, "\r%40s\r", "");
         std::fflush(stderr);
     }
-    visible_ = false;
+    RecordingHost::hideProgress();
     lastDrawn_ = -1;
-}
-
-void CliHost::showPicture(const std::string& path) {
-    // The command line shows nothing; a file that cannot be opened cannot be shown either.
-    BinaryFile file(path, BinaryFile::Mode::read);
-}
-
-PictureSize CliHost::showPhotograph(const std::string& path) {
-    // The command line shows the size the header lays out; a file that cannot be opened cannot be shown.
-    return laidOutSize(path);
 }
 
 }  // namespace lumik::cli

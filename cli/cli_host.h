@@ -1,99 +1,27 @@
-// CliHost: the windows as the command line plays them. Labels and boxes are plain texts, message
-// boxes are recorded, the Yes/No question is answered No, and nothing is ever cancelled.
+// CliHost: the windows as the command line plays them. The recording host, with a question recorded
+// among the message boxes (the command line prints it as one) and a bar on stderr while a long loop
+// runs, when asked.
 #pragma once
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "core/shell/host.h"
-#include "core/shell/session.h"
+#include "core/shell/recording_host.h"
 
 namespace lumik::cli {
 
-class CliHost : public ProgressPort, public DialogPort, public MeasuringView, public TrimmingView {
+class CliHost : public RecordingHost {
 public:
-    explicit CliHost(const Catalogue& catalogue);
+    explicit CliHost(const Catalogue& catalogue) : RecordingHost(catalogue) {}
 
-    Host host() { return Host{*this, *this, *this, *this}; }
-
-    // What the windows would show.
-    MessageKey status = MessageKey::statusWaiting;
-    std::string result;
-    double resultFontSize = 9;
-    std::vector<std::string> messages;
-    std::vector<std::string> diagnostics;
-    std::string measureWedge;
-    std::string measureDirection;
-    std::string measureHeight;
-    bool invert = false;
-    std::string fileName;
-    bool settingsEnabled = true;
-    std::string trimWedge;
-    std::string trimDirection;
-    std::string trimFileName;
-    std::string trimHeight;
-    std::string selectionX = "0";
-    std::string selectionY = "0";
     // Draws a progress bar on stderr while a long loop runs, when stderr is a terminal.
     bool showBar = false;
 
-    // ProgressPort
-    void setProgressMaximum(int maximum) override { maximum_ = maximum; }
     void setProgressValue(int value) override;
-    void showProgress() override { visible_ = true; }
     void hideProgress() override;
-    void pumpEvents() override {}
-
-    // DialogPort
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
     bool askYesNo(std::string_view text) override {
         messages.emplace_back(text);
         return false;
     }
-    std::string askSavePath(std::string_view /*title*/) override { return {}; }
-    void diagnose(std::string_view detail) override { diagnostics.emplace_back(detail); }
-
-    // MeasuringView
-    void setStatus(MessageKey key) override { status = key; }
-    std::string resultText() const override { return result; }
-    void setResultText(std::string_view text) override { result = text; }
-    void setResultFontSize(double points) override { resultFontSize = points; }
-    std::string wedgeTypeText() const override { return measureWedge; }
-    std::string directionText() const override { return measureDirection; }
-    void setDirectionText(std::string_view text) override { measureDirection = text; }
-    std::string heightText() const override { return measureHeight; }
-    bool invertTicked() const override { return invert; }
-    void setInvertTicked(bool ticked) override { invert = ticked; }
-    void showPicture(const std::string& path) override;
-    void clearDrawing() override {}
-    void drawRectangle(int, int, int, int, Rgb) override {}
-    void setPoint(int, int, Rgb) override {}
-    void showMeasuringWindow() override {}
-    void setFileNameText(std::string_view text) override { fileName = text; }
-    void setSettingsEnabled(bool enabled) override { settingsEnabled = enabled; }
-    void setWedgeTypeText(std::string_view text) override { measureWedge = text; }
-    void setHeightText(std::string_view text) override { measureHeight = text; }
-
-    // TrimmingView
-    std::string trimWedgeTypeText() const override { return trimWedge; }
-    std::string trimDirectionText() const override { return trimDirection; }
-    std::string trimFileNameText() const override { return trimFileName; }
-    std::string trimHeightText() const override { return trimHeight; }
-    void setSelectionTexts(std::string_view x, std::string_view y) override {
-        selectionX = x;
-        selectionY = y;
-    }
-    void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
-    void setTrimHeightText(std::string_view text) override { trimHeight = text; }
-    void removePhotograph() override {}
-    PictureSize showPhotograph(const std::string& path) override;
-    void clearOutline() override {}
-    void drawOutline(const Segment&) override {}
 
 private:
-    int maximum_ = 0;
-    bool visible_ = false;
     int lastDrawn_ = -1;
 };
 

@@ -119,19 +119,24 @@ MeasureReport measurePicture(const std::string& file, const std::string& wedge, 
     return measureOne(options, file, workFolders);
 }
 
-MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused) {
-    const Catalogue& catalogue = session.catalogue;
-    const MeasureState& m = session.measure;
-    MeasureReport report;
-    nlohmann::ordered_json& j = report.json;
-    j["file"] = file;
-    j["status"] = std::string(catalogue.text(host.status));
-    j["result"] = host.result;
+nlohmann::ordered_json flagsJson(const Catalogue& catalogue, const std::vector<TrustCode>& codes) {
+    nlohmann::ordered_json flags = nlohmann::ordered_json::array();
+    for (TrustCode code : codes) {
+        flags.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
+    }
+    return flags;
+}
+
+nlohmann::ordered_json measuredJson(const Catalogue& catalogue, MessageKey status, const std::string& result,
+                                    const std::vector<std::string>& messages, const MeasureState& m) {
+    nlohmann::ordered_json j;
+    j["status"] = std::string(catalogue.text(status));
+    j["result"] = result;
     std::string message;
-    for (const std::string& text : host.messages) {
+    for (const std::string& text : messages) {
         message += (message.empty() ? "" : "\n") + text;
     }
-    j["message"] = host.messages.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(message);
+    j["message"] = messages.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(message);
     j["resolution"] = m.resolutionShown ? nlohmann::ordered_json(m.resolutionValue) : nlohmann::ordered_json(nullptr);
     j["wedgeTop"] = m.wedgeTop;
     j["wedgeBottom"] = m.wedgeBottom;
@@ -150,11 +155,19 @@ MeasureReport makeReport(const std::string& file, const Session& session, const 
         rows[std::to_string(row)] = slots;
     }
     j["rows"] = rows;
-    nlohmann::ordered_json flags = nlohmann::ordered_json::array();
-    for (TrustCode code : m.trustFlags) {
-        flags.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
+    j["flags"] = flagsJson(catalogue, m.trustFlags);
+    return j;
+}
+
+MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused) {
+    const Catalogue& catalogue = session.catalogue;
+    const MeasureState& m = session.measure;
+    MeasureReport report;
+    report.json["file"] = file;
+    const nlohmann::ordered_json measured = measuredJson(catalogue, host.status, host.result, host.messages, m);
+    for (const auto& [key, field] : measured.items()) {
+        report.json[key] = field;
     }
-    j["flags"] = flags;
 
     report.exitCode = refused ? exitRefused : (m.resolutionShown ? exitValueShown : exitNoValue);
     report.text = file + "\n  status:  " + std::string(catalogue.text(host.status)) + "\n  result:  " +

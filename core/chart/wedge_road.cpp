@@ -13,6 +13,7 @@
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/shell/binary_file.h"
+#include "core/shell/recording_host.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
@@ -162,40 +163,27 @@ std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box) {
 
 namespace {
 
-// The windows of one wedge's road, played quietly: labels and boxes are texts, message boxes are
-// recorded, the save question is answered No, and the progress goes to the outer bar.
-class QuietWindows : public ProgressPort, public DialogPort, public MeasuringView, public TrimmingView {
+// The windows of one wedge's road, played by the recording host: the save question is answered No,
+// and the progress goes to this wedge's stretch of the outer bar.
+class RoadHost : public RecordingHost {
 public:
-    QuietWindows(const Catalogue& catalogue, ProgressPort& outer, ShellState& outerShell, ShellState& innerShell,
-                 int index, int count)
-        : measureWedge(catalogue.wedgeInitial),
-          measureDirection(catalogue.directionInitial),
-          measureHeight(catalogue.heightInitial),
+    RoadHost(const Catalogue& catalogue, ProgressPort& outer, ShellState& outerShell, ShellState& innerShell, int index,
+             int count)
+        : RecordingHost(catalogue),
           outer_(outer),
           outerShell_(outerShell),
           innerShell_(innerShell),
           index_(index),
-          count_(std::max(count, 1)) {}
-
-    Host host() { return Host{*this, *this, *this, *this}; }
+          count_(std::max(count, 1)) {
+        trimWedge.clear();
+        trimDirection.clear();
+        trimFileName.clear();
+    }
 
     // The two halves of this wedge's stretch of the bar: the cut, then the scan.
     bool scanning = false;
     bool cancelled = false;
-    MessageKey status = MessageKey::statusWaiting;
-    std::string result;
-    std::vector<std::string> messages;
-    std::vector<std::string> diagnostics;
-    std::string measureWedge;
-    std::string measureDirection;
-    std::string measureHeight;
-    bool invert = false;
-    std::string trimWedge;
-    std::string trimDirection;
-    std::string trimFileName;
-    std::string trimHeight;
 
-    // ProgressPort
     void setProgressMaximum(int maximum) override { maximum_ = std::max(maximum, 1); }
     void setProgressValue(int value) override {
         const double part = std::clamp(static_cast<double>(value) / maximum_, 0.0, 1.0);
@@ -214,49 +202,6 @@ public:
         }
     }
 
-    // DialogPort
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
-    bool askYesNo(std::string_view /*text*/) override { return false; }
-    std::string askSavePath(std::string_view /*title*/) override { return {}; }
-    void diagnose(std::string_view detail) override { diagnostics.emplace_back(detail); }
-
-    // MeasuringView
-    void setStatus(MessageKey key) override { status = key; }
-    std::string resultText() const override { return result; }
-    void setResultText(std::string_view text) override { result = text; }
-    void setResultFontSize(double /*points*/) override {}
-    std::string wedgeTypeText() const override { return measureWedge; }
-    std::string directionText() const override { return measureDirection; }
-    void setDirectionText(std::string_view text) override { measureDirection = text; }
-    std::string heightText() const override { return measureHeight; }
-    bool invertTicked() const override { return invert; }
-    void setInvertTicked(bool ticked) override { invert = ticked; }
-    void showPicture(const std::string& path) override {
-        // Nothing is shown; a file that cannot be opened could not be shown either.
-        BinaryFile file(path, BinaryFile::Mode::read);
-    }
-    void clearDrawing() override {}
-    void drawRectangle(int, int, int, int, Rgb) override {}
-    void setPoint(int, int, Rgb) override {}
-    void showMeasuringWindow() override {}
-    void setFileNameText(std::string_view /*text*/) override {}
-    void setSettingsEnabled(bool /*enabled*/) override {}
-    void setWedgeTypeText(std::string_view text) override { measureWedge = text; }
-    void setHeightText(std::string_view text) override { measureHeight = text; }
-
-    // TrimmingView
-    std::string trimWedgeTypeText() const override { return trimWedge; }
-    std::string trimDirectionText() const override { return trimDirection; }
-    std::string trimFileNameText() const override { return trimFileName; }
-    std::string trimHeightText() const override { return trimHeight; }
-    void setSelectionTexts(std::string_view, std::string_view) override {}
-    void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
-    void setTrimHeightText(std::string_view text) override { trimHeight = text; }
-    void removePhotograph() override {}
-    PictureSize showPhotograph(const std::string& /*path*/) override { return {}; }
-    void clearOutline() override {}
-    void drawOutline(const Segment&) override {}
-
 private:
     ProgressPort& outer_;
     ShellState& outerShell_;
@@ -270,25 +215,28 @@ private:
 
 namespace {
 
-// What the quiet windows and the session hold once the road has run.
-void takeOutcome(WedgeReading& reading, QuietWindows& windows, Session& session) {
+// What the road's windows and the session hold once the road has run; the measured picture is kept
+// when its rows were recorded.
+void takeOutcome(WedgeReading& reading, RoadHost& windows, Session& session, bool keepPicture) {
     reading.cancelled = windows.cancelled;
     reading.status = windows.status;
     reading.result = windows.result;
     reading.messages = std::move(windows.messages);
     reading.diagnostics = std::move(windows.diagnostics);
     reading.measure = std::move(session.measure);
+    if (keepPicture) reading.picture = std::move(session.picture);
 }
 
 }  // namespace
 
 WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
-                             ProgressPort& progress, ShellState& outerShell, int index, int count) {
+                             ProgressPort& progress, ShellState& outerShell, int index, int count,
+                             RowObserver* observer) {
     Session session(catalogue);
     session.shell.startDirectory = cut.workFolder;
     setBufferPaths(session.shell, cut.workFolder);
     session.trimSource = cut.source;
-    QuietWindows windows(catalogue, progress, outerShell, session.shell, index, count);
+    RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
     windows.trimWedge = wedgeTypeTextFor(catalogue, box);
     windows.trimDirection = directionTextFor(catalogue, box);
@@ -305,10 +253,10 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
     if (!windows.cancelled && windows.status == MessageKey::statusAcquired &&
         session.picture.picturePath == session.shell.trimmedPicturePath) {
         windows.scanning = true;
-        Measurement(session, host).executeMeasurement();
+        Measurement(session, host).executeMeasurement(observer);
         reading.handedOver = true;
     }
-    takeOutcome(reading, windows, session);
+    takeOutcome(reading, windows, session, observer != nullptr);
     removeBufferFiles(session.shell);
     return reading;
 }
@@ -328,13 +276,17 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
     return writeAxisCut(photograph, box, kind.step, path, kind.resampling);
 }
 
+std::string axisCutPath(const CutSource& cut, const WedgeBox& box) {
+    return (std::filesystem::path(cut.workFolder) / (box.name + ".axis.bmp")).string();
+}
+
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count) {
+                            int count, RowObserver* observer) {
     Session session(catalogue);
     session.shell.startDirectory = cut.workFolder;
     setBufferPaths(session.shell, cut.workFolder);
-    QuietWindows windows(catalogue, progress, outerShell, session.shell, index, count);
+    RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
     windows.measureWedge = wedgeTypeTextFor(catalogue, box);
     windows.measureDirection = axisDirectionTextFor(catalogue, box);
@@ -343,17 +295,18 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     WedgeReading reading;
     reading.wedgeTypeText = windows.measureWedge;
     reading.directionText = windows.measureDirection;
-    const std::string path = (std::filesystem::path(cut.workFolder) / (box.name + ".axis.bmp")).string();
-    if (!writeAxisCutOf(photograph, box, path)) {
+    const std::string path = axisCutPath(cut, box);
+    reading.axisCutWritten = writeAxisCutOf(photograph, box, path);
+    if (!reading.axisCutWritten) {
         windows.diagnose("the cut along the axis cannot be written to " + path);
         windows.showMessage(catalogue.text(MessageKey::error));
     } else if (openMeasuringPicture(session, host, path) && !windows.cancelled) {
         // File > Open took the picture whole: Execute.
         windows.scanning = true;
-        Measurement(session, host).executeMeasurement();
+        Measurement(session, host).executeMeasurement(observer);
         reading.handedOver = true;
     }
-    takeOutcome(reading, windows, session);
+    takeOutcome(reading, windows, session, observer != nullptr);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     removeBufferFiles(session.shell);

@@ -14,6 +14,10 @@
 #include "core/shell/host.h"
 #include "core/shell/session.h"
 
+namespace lumik {
+class RowObserver;
+}
+
 namespace lumik::chart {
 
 // The text that says why a picture was not searched for the chart: chartNotFound when it was.
@@ -81,6 +85,7 @@ struct CutSource {
 // What one wedge's cut and measurement gave, as the windows would have shown it.
 struct WedgeReading {
     bool handedOver = false;  // the cut reached the measuring window and Execute ran
+    bool axisCutWritten = false;  // a cut along the axis was written to be opened
     bool cancelled = false;
     MessageKey status = MessageKey::statusWaiting;
     std::string result;                 // the result label
@@ -89,6 +94,7 @@ struct WedgeReading {
     std::string wedgeTypeText;          // the texts the cut took
     std::string directionText;
     MeasureState measure;               // the measurement's state after Execute
+    PictureState picture;               // the measured picture, kept when its rows were recorded
 };
 
 // The wedge type and direction texts of this build for a located wedge.
@@ -99,8 +105,10 @@ std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box);
 // No, and Execute on what was handed over, in a fresh session. The bar of `progress` shows this
 // wedge as part `index` of `count`; a Cancel on it (outerShell.abortRequested) stops the cut or the
 // scan as it would stop them in the windows.
+// observer, when given, sees every row the scan analyses, and the measured picture is kept.
 WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, const WedgeBox& box,
-                             ProgressPort& progress, ShellState& outerShell, int index, int count);
+                             ProgressPort& progress, ShellState& outerShell, int index, int count,
+                             RowObserver* observer = nullptr);
 
 // The direction text an axis cut of the box is measured with: the 45-degree scale for 45-degree
 // wedges and for the crosses' arms, else the upright one.
@@ -110,12 +118,15 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 // and resampling of its kind. False when it cannot be written.
 bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path);
 
+// Where measureAxisCut writes the box's cut for the while it is measured.
+std::string axisCutPath(const CutSource& cut, const WedgeBox& box);
+
 // Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into the road's work folder, then opens that picture in a fresh session as the measuring
 // window's File > Open would, with the wedge type, axisDirectionTextFor and the trimming window's
 // height text, and runs Execute. The cut file is gone afterwards. Progress and Cancel as for
 // measureWedgeCut: the first half of this wedge's stretch is the acquisition, the second the scan.
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count);
+                            int count, RowObserver* observer = nullptr);
 
 }  // namespace lumik::chart

@@ -1,0 +1,77 @@
+// The whole chart read as data: for each located wedge the cut it gets (its drag, a cut along its
+// axis, or none and why), what the measurement of that cut gave, and its flags judged by the located
+// chart. lumik chart only formats a reading and the windows only show one; both read the chart here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_locator.h"
+#include "core/chart/wedge_road.h"
+#include "core/measurement/evidence.h"
+#include "core/measurement/trust.h"
+
+namespace lumik::chart {
+
+// What became of a wedge, for every picture that colours its box: a value without flags, a value
+// with flags, or no value (not cut, not measured, or measured without a value).
+enum class WedgeShade { valued, flagged, noValue };
+
+struct ChartWedge {
+    WedgeBox box;
+    // The cut that was measured: its drag, or along its axis (chosen so, or after the drag's scan
+    // stopped with an error: recut); none when the wedge was not cut, or its axis cut could not be made.
+    WedgeCut cut = WedgeCut::none;
+    bool recut = false;
+    // Why the wedge was not cut (the box's notes, an upside-down wedge); empty for a cut wedge.
+    std::vector<MessageKey> notes;
+    // The cut along the axis could not be made from the photograph (cutDiagnostics say why); the
+    // wedge then got its drag when that can be cut.
+    bool cutFailed = false;
+    std::vector<std::string> cutDiagnostics;
+    WedgeReading reading;  // the measurement's outcome; reading.handedOver false when none ran
+    std::vector<std::string> dragDiagnostics;  // of the drag's scan, when the wedge was cut again
+    std::vector<TrustCode> flags;  // the measurement's flags judged by the located chart
+    // The rows the scan analysed, when the request asked for evidence and the wedge was measured.
+    std::optional<Evidence> evidence;
+
+    bool located() const;  // found in the picture and confirmed there
+    bool measured() const { return reading.handedOver; }
+    bool valued() const { return reading.handedOver && reading.measure.resolutionShown; }
+    WedgeShade shade() const;
+    // The direction the cut was measured with: a cut along the axis of a 45-degree wedge or of a
+    // cross's arm is measured with the 45-degree scale.
+    Direction measuredAs() const;
+    // Without a value: the result the measuring window showed, else its message boxes one per line.
+    std::string unvaluedText() const;
+};
+
+struct ChartRequest {
+    std::vector<std::string> wedgeNames;  // the wedges to read, in the order they are reported
+    bool keepEvidence = false;            // record every measured wedge's rows
+};
+
+struct ChartReading {
+    ChartLocation location;
+    int pictureHeight = 0;              // of the photograph the chart was located in
+    std::vector<ChartWedge> wedges;     // the located ones, in the location's order
+    std::vector<std::string> found;     // located and confirmed, in that order
+    std::vector<std::string> missing;   // not confirmed, leaving the picture, or not located at all
+    bool cancelled = false;             // Cancel stopped the cuts; wedges holds those measured before
+};
+
+// Cuts and measures the located boxes: each gets the cut that cutVerdict gives it, a drag whose scan
+// stops with an error is cut again along its axis, and the flags are judged by the located chart.
+// The photograph is cut from its file (cut.source) for a drag and from `photograph` (the same
+// picture read in place) along an axis. The bar of `progress` runs over the cuts; a Cancel on it
+// (outerShell.abortRequested) stops at once.
+ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
+                          const ChartLocation& location, const std::vector<WedgeBox>& boxes,
+                          const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
+
+// Locates the chart in `photograph`, then measures every wedge asked for as measureChart does.
+ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
+                       const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
+
+}  // namespace lumik::chart

@@ -1,0 +1,20 @@
+#include "core/shell/recording_host.h"
+
+#include "core/picture/bmp_reader.h"
+#include "core/shell/binary_file.h"
+
+namespace lumik {
+
+RecordingHost::RecordingHost(const Catalogue& catalogue)
+    : measureWedge(catalogue.wedgeInitial),
+      measureDirection(catalogue.directionInitial),
+      measureHeight(catalogue.heightInitial),
+      trimWedge(catalogue.wedgeInitial),
+      trimDirection(catalogue.directionInitial),
+      trimFileName(catalogue.text(MessageKey::trimNoData)) {}
+
+void RecordingHost::showPicture(const std::string& path) { BinaryFile file(path, BinaryFile::Mode::read); }
+
+PictureSize RecordingHost::showPhotograph(const std::string& path) { return laidOutSize(path); }
+
+}  // namespace lumik
