@@ -12,10 +12,12 @@ bool ChartWedge::located() const {
            std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
 }
 
-WedgeShade ChartWedge::shade() const {
-    if (!valued()) return WedgeShade::noValue;
-    return flags.empty() ? WedgeShade::valued : WedgeShade::flagged;
+WedgeShade shadeOf(bool valued, bool flagged) {
+    if (!valued) return WedgeShade::noValue;
+    return flagged ? WedgeShade::flagged : WedgeShade::valued;
 }
+
+WedgeShade ChartWedge::shade() const { return shadeOf(valued(), !flags.empty()); }
 
 Direction ChartWedge::measuredAs() const {
     const ModelWedge* wedge = chartModel().wedge(box.name);
@@ -36,6 +38,8 @@ namespace {
 bool measureAlongAxis(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                       ChartWedge& wedge, ProgressPort& progress, ShellState& outerShell, int index, int count,
                       EvidenceRecorder* recorder) {
+    // A photograph that could not be read again has nothing to cut from (its reader said why).
+    if (photograph.width <= 0 || photograph.height <= 0) return false;
     if (recorder != nullptr) recorder->clear();
     WedgeReading reading =
         measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder);

@@ -17,6 +17,7 @@ namespace lumik::chart {
 // What became of a wedge, for every picture that colours its box: a value without flags, a value
 // with flags, or no value (not cut, not measured, or measured without a value).
 enum class WedgeShade { valued, flagged, noValue };
+WedgeShade shadeOf(bool valued, bool flagged);
 
 struct ChartWedge {
     WedgeBox box;

@@ -1,5 +1,7 @@
 #include "gui/chart/results_window.h"
 
+#include "core/chart/chart_reading.h"
+
 #include <QClipboard>
 #include <QFileInfo>
 #include <QResizeEvent>
@@ -132,7 +134,17 @@ std::vector<DrawnBox> resultBoxes(const std::vector<ChartResultRow>& rows) {
         if (row.valued) {
             box.label += QLatin1Char(' ') + qtText(row.value);
         }
-        box.look = !row.measured ? BoxLook::notOk : (row.valued && row.flags.empty() ? BoxLook::ok : BoxLook::flagged);
+        switch (chart::shadeOf(row.valued, !row.flags.empty())) {
+            case chart::WedgeShade::valued:
+                box.look = BoxLook::ok;
+                break;
+            case chart::WedgeShade::flagged:
+                box.look = BoxLook::flagged;
+                break;
+            case chart::WedgeShade::noValue:
+                box.look = BoxLook::notOk;
+                break;
+        }
         boxes.push_back(box);
     }
     return boxes;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/chart/chart_reading.h"
 #include "core/measurement/measure_open.h"
 #include "core/measurement/trust.h"
 #include "core/measurement/wedge_geometry.h"
@@ -113,6 +114,49 @@ void addNote(std::string& notes, std::string_view note) {
     if (!note.empty()) {
         notes += (notes.empty() ? "" : "; ") + std::string(note);
     }
+}
+
+// A wedge's row in the results window: the value, or the notes saying why there is none; the flags'
+// messages.
+ChartResultRow resultRow(const Catalogue& c, const chart::ChartWedge& wedge) {
+    ChartResultRow row;
+    row.wedge = wedge.box.name;
+    row.lines = wedge.box.lines;
+    row.direction = chart::directionTextFor(c, wedge.box);
+    row.box = wedge.box;
+    if (wedge.recut) {
+        row.notes = std::string(c.text(MessageKey::chartNoteRecut));
+    } else if (wedge.cut == chart::WedgeCut::axis) {
+        row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
+    } else if (wedge.cutFailed && wedge.cut == chart::WedgeCut::none) {
+        // The photograph could not be read again: nothing to cut from.
+        row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
+        addNote(row.notes, c.text(MessageKey::msgOpenAborted));
+    } else {
+        row.notes = joinedNotes(c, wedge.notes);
+    }
+    if (wedge.cut == chart::WedgeCut::none) {
+        if (!wedge.cutFailed) row.value = std::string(c.text(MessageKey::chartNotMeasured));
+        return row;
+    }
+    row.measured = wedge.measured();
+    row.flags = flagsText(c, wedge.flags);
+    row.valued = wedge.valued();
+    if (row.valued) {
+        row.value = std::to_string(wedge.reading.measure.resolutionValue);
+        return row;
+    }
+    // Without a value the cell stays empty and the notes say why: the window's result or message, then
+    // what the scan itself found.
+    std::string said = wedge.reading.result;
+    for (const std::string& message : wedge.reading.messages) {
+        if (said.empty()) said = message;
+    }
+    addNote(row.notes, said);
+    std::string why;
+    for (const std::string& detail : wedge.reading.diagnostics) why += (why.empty() ? "" : "; ") + detail;
+    if (!why.empty()) addNote(row.notes, qtText(c, MessageKey::detailReason).arg(qtText(why)).toStdString());
+    return row;
 }
 
 // A file or folder of the work folder kept among the shell's work items while it lives.
@@ -305,26 +349,20 @@ void WedgeFinder::measureAllWedges() {
     const WorkItem workItem(session_.shell, work.path().toStdString());
     const chart::CutSource cut{session_.trimSource, form_.fileNameText(), form_.heightText(), work.path().toStdString()};
     const chart::ChartLocation location = *location_;
-    const std::vector<FoundWedge> found = wedges_;
-    int count = 0;
-    bool anyAxisCut = false;
-    for (const FoundWedge& wedge : found) {
-        count += wedge.cut.cut != chart::WedgeCut::none ? 1 : 0;
-        anyAxisCut = anyAxisCut || wedge.cut.cut == chart::WedgeCut::axis;
+    std::vector<chart::WedgeBox> boxes;
+    bool anyCut = false;
+    for (const FoundWedge& wedge : wedges_) {
+        boxes.push_back(wedge.box);
+        anyCut = anyCut || wedge.cut.cut != chart::WedgeCut::none;
     }
-    // The cuts along an axis come from the photograph's file, opened once for all of them and read in
-    // place.
+    // The cuts along an axis (a drag's scan that stops with an error is cut again so) come from the
+    // photograph's file, opened once for all of them and read in place.
     MappedPicture mapped;
     chart::PictureSource photograph;
-    bool photographRead = false;
-    bool photographAccepted = false;
-    auto readPhotograph = [&] {
-        if (photographRead) return;
-        photographRead = true;
+    if (anyCut) {
         try {
             mapped = MappedPicture::open(session_.trimSource.trimSourcePath);
-            photographAccepted = mapped.accepted();
-            if (photographAccepted) {
+            if (mapped.accepted()) {
                 photograph = chart::PictureSource::of(mapped);
             } else {
                 host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + mapped.detail());
@@ -332,9 +370,6 @@ void WedgeFinder::measureAllWedges() {
         } catch (const std::exception& failure) {
             host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + failure.what());
         }
-    };
-    if (anyAxisCut) {
-        readPhotograph();
     }
 
     ChartResults results;
@@ -349,84 +384,23 @@ void WedgeFinder::measureAllWedges() {
         host_.progress.setProgressMaximum(100);
         host_.progress.setProgressValue(0);
         host_.progress.showProgress();
-        int index = 0;
-        for (const FoundWedge& wedge : found) {
-            ChartResultRow row;
-            row.wedge = wedge.box.name;
-            row.lines = wedge.box.lines;
-            row.direction = chart::directionTextFor(c, wedge.box);
-            row.notes = joinedNotes(c, wedge.cut.notes);
-            row.box = wedge.box;
-            if (wedge.cut.cut == chart::WedgeCut::none) {
-                row.value = std::string(c.text(MessageKey::chartNotMeasured));
-                results.rows.push_back(row);
-                continue;
-            }
-            if (wedge.cut.cut == chart::WedgeCut::axis) {
-                row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
-                if (!photographAccepted) {
-                    // The photograph could not be read again: nothing to cut from.
-                    addNote(row.notes, c.text(MessageKey::msgOpenAborted));
-                    results.rows.push_back(row);
-                    ++index;
-                    continue;
-                }
-            }
-            chart::WedgeReading reading =
-                wedge.cut.cut == chart::WedgeCut::axis
-                    ? chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index++, count)
-                    : chart::measureWedgeCut(c, cut, wedge.box, host_.progress, session_.shell, index++, count);
-            // A drag's cut whose scan stopped with an error is cut again along the wedge's axis, as
-            // lumik chart does; a double-click then hands that cut over too.
-            if (wedge.cut.cut == chart::WedgeCut::drag && !reading.cancelled && reading.status == MessageKey::error) {
-                readPhotograph();
-                const int position = wedgeNamed(wedge.box.name);
-                if (photographAccepted && position >= 0) {
-                    for (const std::string& detail : reading.diagnostics) {
-                        host_.dialogs.diagnose(wedge.box.name + ": " + detail);
-                    }
-                    reading = chart::measureAxisCut(c, cut, photograph, wedge.box, host_.progress, session_.shell, index - 1, count);
-                    row.notes = std::string(c.text(MessageKey::chartNoteRecut));
-                    wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
-                }
-            }
-            for (const std::string& detail : reading.diagnostics) {
-                host_.dialogs.diagnose(wedge.box.name + ": " + detail);
-            }
-            if (reading.cancelled) {
-                host_.progress.hideProgress();
-                return;
-            }
-            row.measured = reading.handedOver;
-            // Framing judged by the located chart, as lumik chart judges it; the state holds the
-            // direction the cut was measured with.
-            TrustInput input = trustInputOf(reading.measure);
-            input.valueShown = reading.handedOver && input.valueShown;
-            row.flags = flagsText(c, judgedByLocatedChart(reading.measure.trustFlags, input, location.chartHeight));
-            row.valued = reading.handedOver && reading.measure.resolutionShown;
-            if (row.valued) {
-                row.value = std::to_string(reading.measure.resolutionValue);
-            } else {
-                // Without a value the cell stays empty and the notes say why: the window's result or
-                // message, then what the scan itself found.
-                std::string said = reading.result;
-                for (const std::string& message : reading.messages) {
-                    if (said.empty()) {
-                        said = message;
-                    }
-                }
-                addNote(row.notes, said);
-                std::string why;
-                for (const std::string& detail : reading.diagnostics) {
-                    why += (why.empty() ? "" : "; ") + detail;
-                }
-                if (!why.empty()) {
-                    addNote(row.notes, qtText(c, MessageKey::detailReason).arg(qtText(why)).toStdString());
-                }
-            }
-            results.rows.push_back(row);
-        }
+        const chart::ChartReading reading =
+            chart::measureChart(c, cut, photograph, location, boxes, {}, host_.progress, session_.shell);
         host_.progress.hideProgress();
+        if (reading.cancelled) {
+            return;
+        }
+        for (const chart::ChartWedge& wedge : reading.wedges) {
+            for (const std::vector<std::string>* said : {&wedge.cutDiagnostics, &wedge.dragDiagnostics, &wedge.reading.diagnostics}) {
+                for (const std::string& detail : *said) host_.dialogs.diagnose(wedge.box.name + ": " + detail);
+            }
+            // A wedge cut again along its axis is handed over along its axis too.
+            const int position = wedgeNamed(wedge.box.name);
+            if (wedge.recut && position >= 0) {
+                wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
+            }
+            results.rows.push_back(resultRow(c, wedge));
+        }
     } catch (const std::exception& failure) {
         session_.shell.fileSlot.close();
         host_.progress.hideProgress();
