@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/chart/chart_reading.h"
 #include "core/chart/wedge_road.h"
 #include "core/trimming/trim_open.h"
 #include "tests/support/chart_renderer.h"
@@ -393,6 +394,87 @@ TEST_F(AxisRoad, ACutThatCannotBeWrittenSaysSoAndMeasuresNothing) {
     EXPECT_EQ(reading.messages, std::vector<std::string>{"Error"});
     ASSERT_EQ(reading.diagnostics.size(), 1u);
     EXPECT_NE(reading.diagnostics.front().find("no-such-folder"), std::string::npos);
+}
+
+// The whole chart read as data: every wedge's cut, value and flags as lumik chart prints them.
+TEST_F(AxisRoad, TheChartReadingGivesWhatLumikChartPrints) {
+    TempFolder work;
+    const chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    chart::ChartRequest request;
+    request.wedgeNames = centralNames();
+    request.keepEvidence = true;
+    const chart::ChartReading reading =
+        chart::readChart(englishCatalogue(), cut, planesOf(photograph), request, fake, outer.shell);
+    ASSERT_TRUE(reading.location.found);
+    EXPECT_FALSE(reading.cancelled);
+    EXPECT_EQ(reading.found, centralNames());
+    EXPECT_TRUE(reading.missing.empty());
+    ASSERT_EQ(reading.wedges.size(), 6u);
+    for (const chart::ChartWedge& wedge : reading.wedges) {
+        const nlohmann::json& printed = printed_->at(wedge.box.name);
+        EXPECT_EQ(wedge.cut == chart::WedgeCut::axis, printed["cut"] == "axis") << wedge.box.name;
+        EXPECT_EQ(wedge.valued(), printed["resolution"].is_number()) << wedge.box.name;
+        if (wedge.valued()) {
+            EXPECT_EQ(wedge.reading.measure.resolutionValue, printed["resolution"].get<int>()) << wedge.box.name;
+            // The evidence is of the measurement that gave the value.
+            ASSERT_TRUE(wedge.evidence.has_value()) << wedge.box.name;
+            EXPECT_FALSE(wedge.evidence->rows.empty());
+            EXPECT_EQ(wedge.evidence->resolution, wedge.reading.measure.resolutionValue);
+        }
+        std::vector<std::string> codes;
+        for (TrustCode code : wedge.flags) codes.emplace_back(trustCodeName(code));
+        std::vector<std::string> printedCodes;
+        for (const nlohmann::json& flag : printed["flags"]) printedCodes.push_back(flag["code"].get<std::string>());
+        EXPECT_EQ(codes, printedCodes) << wedge.box.name;
+    }
+    // The bar ran over the cuts and ended full.
+    ASSERT_FALSE(fake.progressValues.empty());
+    EXPECT_LE(fake.progressValues.back(), 100);
+    EXPECT_GE(fake.progressValues.back(), 90);
+}
+
+TEST_F(AxisRoad, CancelStopsTheChartReadingAtOnce) {
+    TempFolder work;
+    const chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    fake.cancelAtPass = 1;
+    const chart::ChartReading reading = chart::measureChart(englishCatalogue(), cut, planesOf(photograph), *location_,
+                                                            location_->wedges, {}, fake, outer.shell);
+    EXPECT_TRUE(reading.cancelled);
+    EXPECT_TRUE(reading.wedges.empty());
+    EXPECT_EQ(outer.shell.abortRequested, 0);
+}
+
+TEST_F(AxisRoad, AWedgeNotLocatedIsListedAsMissing) {
+    TempFolder work;
+    const chart::CutSource cut = openedSource(photo_, work);
+    const PictureReading photograph = readBmpPicture(photo_);
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    // Only V5's box is handed in: the other wedges asked for were not located.
+    const std::vector<chart::WedgeBox> boxes{location_->wedges.front()};
+    chart::ChartRequest request;
+    request.wedgeNames = {"V5", "H9"};
+    ASSERT_EQ(boxes.front().name, "V5");
+    const chart::ChartReading reading =
+        chart::measureChart(englishCatalogue(), cut, planesOf(photograph), *location_, boxes, request, fake, outer.shell);
+    ASSERT_EQ(reading.wedges.size(), 1u);
+    EXPECT_EQ(reading.found, std::vector<std::string>{"V5"});
+    EXPECT_EQ(reading.missing, std::vector<std::string>{"H9"});
+    EXPECT_FALSE(reading.wedges.front().evidence.has_value());
+}
+
+// One colour rule for every picture of the reading: a wedge without a value is never drawn as flagged.
+TEST(WedgeShade, FollowsTheValueThenTheFlags) {
+    EXPECT_EQ(chart::shadeOf(true, false), chart::WedgeShade::valued);
+    EXPECT_EQ(chart::shadeOf(true, true), chart::WedgeShade::flagged);
+    EXPECT_EQ(chart::shadeOf(false, false), chart::WedgeShade::noValue);
+    EXPECT_EQ(chart::shadeOf(false, true), chart::WedgeShade::noValue);
 }
 
 }  // namespace

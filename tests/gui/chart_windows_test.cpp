@@ -413,6 +413,36 @@ private slots:
         QVERIFY(QDir(qt(run.folder.path().string())).entryList({QStringLiteral("chart-*")}, QDir::AllEntries).isEmpty());
     }
 
+    // Measure all wedges and lumik chart read the chart once, in the core: the saved table gives every
+    // wedge's value and flags as lumik chart prints them, whichever cut it got.
+    void measureAllAgreesWithLumikChartOnEveryCut() {
+        ProgramRun run;
+        foundIn(run, turnedPath_);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finderOf(run).resultsWindow();
+        QVERIFY(results != nullptr);
+        const QStringList lines =
+            gui::resultsCsvText(englishCatalogue(), QStringLiteral("turned.bmp"), results->results().rows).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 8);
+        int axisRows = 0;
+        for (const auto& [name, printed] : turned_.wedges) {
+            const std::string& cut = printed["cut"].get<std::string>();
+            QVERIFY(printed["ok"].get<bool>());
+            const QString note = cut != "axis" ? qt(joinedNotes(printed))
+                                 : joinedNotes(printed).empty() ? QStringLiteral("cut along its own axis")
+                                                                : qt(joinedNotes(printed));
+            const QString expected = QStringLiteral("turned.bmp,%1,%2,%3,%4,%5,%6")
+                                         .arg(qt(name), QString::number(printed["lines"].get<int>()),
+                                              qt(printed["direction"].get<std::string>()).contains(QLatin1Char(','))
+                                                  ? QStringLiteral("\"%1\"").arg(qt(printed["direction"].get<std::string>()))
+                                                  : qt(printed["direction"].get<std::string>()),
+                                              qt(printedValue(printed)), qt(joinedFlags(printed)), note);
+            QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
+            axisRows += cut == "axis" ? 1 : 0;
+        }
+        QVERIFY(axisRows > 0);
+    }
+
     void copyPutsTheTableOnTheClipboard() {
         ProgramRun run;
         foundIn(run, centredPath_);
