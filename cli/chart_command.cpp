@@ -363,7 +363,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         const std::string shown = photo + " (" + box.name + ")";
         for (const std::vector<std::string>* said : {&wedge.cutDiagnostics, &wedge.reading.diagnostics}) {
             for (const std::string& detail : *said) {
-                report.errors += wedgeDiagnostic(detail, {chart::axisCutPath(cut, box), bmpPath}, shown);
+                report.errors += wedgeDiagnostic(detail, {bmpPath}, shown);
             }
         }
         std::vector<std::string> notes;

@@ -99,8 +99,8 @@ AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
     return {1.0, Direction::straight, Resampling::cubic};
 }
 
-bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling) {
+bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
+                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue) {
     // The box moved by less than half a pixel so that its first corner is a pixel's corner: a cut of a
     // level photograph then takes the photograph's own pixels, as an upright cut would.
     const bool snap = step == 1.0;
@@ -119,6 +119,30 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
     const int height = static_cast<int>(rows);
     const double ux = (wr.x - wl.x) / across, uy = (wr.y - wl.y) / across;  // across, one pixel
     const double vx = (nl.x - wl.x) / along, vy = (nl.y - wl.y) / along;    // along, one pixel
+    cutRed.reset(width, height);
+    cutGreen.reset(width, height);
+    cutBlue.reset(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
+            const double a = (row + 0.5) * step, c = (column + 0.5) * step;
+            const double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
+            const Weights wx = weightsAt(x - 0.5, resampling);
+            const Weights wy = weightsAt(y - 0.5, resampling);
+            cutBlue.rowData(row)[column] = sampleAt(blue, wx, wy);
+            cutGreen.rowData(row)[column] = sampleAt(green, wx, wy);
+            cutRed.rowData(row)[column] = sampleAt(red, wx, wy);
+        }
+    }
+    return true;
+}
+
+bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
+                  double step, const std::string& path, Resampling resampling) {
+    BytePlane cutRed, cutGreen, cutBlue;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue)) return false;
+    const int width = cutRed.columns();
+    const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
@@ -127,14 +151,9 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
         // Rows are stored bottom-up.
         std::uint8_t* out = bytes.data() + header.size() + stride * static_cast<std::size_t>(height - 1 - row);
         for (int column = 0; column < width; ++column) {
-            // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
-            const double a = (row + 0.5) * step, c = (column + 0.5) * step;
-            const double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
-            const Weights wx = weightsAt(x - 0.5, resampling);
-            const Weights wy = weightsAt(y - 0.5, resampling);
-            out[3 * column] = sampleAt(blue, wx, wy);
-            out[3 * column + 1] = sampleAt(green, wx, wy);
-            out[3 * column + 2] = sampleAt(red, wx, wy);
+            out[3 * column] = cutBlue.rowData(row)[column];
+            out[3 * column + 1] = cutGreen.rowData(row)[column];
+            out[3 * column + 2] = cutRed.rowData(row)[column];
         }
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -146,10 +165,17 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
 
 namespace lumik::chart {
 
-bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling) {
-    // Four pixels beyond the box hold everything the widest kernel reaches, the box's move onto the
-    // pixel grid included.
+namespace {
+
+// The part of a picture read in place that a box's cut can reach (four pixels beyond the box hold
+// everything the widest kernel reaches, the box's move onto the pixel grid included), with the box
+// moved by whole pixels into it: the part keeps the photograph's pixel grid.
+struct ReachedPart {
+    BytePlane red, green, blue;
+    WedgeBox box;
+};
+
+bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& part) {
     constexpr int reach = 4;
     if (source.width <= 0 || source.height <= 0) return false;
     double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
@@ -164,18 +190,34 @@ bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step,
     const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - reach, 0, source.height - 1);
     const int y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + reach, 0, source.height - 1);
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    BytePlane red(w, h), green(w, h), blue(w, h);
+    part.red.reset(w, h);
+    part.green.reset(w, h);
+    part.blue.reset(w, h);
     std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
     for (int y = 0; y < h; ++y) {
         source.colourRow(y0 + y, r.data(), g.data(), b.data());
-        std::copy_n(r.data() + x0, w, red.rowData(y));
-        std::copy_n(g.data() + x0, w, green.rowData(y));
-        std::copy_n(b.data() + x0, w, blue.rowData(y));
+        std::copy_n(r.data() + x0, w, part.red.rowData(y));
+        std::copy_n(g.data() + x0, w, part.green.rowData(y));
+        std::copy_n(b.data() + x0, w, part.blue.rowData(y));
     }
-    // Moved by whole pixels: the part keeps the photograph's pixel grid.
-    WedgeBox shifted = box;
-    for (PixelPoint& p : shifted.outline) p = {p.x - x0, p.y - y0};
-    return writeAxisCut(red, green, blue, shifted, step, path, resampling);
+    part.box = box;
+    for (PixelPoint& p : part.box.outline) p = {p.x - x0, p.y - y0};
+    return true;
+}
+
+}  // namespace
+
+bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue) {
+    ReachedPart part;
+    return reachedPart(source, box, part) &&
+           cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling, cutRed, cutGreen, cutBlue);
+}
+
+bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
+                  Resampling resampling) {
+    ReachedPart part;
+    return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling);
 }
 
 }  // namespace lumik::chart

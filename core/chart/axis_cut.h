@@ -33,6 +33,16 @@ struct AxisCutKind {
 };
 AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction);
 
+// The cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end left)
+// with samples `step` pixels apart, into red, green and blue planes of its size; false when the box
+// is empty or the cut would be larger than any wedge (nothing is then allocated). At step 1 the box is
+// first moved as writeAxisCut says.
+bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
+                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue);
+// The same from a picture read in place.
+bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue);
+
 // Writes the cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end
 // left) with samples `step` pixels apart as a 24-bit BMP. At step 1 the box is first moved by less
 // than half a pixel so that its first corner is a pixel's corner: the cut of a level photograph is

@@ -43,7 +43,7 @@ bool measureAlongAxis(const Catalogue& catalogue, const CutSource& cut, const Pi
     if (recorder != nullptr) recorder->clear();
     WedgeReading reading =
         measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder);
-    if (!reading.axisCutWritten) {
+    if (!reading.axisCutMade) {
         wedge.cutDiagnostics = std::move(reading.diagnostics);
         return false;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/chart/axis_cut.h"
+#include "core/picture/bmp_reader.h"
 #include "core/chart/chart_model.h"
 #include "core/measurement/measure_open.h"
 #include "core/measurement/measurement.h"
@@ -248,10 +249,19 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
     reading.wedgeTypeText = windows.trimWedge;
     reading.directionText = windows.trimDirection;
     AreaSelection(session, host).select(box.select);
-    Trimming(session, host).executeTrim();
-    // Execute, when the hand-over acquired the trimmed picture.
-    if (!windows.cancelled && windows.status == MessageKey::statusAcquired &&
-        session.picture.picturePath == session.shell.trimmedPicturePath) {
+    // Trim Execute with the save question answered No: the trimmed picture stays in memory and is
+    // handed over from there.
+    Trimming trimming(session, host);
+    trimming.keepInMemory();
+    bool received = false;
+    {
+        OperationGuard operation(session.shell);
+        if (trimming.trimSelection() && trimming.outcome().written && !windows.cancelled) {
+            received = receiveTrimmedPlanes(session, host, windows.trimFileName, windows.trimWedge, windows.trimHeight);
+        }
+    }
+    // Execute, when the hand-over took the trimmed picture.
+    if (received && !windows.cancelled) {
         windows.scanning = true;
         Measurement(session, host).executeMeasurement(observer);
         reading.handedOver = true;
@@ -276,16 +286,10 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
     return writeAxisCut(photograph, box, kind.step, path, kind.resampling);
 }
 
-std::string axisCutPath(const CutSource& cut, const WedgeBox& box) {
-    return (std::filesystem::path(cut.workFolder) / (box.name + ".axis.bmp")).string();
-}
-
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
                             int count, RowObserver* observer) {
     Session session(catalogue);
-    session.shell.startDirectory = cut.workFolder;
-    setBufferPaths(session.shell, cut.workFolder);
     RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
     windows.measureWedge = wedgeTypeTextFor(catalogue, box);
@@ -295,21 +299,25 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     WedgeReading reading;
     reading.wedgeTypeText = windows.measureWedge;
     reading.directionText = windows.measureDirection;
-    const std::string path = axisCutPath(cut, box);
-    reading.axisCutWritten = writeAxisCutOf(photograph, box, path);
-    if (!reading.axisCutWritten) {
-        windows.diagnose("the cut along the axis cannot be written to " + path);
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    BytePlane cutRed, cutGreen, cutBlue;
+    if (wedge != nullptr) {
+        const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+        reading.axisCutMade = cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue);
+    }
+    if (!reading.axisCutMade) {
+        windows.diagnose("the box of " + box.name + " gives no cut along its axis");
         windows.showMessage(catalogue.text(MessageKey::error));
-    } else if (openMeasuringPicture(session, host, path) && !windows.cancelled) {
-        // File > Open took the picture whole: Execute.
-        windows.scanning = true;
-        Measurement(session, host).executeMeasurement(observer);
-        reading.handedOver = true;
+    } else {
+        // Opened as File > Open opens a picture, from memory: Execute.
+        takePicturePlanes(session.picture, std::move(cutRed), std::move(cutGreen), std::move(cutBlue));
+        if (openMeasuringPlanes(session, host, cut.fileNameText) && !windows.cancelled) {
+            windows.scanning = true;
+            Measurement(session, host).executeMeasurement(observer);
+            reading.handedOver = true;
+        }
     }
     takeOutcome(reading, windows, session, observer != nullptr);
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    removeBufferFiles(session.shell);
     return reading;
 }
 

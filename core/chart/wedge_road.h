@@ -85,7 +85,7 @@ struct CutSource {
 // What one wedge's cut and measurement gave, as the windows would have shown it.
 struct WedgeReading {
     bool handedOver = false;  // the cut reached the measuring window and Execute ran
-    bool axisCutWritten = false;  // a cut along the axis was written to be opened
+    bool axisCutMade = false;  // a cut along the axis was made to be measured
     bool cancelled = false;
     MessageKey status = MessageKey::statusWaiting;
     std::string result;                 // the result label
@@ -102,7 +102,8 @@ std::string wedgeTypeTextFor(const Catalogue& catalogue, const WedgeBox& box);
 std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box);
 
 // Drags the box's selection over the photograph, runs Trim Execute with the save question answered
-// No, and Execute on what was handed over, in a fresh session. The bar of `progress` shows this
+// No, and Execute on what was handed over, in a fresh session; the trimmed picture goes from the trim
+// to the measurement in memory (the work folder holds no buffer file of it). The bar of `progress` shows this
 // wedge as part `index` of `count`; a Cancel on it (outerShell.abortRequested) stops the cut or the
 // scan as it would stop them in the windows.
 // observer, when given, sees every row the scan analyses, and the measured picture is kept.
@@ -118,13 +119,11 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 // and resampling of its kind. False when it cannot be written.
 bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path);
 
-// Where measureAxisCut writes the box's cut for the while it is measured.
-std::string axisCutPath(const CutSource& cut, const WedgeBox& box);
-
-// Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into the road's work folder, then opens that picture in a fresh session as the measuring
-// window's File > Open would, with the wedge type, axisDirectionTextFor and the trimming window's
-// height text, and runs Execute. The cut file is gone afterwards. Progress and Cancel as for
-// measureWedgeCut: the first half of this wedge's stretch is the acquisition, the second the scan.
+// Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into
+// memory, then takes that picture in a fresh session as the measuring window's File > Open would, with
+// the wedge type, axisDirectionTextFor and the trimming window's height text, and runs Execute.
+// Progress and Cancel as for measureWedgeCut: the first half of this wedge's stretch is the cut, the
+// second the scan.
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
                             int count, RowObserver* observer = nullptr);

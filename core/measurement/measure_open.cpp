@@ -49,4 +49,46 @@ void receiveTrimmedPicture(Session& session, Host& host, const std::string& sour
     acquirePicture(session, host);
 }
 
+namespace {
+
+// What acquirePicture shows for a picture it reads whole, the picture being in the planes already: one
+// pass of the event loop stands for the reading, and a Cancel there aborts as it would abort the reading.
+bool showTaken(Session& session, Host& host) {
+    host.measuring.setStatus(MessageKey::statusAcquiring);
+    if (session.shell.abortRequested == 1) {
+        session.shell.abortRequested = 0;
+    }
+    host.measuring.clearDrawing();
+    host.progress.setProgressMaximum(session.picture.lastRow);
+    host.progress.showProgress();
+    const bool aborted = rowDone(session, host.progress, session.picture.lastRow);
+    host.progress.hideProgress();
+    host.measuring.setStatus(aborted ? MessageKey::aborted : MessageKey::statusAcquired);
+    return !aborted;
+}
+
+}  // namespace
+
+bool receiveTrimmedPlanes(Session& session, Host& host, const std::string& sourceNameText,
+                          const std::string& wedgeTypeText, const std::string& sourceHeightText) {
+    host.measuring.showMeasuringWindow();
+    host.measuring.setFileNameText(sourceNameText);
+    host.measuring.setSettingsEnabled(false);
+    host.measuring.setWedgeTypeText(wedgeTypeText);
+    host.measuring.setHeightText(sourceHeightText);
+    host.measuring.setResultText("");
+    host.measuring.setResultFontSize(9);
+    return showTaken(session, host);
+}
+
+bool openMeasuringPlanes(Session& session, Host& host, const std::string& nameText) {
+    OperationGuard operation(session.shell);
+    host.measuring.setFileNameText(nameText);
+    host.measuring.setSettingsEnabled(true);
+    host.measuring.clearDrawing();
+    host.measuring.setResultText("");
+    host.measuring.setResultFontSize(9);
+    return showTaken(session, host);
+}
+
 }  // namespace lumik

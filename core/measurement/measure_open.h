@@ -18,6 +18,14 @@ bool openMeasuringPicture(Session& session, Host& host, const std::string& path)
 void receiveTrimmedPicture(Session& session, Host& host, const std::string& sourceNameText,
                            const std::string& wedgeTypeText, const std::string& sourceHeightText);
 
+// The same two ways in for a cut already in the session's picture planes (a trim kept in memory, a cut
+// along a wedge's axis): the window's texts set as those ways set them, the picture taken as read, a
+// Cancel at that moment aborting as it would abort the reading. nameText is the file name label's
+// text. True when the picture was taken.
+bool receiveTrimmedPlanes(Session& session, Host& host, const std::string& sourceNameText,
+                          const std::string& wedgeTypeText, const std::string& sourceHeightText);
+bool openMeasuringPlanes(Session& session, Host& host, const std::string& nameText);
+
 // The file's name without its folder, framed by one blank on each side.
 std::string framedFileName(const std::string& path);
 

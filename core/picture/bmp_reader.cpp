@@ -281,6 +281,23 @@ PictureReading readBmpPicture(const std::string& path) {
     return reading;
 }
 
+void takePicturePlanes(PictureState& picture, BytePlane redPlane, BytePlane greenPlane, BytePlane bluePlane) {
+    BmpHeader header;
+    header.signature = "BM";
+    header.dataOffset = static_cast<std::int32_t>(bmp::headerSize);
+    header.infoSize = static_cast<std::int32_t>(bmp::infoHeaderSize);
+    header.width = redPlane.columns();
+    header.height = redPlane.rows();
+    header.bitCount = 24;
+    picture.picturePath.clear();
+    picture.pictureHeader = header;
+    picture.lastColumn = checked16(header.width - 1);
+    picture.lastRow = checked16(header.height - 1);
+    picture.planeRed = std::move(redPlane);
+    picture.planeGreen = std::move(greenPlane);
+    picture.planeBlue = std::move(bluePlane);
+}
+
 Acquisition acquirePicture(Session& session, Host& host) {
     PictureState& picture = session.picture;
     host.measuring.setStatus(MessageKey::statusAcquiring);

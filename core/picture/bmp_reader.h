@@ -61,6 +61,10 @@ PictureReading readBmpPicture(const std::string& path);
 // top-down), or 0 x 0 when they lay out no picture read here. A file that cannot be opened throws.
 PictureSize laidOutSize(const std::string& path);
 
+// Takes colour planes made in memory (a cut) as the picture, as acquirePicture would have read them
+// from a 24-bit BMP of their size; the picture then has no file.
+void takePicturePlanes(PictureState& picture, BytePlane redPlane, BytePlane greenPlane, BytePlane bluePlane);
+
 // Reads session.picture.picturePath into the colour planes, under the progress dialog.
 // Errors (of the file system, or a size that does not fit) close the files, hide the progress
 // dialog and reach the caller as exceptions; the planes then keep the previous picture.

@@ -166,6 +166,25 @@ void Trimming::writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastC
         requireArea(planes.trimGreen, areaLastColumn, areaLastRow);
         requireArea(planes.trimBlue, areaLastColumn, areaLastRow);
 
+        if (inMemory_) {
+            BytePlane trimmedRed(width, height), trimmedGreen(width, height), trimmedBlue(width, height);
+            for (int y = last; y >= 0; --y) {
+                for (int x = 0; x < width; ++x) {
+                    const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
+                    trimmedRed.rowData(y)[x] = planes.trimRed.rowData(cell.row)[cell.column];
+                    trimmedGreen.rowData(y)[x] = planes.trimGreen.rowData(cell.row)[cell.column];
+                    trimmedBlue.rowData(y)[x] = planes.trimBlue.rowData(cell.row)[cell.column];
+                }
+                if (rowDone(session_, host_.progress, 2 * last - y)) {
+                    host_.progress.hideProgress();
+                    host_.dialogs.showMessage(session_.catalogue.text(MessageKey::aborted));
+                    return;
+                }
+            }
+            takePicturePlanes(session_.picture, std::move(trimmedRed), std::move(trimmedGreen), std::move(trimmedBlue));
+            outcome_ = {true, width, height};
+            return;
+        }
         Bmp24Writer writer(slot, session_.shell.trimmedPicturePath, width, height);
         std::vector<std::uint8_t>& row = writer.rowBuffer();
         // Rows are stored bottom-up.

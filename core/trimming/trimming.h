@@ -48,8 +48,12 @@ class Trimming {
 public:
     Trimming(Session& session, Host& host);
 
+    // The trimmed picture goes into the session's picture planes, as the measuring window would read
+    // it, instead of into the buffer file: for a cut that nobody asked to see or save.
+    void keepInMemory() { inMemory_ = true; }
+
     // Writes plane columns 0..areaLastColumn and rows 0..areaLastRow, laid in by rotation, as a 24-bit
-    // BMP at trimmedPicturePath.
+    // BMP at trimmedPicturePath (or into the picture planes, see keepInMemory).
     void writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastColumn, std::int16_t areaLastRow);
     void trimStraight();
     void trimSlantCounterclockwise();
@@ -78,6 +82,7 @@ private:
     Session& session_;
     Host& host_;
     TrimOutcome outcome_;
+    bool inMemory_ = false;
 };
 
 }  // namespace lumik

@@ -377,23 +377,26 @@ TEST_F(AxisRoad, CancelStopsTheAcquisitionAndLeavesNoCutBehind) {
     EXPECT_GE(fake.progressValues.front(), 50);
 }
 
-TEST_F(AxisRoad, ACutThatCannotBeWrittenSaysSoAndMeasuresNothing) {
+TEST_F(AxisRoad, ABoxThatGivesNoCutSaysSoAndMeasuresNothing) {
     TempFolder work;
-    chart::CutSource cut = openedSource(photo_, work);
-    cut.workFolder = work.file("no-such-folder");
+    const chart::CutSource cut = openedSource(photo_, work);
     const PictureReading photograph = readBmpPicture(photo_);
     const auto axis = std::find_if(location_->wedges.begin(), location_->wedges.end(),
                                    [](const chart::WedgeBox& box) { return chart::needsAxisCut(box); });
     ASSERT_NE(axis, location_->wedges.end());
+    // A box shrunk to a point has no width to cut.
+    chart::WedgeBox point = *axis;
+    for (chart::PixelPoint& corner : point.outline) corner = point.outline[0];
     Session outer(englishCatalogue());
     FakeHost fake(outer);
     const chart::WedgeReading reading =
-        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), *axis, fake, outer.shell, 0, 1);
+        chart::measureAxisCut(englishCatalogue(), cut, planesOf(photograph), point, fake, outer.shell, 0, 1);
     EXPECT_FALSE(reading.handedOver);
+    EXPECT_FALSE(reading.axisCutMade);
     EXPECT_FALSE(reading.cancelled);
     EXPECT_EQ(reading.messages, std::vector<std::string>{"Error"});
     ASSERT_EQ(reading.diagnostics.size(), 1u);
-    EXPECT_NE(reading.diagnostics.front().find("no-such-folder"), std::string::npos);
+    EXPECT_NE(reading.diagnostics.front().find(axis->name), std::string::npos);
 }
 
 // The whole chart read as data: every wedge's cut, value and flags as lumik chart prints them.
