@@ -178,36 +178,6 @@ report::WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
     return report::WedgeOutcome::notMeasured;
 }
 
-// A wedge's line as the windows' results table shows it: the value, or no value with the notes saying
-// why; the flags' messages.
-chart::SavedResult savedResult(const Catalogue& catalogue, const chart::WedgeBox& box, const nlohmann::ordered_json& line,
-                               bool gaveValue, const std::string& said) {
-    chart::SavedResult row;
-    row.wedge = box.name;
-    row.lines = box.lines;
-    row.direction = line["direction"].get<std::string>();
-    auto addNote = [&row](const std::string& note) {
-        if (!note.empty()) row.notes += (row.notes.empty() ? "" : "; ") + note;
-    };
-    row.measured = line["ok"].get<bool>();
-    row.valued = gaveValue;
-    if (!row.measured) {
-        row.value = std::string(catalogue.text(MessageKey::chartNotMeasured));
-        for (const auto& note : line["notes"]) addNote(note.get<std::string>());
-        return row;
-    }
-    if (line["cut"] == "axis" && line["notes"].empty()) addNote(std::string(catalogue.text(MessageKey::chartNoteAxisCut)));
-    for (const auto& note : line["notes"]) addNote(note.get<std::string>());
-    if (gaveValue) {
-        row.value = said;
-    } else {
-        addNote(said);
-    }
-    for (const auto& flag : line.value("flags", nlohmann::ordered_json::array())) {
-        row.flags += (row.flags.empty() ? "" : " / ") + flag["message"].get<std::string>();
-    }
-    return row;
-}
 
 // The measurement's fields of a wedge line, as lumik measure prints them (without the file and the
 // rows), with the flags judged by the located chart.
@@ -413,7 +383,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
             value = "not measured: " + joined;
         }
         if (!wedge.valued()) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
-        if (!options.session.empty()) report.session.results.push_back(savedResult(catalogue, box, j, wedge.valued(), value));
+        if (!options.session.empty()) report.session.results.push_back(chart::resultOf(catalogue, wedge));
         report::AnnotatedWedge drawn;
         for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
         drawn.outcome = annotationOutcome(wedge.shade());

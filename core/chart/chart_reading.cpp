@@ -116,6 +116,61 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     return chart;
 }
 
+namespace {
+
+void addNote(std::string& notes, std::string_view note) {
+    if (!note.empty()) notes += (notes.empty() ? "" : "; ") + std::string(note);
+}
+
+}  // namespace
+
+SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge) {
+    SavedResult row;
+    row.wedge = wedge.box.name;
+    row.lines = wedge.box.lines;
+    row.direction = directionTextFor(catalogue, wedge.box);
+    if (wedge.recut) {
+        row.notes = catalogue.text(MessageKey::chartNoteRecut);
+    } else if (wedge.cut == WedgeCut::axis) {
+        row.notes = catalogue.text(MessageKey::chartNoteAxisCut);
+    } else if (wedge.cutFailed && wedge.cut == WedgeCut::none) {
+        // The photograph could not be read again: nothing to cut from.
+        row.notes = catalogue.text(MessageKey::chartNoteAxisCut);
+        addNote(row.notes, catalogue.text(MessageKey::msgOpenAborted));
+    } else {
+        for (MessageKey note : wedge.notes) addNote(row.notes, catalogue.text(note));
+    }
+    if (wedge.cut == WedgeCut::none) {
+        if (!wedge.cutFailed) row.value = catalogue.text(MessageKey::chartNotMeasured);
+        return row;
+    }
+    row.measured = wedge.measured();
+    for (TrustCode code : wedge.flags) {
+        row.flags += (row.flags.empty() ? "" : " / ") + std::string(catalogue.text(trustMessage(code)));
+    }
+    row.valued = wedge.valued();
+    if (row.valued) {
+        row.value = std::to_string(wedge.reading.measure.resolutionValue);
+        return row;
+    }
+    // Without a value the cell stays empty and the notes say why: the window's result or first message,
+    // then what the scan itself found.
+    std::string said = wedge.reading.result;
+    for (const std::string& message : wedge.reading.messages) {
+        if (said.empty()) said = message;
+    }
+    addNote(row.notes, said);
+    std::string why;
+    for (const std::string& detail : wedge.reading.diagnostics) why += (why.empty() ? "" : "; ") + detail;
+    if (!why.empty()) {
+        std::string reason(catalogue.text(MessageKey::detailReason));
+        const std::size_t mark = reason.find("%1");
+        if (mark != std::string::npos) reason.replace(mark, 2, why);
+        addNote(row.notes, reason);
+    }
+    return row;
+}
+
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                        const ChartRequest& request, ProgressPort& progress, ShellState& outerShell) {
     const ChartLocation location = locateChart(photograph, request.wedgeNames);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/session_file.h"
 #include "core/chart/wedge_road.h"
 #include "core/measurement/evidence.h"
 #include "core/measurement/trust.h"
@@ -70,6 +71,11 @@ struct ChartReading {
 ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                           const ChartLocation& location, const std::vector<WedgeBox>& boxes,
                           const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
+
+// A wedge's row as the windows' results table shows it and a session file keeps it: the value, or
+// the notes saying why there is none (the cut's note, what the measuring window said, then why the
+// scan said it); the flags' messages.
+SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge);
 
 // Locates the chart in `photograph`, then measures every wedge asked for as measureChart does.
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,

@@ -88,6 +88,20 @@ void ScaledPicture::rescale() {
     setPixmap(QPixmap::fromImage(picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+ChartResultRow resultRowOf(const chart::SavedResult& saved, const chart::WedgeBox& box) {
+    ChartResultRow row;
+    row.wedge = saved.wedge;
+    row.lines = saved.lines;
+    row.direction = saved.direction;
+    row.value = saved.value;
+    row.flags = saved.flags;
+    row.notes = saved.notes;
+    row.measured = saved.measured;
+    row.valued = saved.valued;
+    row.box = box;
+    return row;
+}
+
 QString chartSummaryText(const Catalogue& catalogue, double chartHeight, double framing, double rotation) {
     return qtText(catalogue, MessageKey::chartSummary)
         .arg(QString::number(chartHeight, 'f', 1), QString::number(framing, 'f', 3), QString::number(rotation, 'f', 2));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/session_file.h"
 #include "gui/chart/wedge_drawing.h"
 #include "text/catalogue.h"
 
@@ -34,6 +35,9 @@ struct ChartResultRow {
     bool valued = false;    // the scan gave a resolution
     chart::WedgeBox box;
 };
+
+// The row of a wedge's saved result and its box.
+ChartResultRow resultRowOf(const chart::SavedResult& saved, const chart::WedgeBox& box);
 
 struct ChartResults {
     std::string sourcePath;  // the photograph the wedges were cut from

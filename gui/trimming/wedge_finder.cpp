@@ -92,71 +92,12 @@ private:
     const WedgeFinder& finder_;
 };
 
-// The flags as the measuring window's warning line shows them.
-std::string flagsText(const Catalogue& catalogue, const std::vector<TrustCode>& flags) {
-    std::string joined;
-    for (TrustCode code : flags) {
-        joined += (joined.empty() ? "" : " / ") + std::string(catalogue.text(trustMessage(code)));
-    }
-    return joined;
-}
-
 std::string joinedNotes(const Catalogue& catalogue, const std::vector<MessageKey>& notes) {
     std::string joined;
     for (MessageKey note : notes) {
         joined += (joined.empty() ? "" : "; ") + std::string(catalogue.text(note));
     }
     return joined;
-}
-
-// Adds a note to a row's notes, apart from those before it.
-void addNote(std::string& notes, std::string_view note) {
-    if (!note.empty()) {
-        notes += (notes.empty() ? "" : "; ") + std::string(note);
-    }
-}
-
-// A wedge's row in the results window: the value, or the notes saying why there is none; the flags'
-// messages.
-ChartResultRow resultRow(const Catalogue& c, const chart::ChartWedge& wedge) {
-    ChartResultRow row;
-    row.wedge = wedge.box.name;
-    row.lines = wedge.box.lines;
-    row.direction = chart::directionTextFor(c, wedge.box);
-    row.box = wedge.box;
-    if (wedge.recut) {
-        row.notes = std::string(c.text(MessageKey::chartNoteRecut));
-    } else if (wedge.cut == chart::WedgeCut::axis) {
-        row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
-    } else if (wedge.cutFailed && wedge.cut == chart::WedgeCut::none) {
-        // The photograph could not be read again: nothing to cut from.
-        row.notes = std::string(c.text(MessageKey::chartNoteAxisCut));
-        addNote(row.notes, c.text(MessageKey::msgOpenAborted));
-    } else {
-        row.notes = joinedNotes(c, wedge.notes);
-    }
-    if (wedge.cut == chart::WedgeCut::none) {
-        if (!wedge.cutFailed) row.value = std::string(c.text(MessageKey::chartNotMeasured));
-        return row;
-    }
-    row.measured = wedge.measured();
-    row.flags = flagsText(c, wedge.flags);
-    row.valued = wedge.valued();
-    if (row.valued) {
-        row.value = std::to_string(wedge.reading.measure.resolutionValue);
-        return row;
-    }
-    // Without a value the cell stays empty and the notes say why: the window's result or message, then
-    // what the scan itself found.
-    std::string said = wedge.reading.result;
-    for (const std::string& message : wedge.reading.messages) {
-        if (said.empty()) said = message;
-    }
-    addNote(row.notes, said);
-    std::string why;
-    for (const std::string& detail : wedge.reading.diagnostics) why += (why.empty() ? "" : "; ") + detail;
-    if (!why.empty()) addNote(row.notes, qtText(c, MessageKey::detailReason).arg(qtText(why)).toStdString());
-    return row;
 }
 
 // A file or folder of the work folder kept among the shell's work items while it lives.
@@ -399,7 +340,7 @@ void WedgeFinder::measureAllWedges() {
             if (wedge.recut && position >= 0) {
                 wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
             }
-            results.rows.push_back(resultRow(c, wedge));
+            results.rows.push_back(resultRowOf(chart::resultOf(c, wedge), wedge.box));
         }
     } catch (const std::exception& failure) {
         session_.shell.fileSlot.close();

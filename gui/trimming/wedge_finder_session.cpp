@@ -184,19 +184,11 @@ void WedgeFinder::showSavedResults(const chart::SessionRecord& record, bool read
     results.framing = record.chart.framing;
     results.rotation = record.chart.rotation;
     for (const chart::SavedResult& saved : record.results) {
-        ChartResultRow row;
-        row.wedge = saved.wedge;
-        row.lines = saved.lines;
-        row.direction = saved.direction;
-        row.value = saved.value;
-        row.flags = saved.flags;
-        row.notes = saved.notes;
-        row.measured = saved.measured;
-        row.valued = saved.valued;
+        chart::WedgeBox found;
         for (const chart::SavedBox& box : record.boxes) {
-            if (box.found && box.box.name == saved.wedge) row.box = box.box;
+            if (box.found && box.box.name == saved.wedge) found = box.box;
         }
-        results.rows.push_back(row);
+        results.rows.push_back(resultRowOf(saved, found));
     }
     if (results_ != nullptr) {
         results_->close();

@@ -234,8 +234,10 @@ private slots:
         QStringList left;
         run.host().setPumpHook([&] {
             if (ended) return;
+            // The cuts are under way once their folder exists (they go from the trim to the measurement
+            // in memory, so the folder may stay empty).
             const QStringList cuts = QDir(qt(run.folder.path().string())).entryList({QStringLiteral("chart-*")}, QDir::Dirs);
-            if (cuts.isEmpty() || QDir(QDir(qt(run.folder.path().string())).filePath(cuts.front())).isEmpty()) return;
+            if (cuts.isEmpty()) return;
             ended = true;
             run.main->close();
             // The process ends here in the real program: what is left now stays.
