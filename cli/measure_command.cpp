@@ -73,7 +73,7 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file,
         if (read.found == ProvenanceFound::read) {
             const Provenance& p = read.provenance;
             cli.measureHeight = std::to_string(p.height);
-            if (!options.wedgeGiven) cli.measureWedge = catalogue.wedgeItems.at(p.wedgeType == 9 ? 1 : 0);
+            if (!options.wedgeGiven) cli.measureWedge = catalogue.wedgeItems.at(wedgeTypeItem(p.wedgeType));
             if (!options.directionGiven) cli.measureDirection = catalogue.text(p.direction);
         } else if (read.found == ProvenanceFound::corrupt) {
             note = "note: " + provenancePath(file) + " " + read.problem + "; it is ignored\n";

@@ -154,8 +154,7 @@ std::optional<ChartLocation> ChartSearch::run(Session& session, ProgressPort& pr
 }
 
 std::string wedgeTypeTextFor(const Catalogue& catalogue, const WedgeBox& box) {
-    // The list holds the five-line type first, then the nine-line type.
-    return std::string(catalogue.wedgeItems.at(box.lines == 5 ? 0 : 1));
+    return std::string(catalogue.wedgeItems.at(wedgeTypeItem(box.lines)));
 }
 
 std::string directionTextFor(const Catalogue& catalogue, const WedgeBox& box) {
@@ -243,7 +242,7 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
     windows.trimDirection = directionTextFor(catalogue, box);
     windows.trimFileName = cut.fileNameText;
     windows.trimHeight = cut.heightText;
-    session.measure.directionFactor = directionFactor(box.direction);
+    session.measure.direction = box.direction;
 
     WedgeReading reading;
     reading.wedgeTypeText = windows.trimWedge;

@@ -38,7 +38,7 @@ Evidence completeEvidence(const std::vector<EvidenceRow>& rows, const MeasureSta
     Evidence evidence;
     evidence.rows = rows;
     evidence.wedgeType = state.wedgeType;
-    evidence.direction = state.directionFactor == 1.0f ? Direction::straight : Direction::slant45;
+    evidence.direction = state.direction;
     evidence.pictureHeight = state.pictureHeight;
     evidence.whiteLevel = state.whiteLevel;
     evidence.noiseLevel = state.noiseLevel;
@@ -54,7 +54,7 @@ Evidence completeEvidence(const std::vector<EvidenceRow>& rows, const MeasureSta
     if (scale && state.wedgeBottom > state.wedgeTop) {
         for (EvidenceRow& row : evidence.rows) {
             row.frequency = resolutionFor(*scale, state.wedgeTop, state.wedgeBottom, checked16(row.row),
-                                          state.pictureHeight, state.directionFactor);
+                                          state.pictureHeight, directionFactor(state.direction));
         }
     }
     return evidence;

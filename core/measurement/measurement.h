@@ -21,10 +21,10 @@ ColumnStep classifyColumn(float y, std::int16_t neighbourState, std::int16_t ris
                           std::int16_t& runMax, std::int16_t& runMin, std::int16_t& state);
 
 // Resolution in LW/PH from the wedge rows, the wedge type, the picture height and the direction
-// factor (1 or slantFactor()); the caller guarantees limitRow < wedgeBottom. A wedge type that no wedge
+// (whose factor is 1 or slantFactor()); the caller guarantees limitRow < wedgeBottom. A wedge type that no wedge
 // has throws IndexError.
 std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::int16_t wedgeBottom,
-                           std::int16_t limitRow, std::int16_t pictureHeight, float directionFactor);
+                           std::int16_t limitRow, std::int16_t pictureHeight, Direction direction);
 
 class Measurement {
 public:
@@ -51,7 +51,8 @@ public:
     void showDetectionRecord();
 
 private:
-    void scanWedge(RowObserver* observer);
+    // The scan kernel run on this session's picture with the windows' settings, its end shown.
+    void runScan(RowObserver* observer);
 
     Session& session_;
     MeasureState& state_;

@@ -9,14 +9,13 @@
 namespace lumik {
 
 std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::int16_t wedgeBottom,
-                           std::int16_t limitRow, std::int16_t pictureHeight, float directionFactor) {
+                           std::int16_t limitRow, std::int16_t pictureHeight, Direction direction) {
     // Only the two factors ever meet here: 1 is the upright cut.
-    const Direction direction = directionFactor == 1.0f ? Direction::straight : Direction::slant45;
     const std::optional<WedgeScale> scale = wedgeScale({wedgeType, direction});
     if (!scale) {
         throw IndexError("no wedge has " + std::to_string(wedgeType) + " lines");
     }
-    return resolutionFor(*scale, wedgeTop, wedgeBottom, limitRow, pictureHeight, directionFactor);
+    return resolutionFor(*scale, wedgeTop, wedgeBottom, limitRow, pictureHeight, directionFactor(direction));
 }
 
 void Measurement::computeResolution() {
@@ -24,12 +23,12 @@ void Measurement::computeResolution() {
         return;
     }
     state_.resolutionValue = resolutionFor(state_.wedgeType, state_.wedgeTop, state_.wedgeBottom, state_.limitRow,
-                                           state_.pictureHeight, state_.directionFactor);
+                                           state_.pictureHeight, state_.direction);
 }
 
 void Measurement::showResult() {
     const Catalogue& catalogue = session_.catalogue;
-    const bool known = state_.wedgeType == 5 || state_.wedgeType == 9;
+    const bool known = isWedgeType(state_.wedgeType);
     if (state_.limitRow < state_.wedgeBottom && known) {
         computeResolution();
         if (state_.limitRow + 3 < state_.wedgeBottom) {

@@ -198,7 +198,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
     };
 
     s.wedgeType = settings.wedgeType;
-    s.directionFactor = directionFactor(settings.direction);
+    s.direction = settings.direction;
 
     computeWhiteLevel(luminance, lastColumn + 1, s);
     s.scanRow = 0;
@@ -221,7 +221,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         computeRowLevel(luminance, s);
     }
     s.wedgeTop = s.scanRow;
-    s.firstScanRow = nearest16(s.wedgeTop + rowsToFirstScan * static_cast<double>(s.directionFactor));
+    s.firstScanRow = nearest16(s.wedgeTop + rowsToFirstScan * static_cast<double>(directionFactor(s.direction)));
     if (!topFound || s.firstScanRow > lastRow) {
         return finish(ScanEnd::incapable);
     }

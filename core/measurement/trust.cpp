@@ -96,8 +96,9 @@ std::vector<TrustCode> checkTrust(const TrustInput& input) {
     if (!input.valueShown) {
         return flags;
     }
-    const double samplingLimit =
-        input.pictureHeight * (input.direction == Direction::slant45 ? slantSamplingShare : 1.0);
+    // A 45-degree wedge samples the chart along the diagonal, finer than the picture's rows by the
+    // direction's factor.
+    const double samplingLimit = input.pictureHeight * static_cast<double>(directionFactor(input.direction));
     if (input.resolution > samplingLimit) {
         flags.push_back(TrustCode::aliasing);
     }
@@ -145,7 +146,7 @@ TrustInput trustInputOf(const MeasureState& state) {
     input.valueShown = state.resolutionShown;
     input.resolution = state.resolutionValue;
     input.wedgeType = state.wedgeType;
-    input.direction = state.directionFactor == 1.0f ? Direction::straight : Direction::slant45;
+    input.direction = state.direction;
     input.pictureHeight = state.pictureHeight;
     input.wedgeTop = state.wedgeTop;
     input.wedgeBottom = state.wedgeBottom;

@@ -27,8 +27,6 @@ const char* trustCodeName(TrustCode code);
 // The catalogue text that explains the flag.
 MessageKey trustMessage(TrustCode code);
 
-// A 45-degree wedge samples the chart along the diagonal, that much finer than the picture's rows.
-inline constexpr double slantSamplingShare = 1.414;
 // The chart implied by the wedge's length may be this much smaller or larger than the entered height.
 inline constexpr double framingLeast = 0.80;
 inline constexpr double framingMost = 1.10;

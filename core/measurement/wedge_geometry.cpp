@@ -50,6 +50,18 @@ std::optional<WedgeScale> wedgeScale(WedgeKind kind) {
     return std::nullopt;
 }
 
+bool isWedgeType(int lines) { return wedgeScale({lines, Direction::straight, WedgeFamily::central}).has_value(); }
+
+std::size_t wedgeTypeItem(int lines) {
+    std::size_t item = 0;
+    for (const WedgeEntry& entry : wedgeEntries) {
+        if (entry.kind.direction != Direction::straight || entry.kind.family != WedgeFamily::central) continue;
+        if (entry.kind.lines == lines) return item;
+        ++item;
+    }
+    return 0;
+}
+
 std::int32_t resolutionFor(const WedgeScale& scale, std::int16_t wedgeTop, std::int16_t wedgeBottom,
                            std::int16_t limitRow, std::int16_t pictureHeight, float directionFactor) {
     const int height = wedgeBottom - wedgeTop;

@@ -2,6 +2,7 @@
 // frequency scale along it, from which a limit row becomes a resolution in LW/PH.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -46,6 +47,12 @@ struct WedgeKind {
 
 // The scale of a kind of wedge, or nothing for a kind the chart does not have.
 std::optional<WedgeScale> wedgeScale(WedgeKind kind);
+
+// Whether the chart has wedges of this many lines (the geometry table holds a scale for them).
+bool isWedgeType(int lines);
+// Where the wedge type boxes list a wedge of this many lines: the five-line type first, then the
+// nine-line one.
+std::size_t wedgeTypeItem(int lines);
 
 // Resolution in LW/PH from the wedge rows, the wedge's scale, the picture height and the direction
 // factor; the caller guarantees limitRow < wedgeBottom.

@@ -35,7 +35,7 @@ void Measurement::executeMeasurement(RowObserver* observer) {
     host_.measuring.clearDrawing();
     state_.trustFlags.clear();
     try {
-        scanWedge(observer);
+        runScan(observer);
     } catch (const std::exception& failure) {
         host_.progress.hideProgress();
         host_.dialogs.diagnose(std::string("measurement failed: ") + failure.what());
@@ -43,7 +43,7 @@ void Measurement::executeMeasurement(RowObserver* observer) {
     }
 }
 
-void Measurement::scanWedge(RowObserver* observer) {
+void Measurement::runScan(RowObserver* observer) {
     MeasureState& s = state_;
     const PictureState& picture = session_.picture;
     const int lastColumn = picture.lastColumn;

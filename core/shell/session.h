@@ -90,7 +90,7 @@ struct MeasureState {
     // Wedge scan.
     std::int16_t wedgeType = 0;
     std::int16_t pictureHeight = 0;
-    float directionFactor = 1.0f;
+    Direction direction = Direction::straight;  // its factor: directionFactor(direction)
     std::int16_t topMargin = 0;
     std::int16_t wedgeTop = 0;
     std::int16_t firstScanRow = 0;

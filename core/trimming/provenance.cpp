@@ -133,7 +133,7 @@ ProvenanceRead readProvenance(const std::string& path) {
         result.problem = "holds no height from 1 to 32767";
         return result;
     }
-    if (wedgeType == nullptr || !(*wedgeType == 5 || *wedgeType == 9) || !wedgeType->is_number_integer()) {
+    if (wedgeType == nullptr || !wedgeType->is_number_integer() || !isWedgeType(wedgeType->get<int>())) {
         result.problem = "holds no wedge type 5 or 9";
         return result;
     }
@@ -171,7 +171,7 @@ ProvenanceRead readProvenance(const std::string& path) {
 }
 
 void applyProvenance(const Catalogue& catalogue, const Provenance& provenance, MeasuringView& view) {
-    view.setWedgeTypeText(catalogue.wedgeItems.at(provenance.wedgeType == 9 ? 1 : 0));
+    view.setWedgeTypeText(catalogue.wedgeItems.at(wedgeTypeItem(provenance.wedgeType)));
     view.setDirectionText(catalogue.text(provenance.direction));
     view.setHeightText(std::to_string(provenance.height));
 }

@@ -94,7 +94,7 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
         host.progress.leaveLoadingMode();
 
         const Direction direction = directionFromText(catalogue, host.trimming.trimDirectionText());
-        session.measure.directionFactor = directionFactor(direction);
+        session.measure.direction = direction;
         host.trimming.showDirection(direction);
         // Selections are limited to the photograph on the screen.
         source.trimLastX = checked16(size.width - 1);

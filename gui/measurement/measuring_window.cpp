@@ -307,8 +307,7 @@ void Form1::takeProvenance(const std::string& path) {
     switch (read.found) {
         case ProvenanceFound::read:
             applyProvenance(session_.catalogue, read.provenance, host_.measuring);
-            session_.measure.directionFactor =
-                directionFactor(directionFromText(session_.catalogue, coreText(Combo2->currentText())));
+            session_.measure.direction = directionFromText(session_.catalogue, coreText(Combo2->currentText()));
             previousDirection_ = Combo2->currentText();
             clearHeightHighlight();
             setStatus(MessageKey::statusProvenance);
@@ -485,8 +484,7 @@ void Form1::directionClicked() {
         Combo2->setCurrentText(previousDirection_);
         return;
     }
-    session_.measure.directionFactor =
-        directionFactor(directionFromText(session_.catalogue, coreText(Combo2->currentText())));
+    session_.measure.direction = directionFromText(session_.catalogue, coreText(Combo2->currentText()));
     previousDirection_ = Combo2->currentText();
 }
 

@@ -437,7 +437,7 @@ QCursor Form3::loadCursor(const char* iconName) const {
 
 void Form3::applyDirection() {
     const bool slant = directionFromText(session_.catalogue, directionText()) == Direction::slant45;
-    session_.measure.directionFactor = directionFactor(slant ? Direction::slant45 : Direction::straight);
+    session_.measure.direction = slant ? Direction::slant45 : Direction::straight;
     std::string missing;
     try {
         Picture2->setCursor(loadCursor(slant ? "45Cross.ico" : "HVCross.ico"));

@@ -450,7 +450,7 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
     host_.measuring.setWedgeTypeText(chart::wedgeTypeTextFor(c, box));
     host_.measuring.setDirectionText(direction);
     host_.measuring.setHeightText(form_.heightText());
-    session_.measure.directionFactor = directionFactor(directionFromText(c, direction));
+    session_.measure.direction = directionFromText(c, direction);
     measuring->setOrigin({form_.origin().photograph, QString::fromStdString(box.name)});
     measuring->executeMeasurement();
     return true;

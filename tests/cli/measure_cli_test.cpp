@@ -38,7 +38,7 @@ using testing::CrispWedge;
 long expectedResolution(int top, int bottom, int limit, int pictureHeight, bool slant) {
     return resolutionFor(5, static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom),
                          static_cast<std::int16_t>(limit), static_cast<std::int16_t>(pictureHeight),
-                         slant ? slantFactor() : 1.0f);
+                         slant ? Direction::slant45 : Direction::straight);
 }
 
 class MeasureCli : public testing::CliTest {

@@ -192,7 +192,7 @@ Measured measureWedge(const Catalogue& catalogue, const std::string& direction =
     EXPECT_TRUE(openMeasuringPicture(session, host, path));
     Measurement(session, host).executeMeasurement();
     return {fake.result, session.measure.resolutionShown, session.measure.resolutionValue,
-            session.measure.directionFactor, fake.messages};
+            directionFactor(session.measure.direction), fake.messages};
 }
 
 TEST(WholeMeasurement, EndsWithTheBuildsOwnResultText) {

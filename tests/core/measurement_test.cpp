@@ -336,8 +336,8 @@ TEST_P(Resolution, GivesTheValueAndItsText) {
     m.wedgeBottom = c.bottom;
     m.limitRow = c.limit;
     m.pictureHeight = c.height;
-    m.directionFactor = c.slant ? slantFactor() : 1.0f;
-    EXPECT_EQ(resolutionFor(c.wedgeType, c.top, c.bottom, c.limit, c.height, m.directionFactor), c.value);
+    m.direction = c.slant ? Direction::slant45 : Direction::straight;
+    EXPECT_EQ(resolutionFor(c.wedgeType, c.top, c.bottom, c.limit, c.height, m.direction), c.value);
     fake.result = "earlier text";
     measurement.showResult();
     EXPECT_EQ(m.resolutionValue, c.value);

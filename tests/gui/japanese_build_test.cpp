@@ -481,8 +481,8 @@ private slots:
         QCOMPARE(cursorImage(trimming.Picture2), iconImage("HVCross.ico"));
 
         chooseItem(trimming.Combo2, QStringLiteral("斜め45度"));
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
-        QCOMPARE(run.session.measure.directionFactor, static_cast<float>(std::sqrt(2.0)));
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), static_cast<float>(std::sqrt(2.0)));
         QCOMPARE(cursorImage(trimming.Picture2), iconImage("45Cross.ico"));
         // A drag marks the tilted shape, and Trim Execute writes this build's keyword into the measuring window.
         drag(trimming.Picture2, QPointF(100, 20), QPointF(100, 120));
@@ -496,7 +496,7 @@ private slots:
         run.main->showTrimming();
         trimming.Combo2->setCurrentText(QStringLiteral("Slant45d"));
         trimming.directionClicked();
-        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        QCOMPARE(directionFactor(run.session.measure.direction), 1.0f);
         QCOMPARE(cursorImage(trimming.Picture2), iconImage("HVCross.ico"));
         drag(trimming.Picture2, QPointF(100, 20), QPointF(130, 120));
         QCOMPARE(run.session.selection.slantOffset, std::int16_t(0));
@@ -508,9 +508,9 @@ private slots:
         measuring.setSettingsEnabled(true);
         measuring.Combo2->setCurrentText(QStringLiteral("Slant45d"));
         measuring.directionClicked();
-        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        QCOMPARE(directionFactor(run.session.measure.direction), 1.0f);
         chooseItem(measuring.Combo2, QStringLiteral("斜め45度"));
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 

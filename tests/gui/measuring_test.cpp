@@ -223,12 +223,12 @@ private slots:
         run.main->showMeasuring();
         gui::Form1& form = run.main->measuringWindow();
         chooseItem(form.Combo2, "Slant45d");
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
         chooseItem(form.Combo2, "Horz,Vert");
-        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        QCOMPARE(directionFactor(run.session.measure.direction), 1.0f);
         // Typing into the box changes no factor: only a choice from the list does.
         form.Combo2->setCurrentText("Slant45d");
-        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        QCOMPARE(directionFactor(run.session.measure.direction), 1.0f);
     }
 
     void normalWindowShrunkBelow1000TwipsGrowsBack() {
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(form.Combo1->currentText(), QStringLiteral("  9"));
         QCOMPARE(form.Combo2->currentText(), QStringLiteral("Slant45d"));
         QCOMPARE(form.Combo3->currentText(), QStringLiteral("2048"));
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
         QCOMPARE(form.Label11->text(), QStringLiteral("Settings read from the trimming record"));
         QVERIFY(!form.heightHighlighted());
         QCOMPARE(form.heightNote->text(), QString());

@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(run.session.selection.trimWidth, std::int16_t(30));
 
         chooseItem(form.Combo2, "Slant45d");
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
         QVERIFY(form.Picture2->cursor().pixmap().toImage() != upright);
         QCOMPARE(run.session.selection.trimWidth, std::int16_t(0));
         QCOMPARE(run.session.selection.trimLeft, std::int16_t(0));
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(form.Picture2->drawingCount(), std::size_t(0));
 
         chooseItem(form.Combo2, "Horz,Vert");
-        QCOMPARE(run.session.measure.directionFactor, 1.0f);
+        QCOMPARE(directionFactor(run.session.measure.direction), 1.0f);
         QCOMPARE(form.Picture2->cursor().pixmap().toImage(), upright);
         QVERIFY(run.dialogs.messages.isEmpty());
     }
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].startsWith("The cursor icon file cannot be read\n"));
         QVERIFY(run.dialogs.messages[0].endsWith("/tools/45Cross.ico"));
-        QCOMPARE(run.session.measure.directionFactor, slantFactor());
+        QCOMPARE(directionFactor(run.session.measure.direction), slantFactor());
         QCOMPARE(form.Label7->text(), QStringLiteral("0"));
     }
 

@@ -147,7 +147,7 @@ TEST(WedgeGeometryTable, HoldsTheFourCentralKindsAndNoOther) {
     // The 45-degree 9-line wedge spans a third of the upright one, over the same start.
     EXPECT_EQ(wedgeScale({9, Direction::slant45})->start, wedgeScale({9, Direction::straight})->start);
     EXPECT_EQ(3 * wedgeScale({9, Direction::slant45})->span, wedgeScale({9, Direction::straight})->span);
-    EXPECT_THROW(resolutionFor(7, 10, 100, 50, 1680, 1.0f), IndexError);
+    EXPECT_THROW(resolutionFor(7, 10, 100, 50, 1680, Direction::straight), IndexError);
 }
 
 TEST(WedgeGeometryTable, DirectionIsDecidedOnceFromTheBuildsOwnText) {
@@ -390,7 +390,7 @@ TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {
     EXPECT_EQ(fake.trimHeight, "80");
     EXPECT_EQ(session.trimSource.trimLastX, 119);
     EXPECT_EQ(session.trimSource.trimLastY, 79);
-    EXPECT_EQ(session.measure.directionFactor, slantFactor());
+    EXPECT_EQ(directionFactor(session.measure.direction), slantFactor());
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_FALSE(session.shell.operationRunning);
 }
