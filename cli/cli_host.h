@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/shell/host.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 
 namespace lumik::cli {
 

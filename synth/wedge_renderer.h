@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "synth/picture.h"
 
 namespace lumik::synth {

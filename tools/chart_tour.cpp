@@ -19,11 +19,11 @@
 #include <deque>
 #include <filesystem>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/chart/results_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
 #include "synth/chart_renderer.h"

@@ -15,10 +15,10 @@
 #include "core/chart/chart_model.h"
 #include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/trimming/trim_open.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "synth/chart_renderer.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/support/fake_host.h"
 #include "text/catalogue.h"
 
