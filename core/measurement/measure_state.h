@@ -1,4 +1,4 @@
-// MeasureState: the measurement's part of the session: the luminance plane and row levels, the black
+// MeasureState: what the session holds for the measurement: the luminance plane and row levels, the black
 // lines found, the wedge scan's rows and the resolution value with its trust flags.
 #pragma once
 

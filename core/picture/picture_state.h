@@ -1,4 +1,4 @@
-// PictureState: the picture's part of the session: the acquired photograph, its header and its three
+// PictureState: what the session holds for the picture: the acquired photograph, its header and its three
 // colour planes.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Session: the process-wide state of one run of the measuring program, grouped by the subsystem that
-// owns it; each part is declared beside its subsystem's code. The windows, the command line and the
+// owns it; each subsystem declares its state beside its own code. The windows, the command line and the
 // tests each own one and pass it to the procedures.
 #pragma once
 

@@ -1,4 +1,4 @@
-// ShellState: the shell's part of the session: the start folder, the buffer files and work items, the
+// ShellState: what the session holds for the shell: the start folder, the buffer files and work items, the
 // Cancel request, the file slot and whether a long operation runs.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The trimming's part of the session: the photograph being trimmed (TrimSource), the selected area
+// What the session holds for the trimming: the photograph being trimmed (TrimSource), the selected area
 // (SelectionState) and the colour planes of the cut (TrimPlanes).
 #pragma once
 
