@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "app/build_catalogue.h"
-#include "gui/shell/start_up.h"
+#include "gui/app/start_up.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

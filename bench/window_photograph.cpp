@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"

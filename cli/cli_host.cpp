@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/picture/bmp_reader.h"
+
 namespace lumik::cli {
 
 void CliHost::setProgressValue(int value) {
@@ -27,5 +29,7 @@ void CliHost::hideProgress() {
     RecordingHost::hideProgress();
     lastDrawn_ = -1;
 }
+
+PictureSize CliHost::showPhotograph(const std::string& path) { return laidOutSize(path); }
 
 }  // namespace lumik::cli

@@ -16,6 +16,8 @@ public:
 
     void setProgressValue(int value) override;
     void hideProgress() override;
+    // The size the header lays out; a file that cannot be opened cannot be shown.
+    PictureSize showPhotograph(const std::string& path) override;
     bool askYesNo(std::string_view text) override {
         messages.emplace_back(text);
         return false;

@@ -10,7 +10,7 @@
 #include "cli/cli_host.h"
 #include "core/measurement/evidence.h"
 #include "cli/temporary_work_folder.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 
 namespace lumik::cli {
 

@@ -25,7 +25,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "core/picture/bmp_layout.h"
+#include "format/bmp_layout.h"
 #include "imgctl/dib.h"
 #include "imgctl/picture_limits.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/picture/bmp_layout.h"
+#include "format/bmp_layout.h"
 
 namespace imgctl {
 

@@ -11,7 +11,7 @@
 
 #include "core/measurement/evidence.h"
 #include "core/measurement/luminance_rows.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "text/catalogue.h"
 
 namespace lumik::report {

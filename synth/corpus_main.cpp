@@ -1,6 +1,6 @@
 // lumik_corpus FOLDER: writes a corpus of rendered pictures for comparing the command line's output
 // before and after a change: wedges of both types and directions under several blurs and noises (24-bit,
-// and 8-bit grey for some), pictures that are no wedge, and two chart photographs with their drags
+// and 8-bit grey for some), pictures that are no wedge, and two wedge sheets with their drags
 // (chart*.tsv: name, wedge type, direction, drag). scripts/corpus-outputs.sh runs the command line on it.
 #include <cstdio>
 #include <exception>
@@ -17,12 +17,12 @@ namespace {
 
 using namespace lumik::synth;
 
-void writeChart(const std::filesystem::path& folder, const std::string& name, const ChartLook& look) {
+void writeChart(const std::filesystem::path& folder, const std::string& name, const SheetLook& look) {
     const lumik::Catalogue& catalogue = lumik::englishCatalogue();
-    const ChartPhotograph chart = renderChartPhotograph(look);
+    const WedgeSheet chart = renderWedgeSheet(look);
     writeFile(folder / (name + ".bmp"), bmpBytes(chart.picture, 24));
     std::ofstream drags(folder / (name + ".tsv"));
-    for (const ChartWedge& w : chart.wedges) {
+    for (const SheetWedge& w : chart.wedges) {
         drags << w.name << '\t' << catalogue.wedgeItems.at(w.wedgeType == 5 ? 0 : 1) << '\t'
               << catalogue.directionItems.at(w.slant ? 1 : 0) << '\t' << w.x1 << ',' << w.y1 << ',' << w.x2 << ','
               << w.y2 << '\n';
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         writeFile(folder / "white.bmp", bmpBytes(Picture(64, 48), 24));
         writeFile(folder / "tiny.bmp", bmpBytes(Picture(2, 2, {0, 0, 0}), 24));
         settings << "noise.bmp\t5\tHorz,Vert\t1680\nwhite.bmp\t9\tHorz,Vert\t1680\ntiny.bmp\t5\tSlant45d\t1680\n";
-        writeChart(folder, "chart", ChartLook{});
-        ChartLook small;
+        writeChart(folder, "chart", SheetLook{});
+        SheetLook small;
         small.width = 1300;
         small.height = 1000;
         small.seed = 11;

@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
                     wedgePath.string().c_str(), wedge.picture.width, wedge.picture.height, height,
                     rounded(wedge.expectedResolution(height)));
 
-        const lumik::synth::ChartPhotograph chart = lumik::synth::renderChartPhotograph();
+        const lumik::synth::WedgeSheet chart = lumik::synth::renderWedgeSheet();
         const std::filesystem::path chartPath = folder / "chart.bmp";
         lumik::synth::writeFile(chartPath, lumik::synth::bmpBytes(chart.picture, 24));
         std::ofstream selections(folder / "chart_selections.tsv");
         std::printf("%s: a photograph of the chart, %d x %d; trim with these settings and drags:\n",
                     chartPath.string().c_str(), chart.picture.width, chart.picture.height);
-        for (const lumik::synth::ChartWedge& w : chart.wedges) {
+        for (const lumik::synth::SheetWedge& w : chart.wedges) {
             const std::string_view type = catalogue.wedgeItems.at(w.wedgeType == 5 ? 0 : 1);
             const std::string_view direction = catalogue.directionItems.at(w.slant ? 1 : 0);
             std::printf("  %-26s wedge \"%.*s\", direction \"%.*s\", drag from (%d, %d) to (%d, %d): about %ld "

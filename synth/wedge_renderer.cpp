@@ -355,7 +355,7 @@ enum class Turn { none, clockwise, counterclockwise, slantClockwise, slantCounte
 // A wedge of the chart before it is placed: its trimmed picture and the region it needs in the
 // photograph.
 struct PlannedWedge {
-    ChartWedge wedge;
+    SheetWedge wedge;
     Turn turn = Turn::none;
     double blur = 0;
     int regionWidth = 0;
@@ -366,7 +366,7 @@ PlannedWedge planWedge(const char* name, int wedgeType, Turn turn, double blur, 
     PlannedWedge plan;
     plan.turn = turn;
     plan.blur = blur;
-    ChartWedge& w = plan.wedge;
+    SheetWedge& w = plan.wedge;
     w.name = name;
     w.wedgeType = wedgeType;
     w.slant = turn == Turn::slantClockwise || turn == Turn::slantCounterclockwise;
@@ -412,16 +412,16 @@ PlannedWedge planWedge(const char* name, int wedgeType, Turn turn, double blur, 
 
 // Draws a planned wedge with its region's top-left corner at (x0, y0), blurs it, and fills in the
 // drag and the known answer.
-ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int y0, const ChartLook& look,
+SheetWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int y0, const SheetLook& look,
                       double white, double black) {
-    ChartWedge w = plan.wedge;
+    SheetWedge w = plan.wedge;
     const WedgeGeometry& g = w.trimmed;
     const int tw = w.trimmedWidth;
     const int th = w.trimmedHeight;
     const int right = x0 + plan.regionWidth;
     const int bottom = y0 + plan.regionHeight;
     if (right > look.width || bottom > look.height) {
-        throw std::invalid_argument("the chart photograph is too small for the " + w.name + " wedge");
+        throw std::invalid_argument("the wedge sheet is too small for the " + w.name + " wedge");
     }
     auto draw = [&](auto toTrimmed) {
         drawWedge(grey, x0, y0, right, bottom, g, tw, th, toTrimmed, look.supersampling, white, black);
@@ -493,12 +493,12 @@ ChartWedge placeWedge(FloatPicture& grey, const PlannedWedge& plan, int x0, int 
 
 }  // namespace
 
-ChartPhotograph renderChartPhotograph(const ChartLook& look) {
+WedgeSheet renderWedgeSheet(const SheetLook& look) {
     const double white = 240;
     const double black = 30;
     const int margin = 60;
     const int gap = 40;
-    ChartPhotograph chart;
+    WedgeSheet chart;
     FloatPicture grey(look.width, look.height, white);
     // Two rows of wedges, each wedge in a region of its own: its blur stays inside the region's
     // white margin, so the regions are blurred one by one.

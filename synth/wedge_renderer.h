@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "synth/picture.h"
 
 namespace lumik::synth {
@@ -123,12 +123,13 @@ RenderedWedge renderWedge(const WedgeLook& look);
 // Puts a picture into the session's colour planes, as acquisition would.
 void loadPlanes(Session& session, const Picture& picture);
 
-// A photograph of the chart: white paper with six wedges, each drawn so that trimming turns it
+// A sheet of six wedges (not the whole chart: synth/chart_renderer.h draws that): white paper with six
+// wedges laid out as a photograph of the chart holds them, each drawn so that trimming turns it
 // into an upright wedge: a 5-line and a 9-line wedge with vertical lines (trimmed unturned), a
 // 5-line and a 9-line wedge with horizontal lines (trimmed turned clockwise and counter-clockwise),
 // and a 5-line and a 9-line wedge at 45 degrees (slant-trimmed clockwise and counter-clockwise).
 // Each wedge is as long as a chart that fills the photograph's height makes it.
-struct ChartLook {
+struct SheetLook {
     int width = 2000;
     int height = 1600;
     // The camera's blur at each wedge, in pixels of the photograph (a lens is seldom equally sharp
@@ -145,7 +146,7 @@ struct ChartLook {
     int supersampling = 3;
 };
 
-struct ChartWedge {
+struct SheetWedge {
     std::string name;  // for reports: "5-line, vertical lines" ...
     int wedgeType = 5;
     bool slant = false;
@@ -163,11 +164,11 @@ struct ChartWedge {
     double resolution = 0;  // what the measurement should report
 };
 
-struct ChartPhotograph {
+struct WedgeSheet {
     Picture picture;
-    std::vector<ChartWedge> wedges;
+    std::vector<SheetWedge> wedges;
 };
 
-ChartPhotograph renderChartPhotograph(const ChartLook& look = {});
+WedgeSheet renderWedgeSheet(const SheetLook& look = {});
 
 }  // namespace lumik::synth

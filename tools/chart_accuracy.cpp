@@ -31,8 +31,8 @@
 #include "core/chart/chart_locator.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
-#include "tests/support/bmp_builder.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
+#include "synth/picture.h"
 #include "text/catalogue.h"
 
 namespace {
@@ -76,16 +76,16 @@ struct Road {
 };
 
 struct Rendered {
-    testing::RenderedChart chart;
+    synth::RenderedChart chart;
     std::string path;
     PictureReading planes;
 };
 
-Rendered render(const testing::ChartScene& scene, const std::string& folder, const std::string& name) {
+Rendered render(const synth::ChartScene& scene, const std::string& folder, const std::string& name) {
     Rendered r;
-    r.chart = testing::renderChart(scene);
+    r.chart = synth::renderChart(scene);
     r.path = (std::filesystem::path(folder) / (name + ".bmp")).string();
-    testing::writeFile(r.path, testing::bmpBytes(r.chart.picture));
+    synth::writeFile(r.path, synth::bmpBytes(r.chart.picture));
     r.planes = readBmpPicture(r.path);
     return r;
 }
@@ -137,7 +137,7 @@ struct Spread {
 // scene sampled with other phases.
 constexpr int phases = 4;
 
-testing::ChartScene phased(testing::ChartScene scene, int phase) {
+synth::ChartScene phased(synth::ChartScene scene, int phase) {
     scene.centreX += 0.25 * phase;
     scene.centreY += 0.25 * ((phase * 3) % phases);
     scene.seed = 11 + static_cast<std::uint32_t>(phase);
@@ -161,7 +161,7 @@ void axisTable(Road& road) {
     std::map<std::pair<double, std::string>, std::vector<Spread>> turned;
     for (double degrees : {0.0, -4.5, 3.0}) {
         for (int phase = 0; phase < phases; ++phase) {
-            testing::ChartScene scene = phased(testing::ChartScene::framed(1800, 1200, 0.95), phase);
+            synth::ChartScene scene = phased(synth::ChartScene::framed(1800, 1200, 0.95), phase);
             scene.rotation = degrees;
             scene.blurSigma = 1.0;
             const Rendered r = render(scene, road.folder, "turned");
@@ -203,7 +203,7 @@ void armTable(Road& road) {
     std::map<bool, std::vector<Spread>> spreads;  // by north-south
     std::map<bool, Spread> references;
     for (int phase = 0; phase < phases; ++phase) {
-        testing::ChartScene scene = phased(testing::ChartScene::framed(2400, 1200, 0.95), phase);
+        synth::ChartScene scene = phased(synth::ChartScene::framed(2400, 1200, 0.95), phase);
         scene.blurSigma = 1.0;
         const Rendered r = render(scene, road.folder, "arms");
         std::map<std::string, std::optional<double>> central;
@@ -275,7 +275,7 @@ void locateTable(Road& road) {
                                         {2400, 1.5, 4.5, 0.02}, {2400, 0.8, 2, 0.04}, {4000, 1.5, 0, 0}, {4000, 2.5, 4.5, 0.02}};
     for (const LocateCase& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        testing::ChartScene scene = testing::ChartScene::framed(c.height * 3 / 2, c.height, 0.95);
+        synth::ChartScene scene = synth::ChartScene::framed(c.height * 3 / 2, c.height, 0.95);
         scene.blurSigma = c.blur;
         scene.rotation = c.rotation;
         scene.keystone = c.keystone;

@@ -19,16 +19,16 @@
 #include <deque>
 #include <filesystem>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/chart/results_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
-#include "tests/support/bmp_builder.h"
+#include "synth/chart_renderer.h"
+#include "synth/picture.h"
 #include "tools/tour_support.h"
-#include "tests/support/chart_renderer.h"
 
 using lumik::tour::screenshot;
 using lumik::tour::settle;
@@ -51,18 +51,18 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    lumik::testing::TempFolder work;
+    lumik::tour::TourFolder work;
 
     lumik::Session session(lumik::englishCatalogue());
     session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
     lumik::setBufferPaths(session.shell, work.path().string());
 
     // A chart a little smaller than the window's picture, turned by a degree.
-    lumik::testing::ChartScene scene = lumik::testing::ChartScene::framed(1500, 1000, 0.95);
+    lumik::synth::ChartScene scene = lumik::synth::ChartScene::framed(1500, 1000, 0.95);
     scene.rotation = 1.0;
     scene.blurSigma = 1.0;
     const std::string photograph = work.file("chart.bmp");
-    lumik::testing::writeFile(photograph, lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
+    lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(lumik::synth::renderChart(scene).picture));
 
     lumik::tour::TourDialogs dialogs("lumik_chart_tour");
     lumik::gui::MDIForm1 main(session, dialogs);

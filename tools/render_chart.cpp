@@ -11,8 +11,8 @@
 #include <exception>
 #include <string>
 
-#include "tests/support/bmp_builder.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
+#include "synth/picture.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto number = [&](int index, double fallback) { return argc > index ? std::atof(argv[index]) : fallback; };
-    lumik::testing::ChartScene scene = lumik::testing::ChartScene::framed(width, height, number(4, 0.95));
+    lumik::synth::ChartScene scene = lumik::synth::ChartScene::framed(width, height, number(4, 0.95));
     scene.rotation = number(5, 0);
     scene.keystone = number(6, 0);
     scene.blurSigma = number(7, 0.8);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         scene.upsideDown = turn == "upside-down";
     }
     try {
-        lumik::testing::writeFile(argv[1], lumik::testing::bmpBytes(lumik::testing::renderChart(scene).picture));
+        lumik::synth::writeFile(argv[1], lumik::synth::bmpBytes(lumik::synth::renderChart(scene).picture));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "error: %s\n", failure.what());
         return 2;

@@ -25,17 +25,16 @@
 #include <filesystem>
 
 #include "app/build_catalogue.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/main_window.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/gui_host.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
 #include "synth/picture.h"
 #include "synth/wedge_renderer.h"
-#include "tests/support/bmp_builder.h"
 #include "tools/tour_support.h"
 
 using lumik::tour::mouse;
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    lumik::testing::TempFolder work;
+    lumik::tour::TourFolder work;
 
     lumik::Session session(lumik::buildCatalogue());
     const std::string suffix = session.catalogue.language == lumik::Language::japanese ? "-ja" : "";
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
     session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
     lumik::setBufferPaths(session.shell, work.path().string());
 
-    const lumik::synth::ChartPhotograph chart = lumik::synth::renderChartPhotograph();
+    const lumik::synth::WedgeSheet chart = lumik::synth::renderWedgeSheet();
     const std::string photograph = work.file("chart.bmp");
     lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(chart.picture));
 
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
     bool saved = screenshot(picture("main-window"));
 
     // Trimming: open the photograph, show the 5-line wedge with vertical lines and drag over it.
-    const lumik::synth::ChartWedge& wedge = chart.wedges.front();
+    const lumik::synth::SheetWedge& wedge = chart.wedges.front();
     main.showTrimming();
     lumik::gui::Form3& trimming = main.trimmingWindow();
     dialogs.openAnswers.push_back(QString::fromStdString(photograph));

@@ -1,5 +1,6 @@
 // What the screenshot tours share: scripted dialogs that answer the open questions in turn, a wait
-// that lets the windows paint, a picture of the whole screen, and a mouse event at a picture point.
+// that lets the windows paint, a picture of the whole screen, a mouse event at a picture point, and a
+// work folder of their own.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -68,5 +70,15 @@ inline void mouse(gui::PictureSurface* surface, QEvent::Type type, QPointF pictu
                       held, Qt::NoModifier);
     QCoreApplication::sendEvent(surface, &event);
 }
+
+// A fresh folder for the tour's buffer files and photographs, removed with the object.
+class TourFolder {
+public:
+    std::filesystem::path path() const { return folder_.path().toStdString(); }
+    std::string file(const std::string& name) const { return (path() / name).string(); }
+
+private:
+    QTemporaryDir folder_;
+};
 
 }  // namespace lumik::tour

@@ -23,15 +23,14 @@
 #include <filesystem>
 
 #include "app/build_catalogue.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/picture_navigator.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
-#include "tests/support/bmp_builder.h"
 #include "tools/tour_support.h"
 
 using lumik::tour::mouse;
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(output);
     const QPointF from(std::atof(argv[4]), std::atof(argv[5]));
     const QPointF to(std::atof(argv[6]), std::atof(argv[7]));
-    lumik::testing::TempFolder work;
+    lumik::tour::TourFolder work;
 
     lumik::Session session(lumik::buildCatalogue());
     session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();

@@ -12,7 +12,7 @@
 #include "core/chart/chart_locator.h"
 #include "core/picture/bmp_reader.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 
 namespace lumik {
 class RowObserver;

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <vector>
 
+#include "core/measurement/measure_state.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/trust.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/measurement/wedge_geometry.h"
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/measurement/luminance_rows.h"
+#include "core/measurement/measure_state.h"
 #include "core/measurement/wedge_geometry.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/shell/session.h"
+#include "core/measurement/measure_state.h"
 
 namespace lumik {
 

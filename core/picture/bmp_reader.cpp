@@ -12,8 +12,8 @@
 #endif
 
 #include "core/numeric/numeric.h"
-#include "core/picture/bmp_layout.h"
 #include "core/shell/row_loop.h"
+#include "format/bmp_layout.h"
 
 namespace lumik {
 namespace {

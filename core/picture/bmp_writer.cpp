@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/picture/bmp_header.h"
-#include "core/picture/bmp_layout.h"
+#include "format/bmp_layout.h"
 
 namespace lumik {
 std::array<std::uint8_t, 54> bmp24Header(std::int32_t width, std::int32_t height) {

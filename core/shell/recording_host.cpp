@@ -1,6 +1,5 @@
 #include "core/shell/recording_host.h"
 
-#include "core/picture/bmp_reader.h"
 #include "core/shell/binary_file.h"
 
 namespace lumik {
@@ -14,7 +13,5 @@ RecordingHost::RecordingHost(const Catalogue& catalogue)
       trimFileName(catalogue.text(MessageKey::trimNoData)) {}
 
 void RecordingHost::showPicture(const std::string& path) { BinaryFile file(path, BinaryFile::Mode::read); }
-
-PictureSize RecordingHost::showPhotograph(const std::string& path) { return laidOutSize(path); }
 
 }  // namespace lumik

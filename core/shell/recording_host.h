@@ -93,8 +93,8 @@ public:
     void setTrimFileNameText(std::string_view text) override { trimFileName = text; }
     void setTrimHeightText(std::string_view text) override { trimHeight = text; }
     void removePhotograph() override {}
-    // The size the header lays out; a file that cannot be opened cannot be shown.
-    PictureSize showPhotograph(const std::string& path) override;
+    // Nothing is shown and no size is known; a player that needs the size reads it.
+    PictureSize showPhotograph(const std::string& /*path*/) override { return {}; }
     void clearOutline() override {}
     void drawOutline(const Segment&) override {}
 };

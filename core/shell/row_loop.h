@@ -3,16 +3,16 @@
 #pragma once
 
 #include "core/shell/host.h"
-#include "core/shell/session.h"
+#include "core/shell/shell_state.h"
 
 namespace lumik {
 
 // True when the user asked the loop to stop; the request is consumed (abortRequested back to 0).
-inline bool rowDone(Session& session, ProgressPort& progress, int value) {
+inline bool rowDone(ShellState& shell, ProgressPort& progress, int value) {
     progress.setProgressValue(value);
     progress.pumpEvents();
-    if (session.shell.abortRequested == 1) {
-        session.shell.abortRequested = 0;
+    if (shell.abortRequested == 1) {
+        shell.abortRequested = 0;
         return true;
     }
     return false;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/shell/session.h"
+#include "core/shell/shell_state.h"
 
 namespace lumik {
 

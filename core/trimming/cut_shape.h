@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/measurement/wedge_geometry.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 #include "text/message_key.h"
 
 namespace lumik {

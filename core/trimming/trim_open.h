@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

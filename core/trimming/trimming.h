@@ -6,8 +6,8 @@
 #include <exception>
 #include <functional>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 namespace lumik {
 

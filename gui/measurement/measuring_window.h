@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "core/measurement/evidence.h"
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 #include "gui/shell/fitting_label.h"
 #include "gui/shell/wedge_origin.h"
 

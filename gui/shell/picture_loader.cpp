@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/picture/bmp_layout.h"
 #include "core/shell/binary_file.h"
+#include "format/bmp_layout.h"
 #include "imgctl/picture_limits.h"
 
 namespace lumik::gui {

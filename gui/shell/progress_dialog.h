@@ -7,7 +7,8 @@
 #include <QRect>
 #include <QSize>
 
-#include "core/shell/session.h"
+#include "core/shell/shell_state.h"
+#include "text/catalogue.h"
 
 class QLabel;
 class QProgressBar;

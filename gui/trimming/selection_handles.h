@@ -11,8 +11,8 @@
 
 #include <optional>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 #include "core/trimming/selection.h"
 
 class QKeyEvent;

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "core/measurement/wedge_geometry.h"
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 #include "core/trimming/selection.h"
 #include "gui/shell/wedge_origin.h"
 

@@ -14,8 +14,8 @@
 
 #include "core/chart/session_file.h"
 #include "core/chart/wedge_road.h"
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 class QAction;
 class QPainter;

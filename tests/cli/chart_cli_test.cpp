@@ -25,7 +25,7 @@
 #include "core/chart/chart_locator.h"
 #include "core/chart/session_file.h"
 #include "tests/support/bmp_builder.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 #include "tests/support/process.h"
 
 namespace lumik {
@@ -93,10 +93,10 @@ std::string selectText(const Selection& s) {
 }
 
 TEST_F(ChartCli, ReadsARenderedChartAsLumikRunReadsTheTrueBoxes) {
-    testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 1.0);
+    synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
     scene.blurSigma = 1.0;
     scene.noiseSigma = 1.0;
-    const testing::RenderedChart rendered = testing::renderChart(scene);
+    const synth::RenderedChart rendered = synth::renderChart(scene);
     const std::string photo = write("chart.bmp", rendered.picture);
     const Lines run = lumik({"chart", photo, "--json"});
     const std::vector<Json> lines = run.json();
@@ -157,8 +157,8 @@ TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
 // With a height the located chart does not fill, every value carries the framing flag and its box is
 // drawn in the flagged colour.
 TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
-    testing::ChartScene scene = testing::ChartScene::framed(2600, 1000, 0.95);
-    const testing::RenderedChart rendered = testing::renderChart(scene);
+    synth::ChartScene scene = synth::ChartScene::framed(2600, 1000, 0.95);
+    const synth::RenderedChart rendered = synth::renderChart(scene);
     const std::string photo = write("wide.bmp", rendered.picture);
     struct Case {
         const char* height;
@@ -220,10 +220,10 @@ TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
 TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
     auto values = [&](double degrees, std::map<std::string, std::string>& cuts) {
         // 9-line wedges need about 1200 pixels of chart height to resolve their wide end.
-        testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 0.95);
+        synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
         scene.rotation = degrees;
         scene.blurSigma = 1.0;
-        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", testing::renderChart(scene).picture);
+        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", synth::renderChart(scene).picture);
         const Lines run = lumik({"chart", photo, "--json"});
         std::map<std::string, double> found;
         for (const Json& line : run.json()) {
@@ -260,9 +260,9 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
 // and H9's 910, 13.2 % low at worst, so the 9-line arms are held to 15 %; all-resolved 5-line arms
 // read up to 621.
 TEST_F(ChartCli, ReadsTheCrossArmsWithTheirOwnScale) {
-    testing::ChartScene scene = testing::ChartScene::framed(2400, 1200, 0.95);
+    synth::ChartScene scene = synth::ChartScene::framed(2400, 1200, 0.95);
     scene.blurSigma = 1.0;
-    const std::string photo = write("arms.bmp", testing::renderChart(scene).picture);
+    const std::string photo = write("arms.bmp", synth::renderChart(scene).picture);
     const Lines run = lumik({"chart", photo, "--arms", "--json"});
     const std::vector<Json> lines = run.json();
     ASSERT_EQ(lines.size(), 1u + 6u + 16u) << run.out << run.err;
@@ -306,10 +306,10 @@ TEST_P(ChartCliRefuses, NoWrongBoxIsReportedOk) {
     const NotAChart& c = GetParam();
     Picture picture(900, 600, {128, 128, 128});
     if (!c.grey) {
-        testing::ChartScene scene = testing::ChartScene::framed(900, 600, 0.95);
+        synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
         scene.mirrored = c.mirrored;
         scene.upsideDown = c.upsideDown;
-        picture = testing::renderChart(scene).picture;
+        picture = synth::renderChart(scene).picture;
     }
     const std::string photo = write(std::string(c.name) + ".bmp", picture);
     const Lines run = lumik({"chart", photo, "--json"});
@@ -335,10 +335,10 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ChartCliRefuses,
 // chart fills the frame: in this soft, keystoned photograph D5's scan finds its bottom 10 rows below
 // its top (its cut is some 280 rows long) and reads a value far above anything the wedge holds.
 TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
-    testing::ChartScene scene = testing::ChartScene::framed(1800, 1200, 0.95);
+    synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
     scene.blurSigma = 2.5;
     scene.keystone = 0.04;
-    const std::string photo = write("soft.bmp", testing::renderChart(scene).picture);
+    const std::string photo = write("soft.bmp", synth::renderChart(scene).picture);
     const Lines run = lumik({"chart", photo, "--wedges", "V5,D5", "--json"});
     const std::vector<Json> lines = run.json();
     ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
@@ -364,8 +364,8 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
 // chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
 // hold, are refused with the reason on stderr.
 TEST_F(ChartCli, TakesPhotographsByTheirContent) {
-    const testing::ChartScene scene = testing::ChartScene::framed(900, 600, 0.95);
-    const Picture picture = testing::renderChart(scene).picture;
+    const synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
+    const Picture picture = synth::renderChart(scene).picture;
     const std::string bmp = write("chart.bmp", picture);
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height; ++y)
@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A list that names a wedge twice, and a photograph named twice (by two paths), are read once.
 TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
-    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     const std::string photo = write("chart.bmp", picture);
     const std::string again = (std::filesystem::path(photo).parent_path() / "." / "chart.bmp").string();
     const Lines run = lumik({"chart", photo, again, "--wedges", "V5, V5,H5,V5", "--height", "1680", "--json"});
@@ -479,7 +479,7 @@ TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
 // fingerprint, the chart, every box, and each wedge's value (or none) with its flags, so the windows
 // open a command-line reading as their own.
 TEST_F(ChartCli, KeepsTheReadingAsASession) {
-    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     const std::string photo = write("chart.bmp", picture);
     const std::string sessionPath = folder.file("chart.lumik");
     const Lines run = lumik({"chart", photo, "--session", sessionPath, "--json"});
@@ -517,7 +517,7 @@ TEST_F(ChartCli, KeepsTheReadingAsASession) {
 // Photographs of the same name in two folders, read at once: each writes files of its own, named
 // after its folder too, and the chart line says which name its files took.
 TEST_F(ChartCli, PhotographsOfTheSameNameKeepTheirOwnOutputs) {
-    const Picture picture = testing::renderChart(testing::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     std::filesystem::create_directories(folder.file("a"));
     std::filesystem::create_directories(folder.file("b"));
     const std::string first = write("a/x.bmp", picture);

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/picture/bmp_layout.h"
+#include "format/bmp_layout.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/crisp_wedge.h"

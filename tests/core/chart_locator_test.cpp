@@ -11,7 +11,7 @@
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/mapped_picture.h"
 #include "tests/support/bmp_builder.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 
 namespace lumik::testing {
 namespace {
@@ -56,14 +56,14 @@ class KnownPose : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(KnownPose, FindsTheChartAndEveryCentralWedgeBox) {
     const SceneCase& c = GetParam();
-    ChartScene scene = ChartScene::framed(c.width, c.height, c.fill);
+    synth::ChartScene scene = synth::ChartScene::framed(c.width, c.height, c.fill);
     scene.rotation = c.rotation;
     scene.keystone = c.keystone;
     scene.blurSigma = c.blur;
     scene.noiseSigma = c.noise;
     scene.centreX += c.offX * c.width;
     scene.centreY += c.offY * c.height;
-    const RenderedChart rendered = renderChart(scene);
+    const synth::RenderedChart rendered = synth::renderChart(scene);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
     ASSERT_TRUE(location.found) << c.name << " score " << location.score << " rms " << location.edgeRms << " fraction "
                                 << location.edgeFraction;
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 // picture: the same chart and boxes. Above 1100 rows the full-resolution picture is not copied but
 // read where it is needed, so this height takes that road.
 TEST(PictureSources, EveryWayOfReadingAPhotographLocatesTheSameChart) {
-    const ChartScene scene = ChartScene::framed(1650, 1150, 0.95);
-    const Picture picture = renderChart(scene).picture;
+    const synth::ChartScene scene = synth::ChartScene::framed(1650, 1150, 0.95);
+    const Picture picture = synth::renderChart(scene).picture;
     TempFolder folder;
     const std::string colour = folder.file("colour.bmp");
     const std::string grey = folder.file("grey.bmp");
@@ -157,8 +157,8 @@ class MarkNearTheWideEnd : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(MarkNearTheWideEnd, TheBoxKeepsClearOfItOrSaysWhy) {
     const MarkCase& c = GetParam();
-    ChartScene scene = ChartScene::framed(1800, 1200, 1.0);
-    RenderedChart rendered = renderChart(scene);
+    synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
+    synth::RenderedChart rendered = synth::renderChart(scene);
     const chart::ModelWedge& d5 = *chart::chartModel().wedge("D5");
     const double half = d5.halfWidthAt(0);
     const double pixel = 1.0 / rendered.pose.scaleAt(d5.wide);
@@ -263,11 +263,11 @@ class AcceptedShape : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(AcceptedShape, StillHoldsAChartThatIsFound) {
     const SceneCase& c = GetParam();
-    ChartScene scene = ChartScene::framed(c.width, c.height, c.fill);
+    synth::ChartScene scene = synth::ChartScene::framed(c.width, c.height, c.fill);
     scene.rotation = c.rotation;
     scene.blurSigma = c.blur;
     scene.noiseSigma = c.noise;
-    const RenderedChart rendered = renderChart(scene);
+    const synth::RenderedChart rendered = synth::renderChart(scene);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
     EXPECT_EQ(location.refusal, chart::ShapeRefusal::none) << c.name;
     ASSERT_TRUE(location.found) << c.name;

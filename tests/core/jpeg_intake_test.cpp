@@ -481,13 +481,13 @@ TEST(Imgctl, AHandleNamesItsPictureUntilDeleted) {
 
 // A photograph of the chart, as a 24-bit BMP in folder, rendered once per look.
 std::string chartBmp(const TempFolder& folder, int width, int height, double noise) {
-    synth::ChartLook look;
+    synth::SheetLook look;
     look.width = width;
     look.height = height;
     look.noiseSigma = noise;
     look.supersampling = 2;
     const std::string path = folder.file("chart.bmp");
-    testing::writeFile(path, testing::bmpBytes(synth::renderChartPhotograph(look).picture, 24));
+    testing::writeFile(path, testing::bmpBytes(synth::renderWedgeSheet(look).picture, 24));
     return path;
 }
 

@@ -20,8 +20,8 @@
 namespace lumik {
 namespace {
 
-using synth::ChartPhotograph;
-using synth::ChartWedge;
+using synth::WedgeSheet;
+using synth::SheetWedge;
 using testing::FakeHost;
 
 class RoadTest : public testing::SessionFixture<::testing::TestWithParam<int>> {
@@ -29,7 +29,7 @@ protected:
     // One photograph for all wedges: rendering it is the slow part.
     static void SetUpTestSuite() {
         folder_ = std::make_unique<testing::TempFolder>();
-        chart_ = std::make_unique<ChartPhotograph>(synth::renderChartPhotograph());
+        chart_ = std::make_unique<WedgeSheet>(synth::renderWedgeSheet());
         photograph_ = folder_->file("chart.bmp");
         testing::writeFile(photograph_, testing::bmpBytes(chart_->picture, 24));
     }
@@ -49,18 +49,18 @@ protected:
     }
 
     static std::unique_ptr<testing::TempFolder> folder_;
-    static std::unique_ptr<ChartPhotograph> chart_;
+    static std::unique_ptr<WedgeSheet> chart_;
     static std::string photograph_;
 
     testing::TempFolder work;
 };
 
 std::unique_ptr<testing::TempFolder> RoadTest::folder_;
-std::unique_ptr<ChartPhotograph> RoadTest::chart_;
+std::unique_ptr<WedgeSheet> RoadTest::chart_;
 std::string RoadTest::photograph_;
 
 TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
-    const ChartWedge& wedge = chart_->wedges.at(static_cast<std::size_t>(GetParam()));
+    const SheetWedge& wedge = chart_->wedges.at(static_cast<std::size_t>(GetParam()));
     SCOPED_TRACE(wedge.name);
     openPhotograph();
     const Catalogue& catalogue = session.catalogue;

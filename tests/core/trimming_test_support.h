@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"

@@ -13,7 +13,7 @@
 #include "core/chart/chart_reading.h"
 #include "core/chart/wedge_road.h"
 #include "core/trimming/trim_open.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 #include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/process.h"
@@ -125,18 +125,18 @@ std::vector<std::string> centralNames() {
 class WedgeRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ChartScene scene = ChartScene::framed(1200, 800, 1.0);
+        synth::ChartScene scene = synth::ChartScene::framed(1200, 800, 1.0);
         scene.blurSigma = 0.9;
-        rendered_ = new RenderedChart(renderChart(scene));
+        rendered_ = new synth::RenderedChart(synth::renderChart(scene));
     }
     static void TearDownTestSuite() {
         delete rendered_;
         rendered_ = nullptr;
     }
-    static RenderedChart* rendered_;
+    static synth::RenderedChart* rendered_;
     TempFolder folder_;
 };
-RenderedChart* WedgeRoad::rendered_ = nullptr;
+synth::RenderedChart* WedgeRoad::rendered_ = nullptr;
 
 TEST_F(WedgeRoad, TheSearchGivesWhatTheLocatorGivesAndFillsTheBar) {
     Session session(englishCatalogue());
@@ -214,7 +214,7 @@ TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
         const chart::WedgeReading reading =
             chart::measureWedgeCut(englishCatalogue(), cut, box, fake, outer.shell, 0, 1);
         // The same drag through the core's own road with the window's texts.
-        synth::ChartWedge drag;
+        synth::SheetWedge drag;
         drag.x1 = static_cast<int>(box.select.x1);
         drag.y1 = static_cast<int>(box.select.y1);
         drag.x2 = static_cast<int>(box.select.x2);
@@ -263,12 +263,12 @@ TEST_F(WedgeRoad, CancelOnTheOuterBarStopsTheCut) {
 class AxisRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ChartScene scene = ChartScene::framed(1800, 1200, 0.95);
+        synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
         scene.rotation = -4.5;
         scene.blurSigma = 1.0;
         folder_ = new TempFolder;
         photo_ = folder_->file("turned.bmp");
-        const RenderedChart rendered = renderChart(scene);
+        const synth::RenderedChart rendered = synth::renderChart(scene);
         writeFile(photo_, bmpBytes(rendered.picture));
         location_ = new chart::ChartLocation(chart::locateChart(greyOf(rendered.picture), centralNames()));
         // What lumik chart prints for each wedge.

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/picture/bmp_reader.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/fake_host.h"
 #include "text/catalogue.h"

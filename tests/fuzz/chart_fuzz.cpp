@@ -15,10 +15,10 @@
 #include "core/chart/chart_model.h"
 #include "core/chart/wedge_road.h"
 #include "core/picture/bmp_reader.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/trimming/trim_open.h"
+#include "synth/chart_renderer.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/chart_renderer.h"
 #include "tests/support/fake_host.h"
 #include "text/catalogue.h"
 
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = 1 + input.byte() * (largestWidth - 1) / 255;
     const int height = 1 + input.byte() * (largestHeight - 1) / 255;
 
-    testing::ChartScene scene = testing::ChartScene::framed(width, height, 0.3 + 1.2 * input.byte() / 255.0);
+    synth::ChartScene scene = synth::ChartScene::framed(width, height, 0.3 + 1.2 * input.byte() / 255.0);
     scene.centreX += (input.byte() - 128) / 512.0 * width;
     scene.centreY += (input.byte() - 128) / 512.0 * height;
     scene.rotation = static_cast<std::int8_t>(input.byte()) / 127.0 * 12.0;
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     testing::Picture picture(width, height);
     if (drawChart) {
-        picture = testing::renderChart(scene).picture;
+        picture = synth::renderChart(scene).picture;
     } else {
         const std::uint8_t level = static_cast<std::uint8_t>(scene.paper);
         for (testing::Pixel& p : picture.pixels) p = {level, level, level};

@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "core/measurement/measurement.h"
 #include "core/measurement/measure_open.h"
-#include "core/shell/session.h"
+#include "core/measurement/measurement.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/fake_host.h"

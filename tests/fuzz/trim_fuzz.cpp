@@ -5,12 +5,12 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
+#include "core/session/session.h"
 #include "core/shell/row_loop.h"
-#include "core/shell/session.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
-#include "core/measurement/wedge_geometry.h"
 #include "core/trimming/trim_open.h"
 #include "core/trimming/trimming.h"
 #include "tests/fuzz/fuzz_support.h"

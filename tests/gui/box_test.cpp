@@ -79,11 +79,11 @@ class BoxTest : public QObject {
     Q_OBJECT
 
     TempFolder shared_;
-    synth::ChartPhotograph chart_;
+    synth::WedgeSheet chart_;
     std::string chartPath_;
 
-    const synth::ChartWedge& firstWedge(bool slant) const {
-        for (const synth::ChartWedge& wedge : chart_.wedges) {
+    const synth::SheetWedge& firstWedge(bool slant) const {
+        for (const synth::SheetWedge& wedge : chart_.wedges) {
             if (wedge.slant == slant) {
                 return wedge;
             }
@@ -93,7 +93,7 @@ class BoxTest : public QObject {
 
 private slots:
     void initTestCase() {
-        chart_ = synth::renderChartPhotograph(synth::ChartLook{});
+        chart_ = synth::renderWedgeSheet(synth::SheetLook{});
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }
@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
-        const synth::ChartWedge& straight = firstWedge(false);
-        const synth::ChartWedge& slant = firstWedge(true);
+        const synth::SheetWedge& straight = firstWedge(false);
+        const synth::SheetWedge& slant = firstWedge(true);
         QVERIFY(slant.slant);
         QTest::newRow("upright wedge") << "Horz,Vert" << QPoint(straight.x1, straight.y1) << QPoint(straight.x2, straight.y2);
         QTest::newRow("upright, dragged up and left") << "Horz,Vert" << QPoint(straight.x2, straight.y2)

@@ -35,7 +35,7 @@
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
 #include "tests/gui/gui_fixture.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 #include "tests/support/process.h"
 
 namespace lumik::testing {
@@ -142,27 +142,27 @@ class ChartWindowsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ChartScene centred = ChartScene::framed(1800, 1200, 1.0);
+        synth::ChartScene centred = synth::ChartScene::framed(1800, 1200, 1.0);
         centred.blurSigma = 1.0;
         centredPath_ = shared_.file("chart.bmp");
-        writeFile(centredPath_, bmpBytes(renderChart(centred).picture));
+        writeFile(centredPath_, bmpBytes(synth::renderChart(centred).picture));
         centred_ = lumikChart(centredPath_, shared_);
         QVERIFY2(centred_.wedges.size() == 6, centred_.err.c_str());
 
         // Off to the right: the chart's right-hand wedge runs out of the photograph.
-        ChartScene shifted = ChartScene::framed(1800, 1200, 1.0);
+        synth::ChartScene shifted = synth::ChartScene::framed(1800, 1200, 1.0);
         shifted.centreX += 520;  // far enough that some boxes leave the photograph
         shiftedPath_ = shared_.file("shifted.bmp");
-        writeFile(shiftedPath_, bmpBytes(renderChart(shifted).picture));
+        writeFile(shiftedPath_, bmpBytes(synth::renderChart(shifted).picture));
         shifted_ = lumikChart(shiftedPath_, shared_);
         QVERIFY2(shifted_.wedges.size() == 6, shifted_.err.c_str());
 
         // Turned by 4.5 degrees: lumik chart cuts some wedges along their own axes.
-        ChartScene turned = ChartScene::framed(1800, 1200, 0.95);
+        synth::ChartScene turned = synth::ChartScene::framed(1800, 1200, 0.95);
         turned.rotation = -4.5;
         turned.blurSigma = 1.0;
         turnedPath_ = shared_.file("turned.bmp");
-        writeFile(turnedPath_, bmpBytes(renderChart(turned).picture));
+        writeFile(turnedPath_, bmpBytes(synth::renderChart(turned).picture));
         turned_ = lumikChart(turnedPath_, shared_);
         QVERIFY2(turned_.wedges.size() == 6, turned_.err.c_str());
         QVERIFY(!axisCutNames(turned_).empty());

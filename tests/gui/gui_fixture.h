@@ -20,11 +20,11 @@
 #include <string>
 
 #include "core/chart/chart_locator.h"
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "core/shell/work_folder.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/main_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/gui_host.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"

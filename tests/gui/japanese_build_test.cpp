@@ -50,10 +50,10 @@
 namespace lumik::testing {
 namespace {
 
-using synth::ChartLook;
-using synth::ChartPhotograph;
-using synth::ChartWedge;
-using synth::renderChartPhotograph;
+using synth::SheetLook;
+using synth::WedgeSheet;
+using synth::SheetWedge;
+using synth::renderWedgeSheet;
 
 QString qt(std::string_view text) { return gui::qtText(text); }
 
@@ -375,7 +375,7 @@ class JapaneseBuildTest : public QObject {
     Q_OBJECT
 
     TempFolder shared_;
-    ChartPhotograph chart_;
+    WedgeSheet chart_;
     std::string chartPath_;
 
     static void openIn(ProgramRun& run, const std::string& path) {
@@ -386,7 +386,7 @@ class JapaneseBuildTest : public QObject {
 
 private slots:
     void initTestCase() {
-        chart_ = renderChartPhotograph(ChartLook{});
+        chart_ = renderWedgeSheet(SheetLook{});
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }
@@ -550,7 +550,7 @@ private slots:
         gui::Form3& trimming = run.main->trimmingWindow();
         gui::Form1& measuring = run.main->measuringWindow();
         int values = 0;
-        for (const ChartWedge& wedge : chart_.wedges) {
+        for (const SheetWedge& wedge : chart_.wedges) {
             run.dialogs.messages.clear();
             run.main->showTrimming();
             chooseItem(trimming.Combo1, wedge.wedgeType == 5 ? QStringLiteral("  5") : QStringLiteral("\u30009"));

@@ -16,7 +16,7 @@
 #include "gui/trimming/trimming_window.h"
 #include "gui/trimming/wedge_finder.h"
 #include "tests/gui/gui_fixture.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 
 namespace lumik::testing {
 namespace {
@@ -85,10 +85,10 @@ class SessionWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ChartScene scene = ChartScene::framed(1800, 1200, 1.0);
+        synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
         scene.blurSigma = 1.0;
         chartBytesPath_ = shared_.file("chart.bmp");
-        writeFile(chartBytesPath_, bmpBytes(renderChart(scene).picture));
+        writeFile(chartBytesPath_, bmpBytes(synth::renderChart(scene).picture));
     }
 
     // Save, then open in a new run: the same photograph, boxes, chosen box, settings and results, and

@@ -33,17 +33,17 @@
 namespace lumik::testing {
 namespace {
 
-using synth::ChartLook;
-using synth::ChartPhotograph;
-using synth::ChartWedge;
-using synth::renderChartPhotograph;
+using synth::SheetLook;
+using synth::WedgeSheet;
+using synth::SheetWedge;
+using synth::renderWedgeSheet;
 
 namespace fs = std::filesystem;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QString wedgeTypeText(const ChartWedge& wedge) { return wedge.wedgeType == 5 ? "  5" : "  9"; }
-QString directionText(const ChartWedge& wedge) { return wedge.slant ? "Slant45d" : "Horz,Vert"; }
+QString wedgeTypeText(const SheetWedge& wedge) { return wedge.wedgeType == 5 ? "  5" : "  9"; }
+QString directionText(const SheetWedge& wedge) { return wedge.slant ? "Slant45d" : "Horz,Vert"; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ class TrimmingTest : public QObject {
     Q_OBJECT
 
     TempFolder shared_;
-    ChartPhotograph chart_;
+    WedgeSheet chart_;
     std::string chartPath_;
 
     // The program with its trimming window shown and a photograph opened in it.
@@ -62,7 +62,7 @@ class TrimmingTest : public QObject {
     }
 
     // Drags over a wedge, trims it and measures it in the windows; returns the result label.
-    static QString trimAndMeasure(ProgramRun& run, const ChartWedge& wedge) {
+    static QString trimAndMeasure(ProgramRun& run, const SheetWedge& wedge) {
         gui::MDIForm1& main = *run.main;
         main.showTrimming();
         gui::Form3& trimming = main.trimmingWindow();
@@ -80,8 +80,8 @@ class TrimmingTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ChartLook look;
-        chart_ = renderChartPhotograph(look);
+        SheetLook look;
+        chart_ = renderWedgeSheet(look);
         chartPath_ = shared_.file("chart.bmp");
         writeFile(chartPath_, bmpBytes(chart_.picture));
     }
@@ -311,7 +311,7 @@ private slots:
         openIn(run, chartPath_);
         QVERIFY(run.dialogs.messages.isEmpty());
         int values = 0;
-        for (const ChartWedge& wedge : chart_.wedges) {
+        for (const SheetWedge& wedge : chart_.wedges) {
             run.dialogs.messages.clear();
             const QString shown = trimAndMeasure(run, wedge);
             const CoreOutcome core = measureWithCore(chartPath_, wedge, shared_);
@@ -352,7 +352,7 @@ private slots:
         QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join("; ")));
         QVERIFY(fs::exists(run.session.shell.convertedPicturePath));
         QCOMPARE(run.main->trimmingWindow().Label10->text(), QStringLiteral(" chart.jpg "));
-        const ChartWedge& wedge = chart_.wedges.front();
+        const SheetWedge& wedge = chart_.wedges.front();
         const QString shown = trimAndMeasure(run, wedge);
         const CoreOutcome core =
             measureWithCore(run.session.shell.convertedPicturePath, wedge, shared_);
@@ -493,7 +493,7 @@ private slots:
                 click(run.main->progressDialog().Command1);
             }
         });
-        const ChartWedge& wedge = chart_.wedges.front();
+        const SheetWedge& wedge = chart_.wedges.front();
         gui::Form3& trimming = run.main->trimmingWindow();
         drag(trimming.Picture2, QPointF(wedge.x1, wedge.y1), QPointF(wedge.x2, wedge.y2));
         click(trimming.Command3);
@@ -536,7 +536,7 @@ private slots:
                 click(run.main->progressDialog().Command1);
             }
         });
-        const ChartWedge& wedge = chart_.wedges.front();
+        const SheetWedge& wedge = chart_.wedges.front();
         gui::Form3& trimming = run.main->trimmingWindow();
         drag(trimming.Picture2, QPointF(wedge.x1, wedge.y1), QPointF(wedge.x2, wedge.y2));
         click(trimming.Command3);
@@ -566,7 +566,7 @@ private slots:
             directionDuringTrim = trimming.Combo2->currentText();
             drag(trimming.Picture2, QPointF(1, 1), QPointF(30, 30));
         });
-        const ChartWedge& wedge = chart_.wedges.front();
+        const SheetWedge& wedge = chart_.wedges.front();
         drag(trimming.Picture2, QPointF(wedge.x1, wedge.y1), QPointF(wedge.x2, wedge.y2));
         const SelectionState before = run.session.selection;
         click(trimming.Command3);

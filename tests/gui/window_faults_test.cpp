@@ -36,7 +36,7 @@
 #include "report/evidence_plot.h"
 #include "synth/wedge_renderer.h"
 #include "tests/gui/gui_fixture.h"
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 
 namespace lumik::testing {
 namespace {
@@ -92,17 +92,17 @@ private slots:
         wedgePath_ = shared_.file("wedge.bmp");
         writeFile(wedgePath_, bmpBytes(synth::renderWedge(look).picture));
 
-        ChartScene centred = ChartScene::framed(1800, 1200, 1.0);
+        synth::ChartScene centred = synth::ChartScene::framed(1800, 1200, 1.0);
         centred.blurSigma = 1.0;
         chartPath_ = shared_.file("EOS10D.bmp");
-        writeFile(chartPath_, bmpBytes(renderChart(centred).picture));
+        writeFile(chartPath_, bmpBytes(synth::renderChart(centred).picture));
 
         // Turned: some wedges are cut along their own axes.
-        ChartScene turned = ChartScene::framed(1800, 1200, 0.95);
+        synth::ChartScene turned = synth::ChartScene::framed(1800, 1200, 0.95);
         turned.rotation = -4.5;
         turned.blurSigma = 1.0;
         turnedPath_ = shared_.file("turned.bmp");
-        writeFile(turnedPath_, bmpBytes(renderChart(turned).picture));
+        writeFile(turnedPath_, bmpBytes(synth::renderChart(turned).picture));
     }
 
     // A photograph the measuring window refuses leaves it as it was: the handed-over wedge, its name,

@@ -8,7 +8,7 @@
 
 namespace lumik::testing {
 
-CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, std::string_view wedgeType,
+CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWedge& wedge, std::string_view wedgeType,
                             std::string_view direction, const TempFolder& folder) {
     Session session(englishCatalogue());
     FakeHost fake(session);
@@ -33,7 +33,7 @@ CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWed
     return {true, fake.result, fake.measureDirection, fake.measureHeight, messages};
 }
 
-CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, const TempFolder& folder) {
+CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWedge& wedge, const TempFolder& folder) {
     const Catalogue& english = englishCatalogue();
     return measureWithCore(photograph, wedge, english.wedgeItems.at(wedge.wedgeType == 5 ? 0 : 1),
                            english.directionItems.at(wedge.slant ? 1 : 0), folder);

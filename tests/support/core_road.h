@@ -21,10 +21,10 @@ struct CoreOutcome {
 
 // The drag of `wedge` over `photograph` with the given texts in the trimming window's wedge type and
 // direction boxes, in the English build. The buffer files go into `folder`.
-CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, std::string_view wedgeType,
+CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWedge& wedge, std::string_view wedgeType,
                             std::string_view direction, const TempFolder& folder);
 
 // The same with the English build's list items for the wedge's type and direction.
-CoreOutcome measureWithCore(const std::string& photograph, const synth::ChartWedge& wedge, const TempFolder& folder);
+CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWedge& wedge, const TempFolder& folder);
 
 }  // namespace lumik::testing

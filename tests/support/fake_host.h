@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/session/session.h"
 #include "core/shell/host.h"
-#include "core/shell/session.h"
 
 namespace lumik::testing {
 

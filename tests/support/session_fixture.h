@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "tests/support/fake_host.h"
 
 namespace lumik::testing {

@@ -1,4 +1,4 @@
-#include "tests/support/chart_renderer.h"
+#include "synth/chart_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "core/chart/chart_model.h"
 
-namespace lumik::testing {
+namespace lumik::synth {
 namespace {
 
 // The sheet the chart is printed on, in chart units.
@@ -151,4 +151,4 @@ RenderedChart renderChart(const ChartScene& scene) {
     return rendered;
 }
 
-}  // namespace lumik::testing
+}  // namespace lumik::synth

@@ -1,4 +1,4 @@
-#include "gui/shell/start_up.h"
+#include "gui/app/start_up.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/qt_texts.h"
 #include "gui/shell/qt_translations.h"
 

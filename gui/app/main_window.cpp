@@ -1,4 +1,4 @@
-#include "gui/shell/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -22,9 +22,9 @@
 #include <cstdlib>
 
 #include "core/shell/work_folder.h"
+#include "gui/app/gui_host.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/gui_host.h"
 #include "gui/shell/help_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/pointer_status.h"

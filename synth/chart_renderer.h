@@ -1,14 +1,15 @@
 // Photographs of the whole ISO 12233:2000 chart with a known pose: the chart model drawn through a
 // projective map, anti-aliased by supersampling, blurred by a Gaussian lens and given seeded sensor
-// noise. The known answer is the pose itself.
+// noise. The known answer is the pose itself. (The sheet of six wedges of synth/wedge_renderer.h is
+// a different picture: wedges alone, each placed to be trimmed.)
 #pragma once
 
 #include <cstdint>
 
 #include "core/chart/pose.h"
-#include "tests/support/bmp_builder.h"
+#include "synth/picture.h"
 
-namespace lumik::testing {
+namespace lumik::synth {
 
 struct ChartScene {
     int width = 1200;
@@ -40,4 +41,4 @@ struct RenderedChart {
 
 RenderedChart renderChart(const ChartScene& scene);
 
-}  // namespace lumik::testing
+}  // namespace lumik::synth

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 #include "gui/shell/dialogs.h"
 
 class QLabel;

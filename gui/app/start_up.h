@@ -2,7 +2,7 @@
 // the main window, and the event loop.
 #pragma once
 
-#include "core/shell/session.h"
+#include "core/session/session.h"
 
 namespace lumik::gui {
 

@@ -1,4 +1,4 @@
-#include "gui/shell/gui_host.h"
+#include "gui/app/gui_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "gui/app/main_window.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/picture_surface.h"
 #include "gui/shell/progress_dialog.h"
 #include "gui/shell/qt_texts.h"

@@ -1,0 +1,40 @@
+// What the session holds for the trimming: the photograph being trimmed (TrimSource), the selected area
+// (SelectionState) and the colour planes of the cut (TrimPlanes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/picture/bmp_header.h"
+#include "core/shell/grid.h"
+
+namespace lumik {
+
+struct TrimSource {
+    std::string trimSourcePath;
+    BmpHeader trimSourceHeader;
+    std::int16_t trimLastX = 0;
+    std::int16_t trimLastY = 0;
+};
+
+struct SelectionState {
+    std::int16_t selecting = 0;
+    std::int16_t anchorX = 0;
+    std::int16_t anchorY = 0;
+    std::int16_t releaseX = 0;
+    std::int16_t releaseY = 0;
+    std::int16_t trimLeft = 0;
+    std::int16_t trimTop = 0;
+    std::int16_t trimWidth = 0;
+    std::int16_t trimHeight = 0;
+    std::int16_t slantOffset = 0;
+    std::int16_t slantRest = 0;
+};
+
+struct TrimPlanes {
+    BytePlane trimRed;
+    BytePlane trimGreen;
+    BytePlane trimBlue;
+};
+
+}  // namespace lumik
