@@ -276,7 +276,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.exitCode = exitRefused;
         return report;
     }
-    const chart::PictureSource source = chart::PictureSource::of(mapped);
+    const PictureSource source = mapped.pictureSource();
     const int height = source.height;
     const chart::ChartLocation location = chart::locateChart(source, names);
     std::unique_ptr<report::ChartPicture> scaled;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/measurement/luminance_rows.h"
 #include "core/measurement/wedge_geometry.h"
+#include "core/raster/luminance_rows.h"
 #include "core/shell/session.h"
 
 namespace lumik {

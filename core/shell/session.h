@@ -8,8 +8,8 @@
 
 #include "core/measurement/trust.h"
 #include "core/picture/bmp_header.h"
+#include "core/raster/grid.h"
 #include "core/shell/binary_file.h"
-#include "core/shell/grid.h"
 #include "text/catalogue.h"
 
 namespace lumik {
