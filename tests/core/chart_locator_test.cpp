@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,7 @@ struct CorrelationCase {
     double least;   // the share of the points that must land inside
     double correlation;
 };
+void PrintTo(const CorrelationCase& c, std::ostream* out) { *out << c.name; }
 
 class TemplateCorrelation : public ::testing::TestWithParam<CorrelationCase> {};
 
