@@ -242,7 +242,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.exitCode = exitRefused;
         return report;
     }
-    const chart::PictureSource source = chart::PictureSource::of(mapped);
+    const PictureSource source = mapped.pictureSource();
     const int height = source.height;
     // The drags are cut from the decoded file, opened as the trimming window opens a photograph.
     Session opened(catalogue);

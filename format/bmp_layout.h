@@ -10,6 +10,10 @@
 
 namespace lumik::bmp {
 
+// The most pixels on a side of any picture the program takes, whatever its format: the last column
+// and the last row, 32767, are still 16-bit numbers.
+inline constexpr std::int32_t largestSide = 32768;
+
 // A file header of 14 bytes and an information header of 40; an 8-bit picture's palette follows.
 inline constexpr std::size_t fileHeaderSize = 14;
 inline constexpr std::size_t infoHeaderSize = 40;

@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 /* Decodes the JPEG file at jpegPath into a bitmap in memory, upright as its EXIF orientation says. Returns its handle, or 0 when there is no
- * decoded picture: the file is missing, not a JPEG, damaged or ends early, declares more than 32767
+ * decoded picture: the file is missing, not a JPEG, damaged or ends early, declares more than 32768
  * pixels on a side, declares more pixels than its size can plausibly hold (see picture_limits.h), or
  * would need more memory than the library allows a picture. */
 IMGCTL_EXPORT uint32_t JPGtoDIB(const char* jpegPath);

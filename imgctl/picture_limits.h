@@ -8,12 +8,12 @@
 
 namespace imgctl {
 
-// Pixels on a side: the program's coordinates are 16-bit.
-inline constexpr std::uint32_t largestSide = 32767;
+// Pixels on a side: the program's one limit, which its BMP reader applies too.
+inline constexpr auto largestSide = static_cast<std::uint32_t>(lumik::bmp::largestSide);
 
 // The most memory a decode may hold at its peak. 1.5 GiB keeps the decode of any accepted photograph
 // (a 100-megapixel colour picture needs 300 MB) well inside a desktop's memory, while a header that
-// declares 32767 x 32767 pixels (3 GB decoded) is refused before it can exhaust it.
+// declares 32768 x 32768 pixels (3 GB decoded) is refused before it can exhaust it.
 inline constexpr std::uint64_t largestDecodedBytes = std::uint64_t{1536} << 20;
 
 // Bytes of one stored BMP row: 3 x width (24-bit) or width (8-bit), rounded up to a multiple of 4.

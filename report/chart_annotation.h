@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 
 namespace lumik::report {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/measurement/evidence.h"
-#include "core/measurement/luminance_rows.h"
+#include "core/raster/luminance_rows.h"
 #include "core/session/session.h"
 #include "text/catalogue.h"
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "core/measurement/evidence.h"
-#include "core/measurement/luminance_rows.h"
+#include "core/raster/luminance_rows.h"
 #include "core/session/session.h"
 #include "text/catalogue.h"
 

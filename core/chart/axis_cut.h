@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/chart/chart_locator.h"
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 
 namespace lumik::chart {
 

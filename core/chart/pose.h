@@ -3,10 +3,14 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "core/chart/chart_model.h"
 
 namespace lumik::chart {
+
+// Radians in a degree.
+inline constexpr double degree = std::numbers::pi / 180.0;
 
 struct PixelPoint {
     double x = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/measurement/trust.h"
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 #include "text/message_key.h"
 
 namespace lumik {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measure_state.h"
 #include "core/measurement/wedge_geometry.h"
+#include "core/raster/luminance_rows.h"
 
 namespace lumik {
 

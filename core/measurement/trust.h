@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/measurement/wedge_geometry.h"
-#include "core/measurement/luminance_rows.h"
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
+#include "core/raster/luminance_rows.h"
 #include "text/message_key.h"
 
 namespace lumik {

@@ -2,11 +2,11 @@
 // dialog, then the markers over the picture and the result label.
 #include <exception>
 
-#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/trust.h"
 #include "core/numeric/numeric.h"
+#include "core/raster/luminance_rows.h"
 #include "core/shell/row_loop.h"
 
 namespace lumik {

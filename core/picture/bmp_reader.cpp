@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int32_t grey128 = 0x00808080;
 constexpr std::int32_t grey255 = 0x00FFFFFF;
-constexpr std::int32_t largestSide = 32768;
 
 // Rows are read in blocks small enough to stay in the cache while they are split into the planes.
 constexpr std::size_t readBlockBytes = std::size_t{512} << 10;
@@ -182,8 +181,9 @@ void checkPictureSize(const BmpHeader& header) {
         throw FileError("header claims a " + size + " picture; width and height must be at least 1 (rows stored "
                         "top-down are not supported)");
     }
-    if (header.width > largestSide || header.height > largestSide) {
-        throw FileError("header claims a " + size + " picture; at most 32768 pixels on a side are allowed");
+    if (header.width > bmp::largestSide || header.height > bmp::largestSide) {
+        throw FileError("header claims a " + size + " picture; at most " + std::to_string(bmp::largestSide) +
+                        " pixels on a side are allowed");
     }
 }
 

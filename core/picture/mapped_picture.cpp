@@ -61,4 +61,11 @@ MappedPicture MappedPicture::open(const std::string& path) {
     return picture;
 }
 
+PictureSource MappedPicture::pictureSource() const {
+    // Rows are stored bottom-up: the row below is the stored row before.
+    const bool grey = pixelBytes() == 1;
+    const std::ptrdiff_t stride = height() > 1 ? row(1) - row(0) : 0;
+    return PictureSource::interleaved(row(0), stride, width(), height(), pixelBytes(), grey ? 0 : 2, grey ? 0 : 1, 0);
+}
+
 }  // namespace lumik

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/picture/bmp_header.h"
+#include "core/raster/picture_source.h"
 #include "text/message_key.h"
 
 namespace lumik {
@@ -37,6 +38,8 @@ public:
     const std::uint8_t* row(int y) const {
         return base_ + header_.dataOffset + stride_ * static_cast<std::size_t>(header_.height - 1 - y);
     }
+    // The picture as the chart locator reads it, in place.
+    PictureSource pictureSource() const;
 
 private:
     void release() noexcept;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/picture/bmp_header.h"
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 
 namespace lumik {
 

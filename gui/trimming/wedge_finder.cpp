@@ -49,15 +49,15 @@ chart::ChartLocation locateShown(const QImage& shown, const std::vector<std::str
     }
     const int bytes = picture.depth() / 8;
     const auto* top = picture.constBits();
-    const chart::PictureSource source =
+    const PictureSource source =
         picture.format() == QImage::Format_Grayscale8
-            ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 1, 0, 0, 0)
+            ? PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 1, 0, 0, 0)
         : picture.format() == QImage::Format_RGB888
-            ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 3, 0, 1, 2)
+            ? PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), 3, 0, 1, 2)
             // 32-bit pixels are 0xAARRGGBB words: blue comes first in memory on a little-endian machine.
             : QSysInfo::ByteOrder == QSysInfo::LittleEndian
-                ? chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 2, 1, 0)
-                : chart::PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 1, 2, 3);
+                ? PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 2, 1, 0)
+                : PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 1, 2, 3);
     return chart::locateChart(source, names);
 }
 
@@ -299,12 +299,12 @@ void WedgeFinder::measureAllWedges() {
     // The cuts along an axis (a drag's scan that stops with an error is cut again so) come from the
     // photograph's file, opened once for all of them and read in place.
     MappedPicture mapped;
-    chart::PictureSource photograph;
+    PictureSource photograph;
     if (anyCut) {
         try {
             mapped = MappedPicture::open(session_.trimSource.trimSourcePath);
             if (mapped.accepted()) {
-                photograph = chart::PictureSource::of(mapped);
+                photograph = mapped.pictureSource();
             } else {
                 host_.dialogs.diagnose(session_.trimSource.trimSourcePath + ": " + mapped.detail());
             }
@@ -426,7 +426,7 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
             host_.dialogs.showMessage(c.text(photograph.refusal()));
             return false;
         }
-        written = chart::writeAxisCutOf(chart::PictureSource::of(photograph), box, path);
+        written = chart::writeAxisCutOf(photograph.pictureSource(), box, path);
     }
     if (!written) {
         host_.dialogs.diagnose("the cut along the axis cannot be written to " + path);

@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                     2, "header claims a 30000 x 30000 grey PNG with 8 bits a sample"},
         HostileCase{"pngSidesTooLong",
                     [](const TempFolder& f) { return trimOf(write(f, "long.png", greyPng(65535, 2, testing::deflated(blackRows(4, 3)))), f); },
-                    2, "more than 32767 pixels on a side"},
+                    2, "more than 32768 pixels on a side"},
         HostileCase{"pngTruncated",
                     [](const TempFolder& f) {
                         Bytes b = validPhoto(true);
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                     2, "20000 x 20000 none TIFF (400000000 bytes of samples) from a"},
         HostileCase{"tiffSidesTooLong",
                     [](const TempFolder& f) { return trimOf(write(f, "long.tif", greyTiff(65535, 2, 1, Bytes(64, 0))), f); },
-                    2, "more than 32767 pixels on a side"},
+                    2, "more than 32768 pixels on a side"},
         HostileCase{"tiffTruncated",
                     [](const TempFolder& f) {
                         Bytes b = validPhoto(false);

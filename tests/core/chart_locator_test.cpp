@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/chart_search.h"
 #include "core/chart/wedge_road.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/mapped_picture.h"
@@ -16,8 +18,8 @@
 namespace lumik::testing {
 namespace {
 
-chart::GreyImage greyOf(const Picture& picture) {
-    chart::GreyImage grey(picture.width, picture.height);
+GreyImage greyOf(const Picture& picture) {
+    GreyImage grey(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) grey.at(x, y) = picture.at(x, y).green;
     return grey;
@@ -118,13 +120,13 @@ TEST(PictureSources, EveryWayOfReadingAPhotographLocatesTheSameChart) {
             green.rowData(y)[x] = picture.at(x, y).green;
             blue.rowData(y)[x] = picture.at(x, y).blue;
         }
-    const chart::GreyImage greyImage = greyOf(picture);
+    const GreyImage greyImage = greyOf(picture);
     const chart::ChartLocation reference = chart::locateChart(greyImage, centralNames());
     ASSERT_TRUE(reference.found);
     ASSERT_EQ(reference.wedges.size(), 6u);
     const std::vector<std::pair<const char*, chart::ChartLocation>> others{
-        {"mapped colour", chart::locateChart(chart::PictureSource::of(mappedColour), centralNames())},
-        {"mapped grey", chart::locateChart(chart::PictureSource::of(mappedGrey), centralNames())},
+        {"mapped colour", chart::locateChart(mappedColour.pictureSource(), centralNames())},
+        {"mapped grey", chart::locateChart(mappedGrey.pictureSource(), centralNames())},
         {"planes", chart::locateChart(red, green, blue, centralNames())}};
     for (const auto& [name, location] : others) {
         ASSERT_TRUE(location.found) << name;
@@ -137,7 +139,7 @@ TEST(PictureSources, EveryWayOfReadingAPhotographLocatesTheSameChart) {
     }
     // A row read from the mapped file is the picture's row.
     std::vector<std::uint8_t> r(static_cast<std::size_t>(picture.width)), g(r.size()), b(r.size());
-    chart::PictureSource::of(mappedColour).colourRow(17, r.data(), g.data(), b.data());
+    mappedColour.pictureSource().colourRow(17, r.data(), g.data(), b.data());
     for (int x = 0; x < picture.width; x += 97) {
         EXPECT_EQ(r[static_cast<std::size_t>(x)], picture.at(x, 17).red);
         EXPECT_EQ(b[static_cast<std::size_t>(x)], picture.at(x, 17).blue);
@@ -225,7 +227,7 @@ TEST_P(PictureShape, IsRefusedUnsearchedOnlyWhenNoReadableChartFits) {
     EXPECT_EQ(chart::shapeRefusal(c.width, c.height), c.refusal) << c.name;
     EXPECT_EQ(chart::shapeRefusalMessage(c.refusal), c.message) << c.name;
     if (c.refusal == chart::ShapeRefusal::none) return;
-    const chart::PictureSource noPixels = chart::PictureSource::interleaved(nullptr, 0, c.width, c.height, 1, 0, 0, 0);
+    const PictureSource noPixels = PictureSource::interleaved(nullptr, 0, c.width, c.height, 1, 0, 0, 0);
     const chart::ChartLocation location = chart::locateChart(noPixels, centralNames());
     EXPECT_EQ(location.refusal, c.refusal) << c.name;
     EXPECT_FALSE(location.found) << c.name;
@@ -285,6 +287,48 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"portrait_chart_middle", 240, 400, 1.0, 0, 0, 0.8, 1, 0, 0, 0},
                       SceneCase{"smallest_readable_chart", 156, 104, 1.0, 0, 0, 0.5, 1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
+
+// The one normalised correlation of a template with a picture, on a picture whose pixel centres the
+// template's points land on: the picture is a + b x the template's pattern there. The pattern repeats
+// every 5 pixels across, so a template moved by 30 pixels still matches where it lands.
+struct CorrelationCase {
+    const char* name;
+    float a, b;
+    double moved;   // pixels to the right
+    double least;   // the share of the points that must land inside
+    double correlation;
+};
+void PrintTo(const CorrelationCase& c, std::ostream* out) { *out << c.name; }
+
+class TemplateCorrelation : public ::testing::TestWithParam<CorrelationCase> {};
+
+TEST_P(TemplateCorrelation, GivesTheKnownAnswer) {
+    const CorrelationCase& c = GetParam();
+    constexpr int side = 40;
+    auto pattern = [](int x, int y) { return static_cast<float>((7 * x + 3 * y) % 5) / 4.0f; };
+    GreyImage picture(side, side);
+    std::vector<chart::TemplatePoint> points;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            picture.at(x, y) = c.a + c.b * pattern(x, y);
+            points.push_back({{x + 0.5, y + 0.5}, pattern(x, y)});
+        }
+    auto place = [&](chart::Point p) { return chart::PixelPoint{p.u + c.moved, p.v}; };
+    EXPECT_NEAR(chart::correlation(picture, points, place, c.least), c.correlation, 1e-9) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownAnswers, TemplateCorrelation,
+    ::testing::Values(CorrelationCase{"the_template_itself", 0, 1, 0, 0.5, 1},
+                      CorrelationCase{"brighter_with_more_contrast", 20, 3, 0, 0.5, 1},
+                      CorrelationCase{"inverted", 1, -1, 0, 0.5, -1},
+                      CorrelationCase{"inverted_and_fainter", 200, -0.25f, 0, 0.5, -1},
+                      // A flat picture correlates with nothing: the answer for no match, -1.
+                      CorrelationCase{"flat_picture", 0.5f, 0, 0, 0.5, -1},
+                      // 9 of the 40 columns land inside: too few for half, enough for a fifth.
+                      CorrelationCase{"too_little_inside", 0, 1, 30, 0.5, -1},
+                      CorrelationCase{"enough_inside_for_a_lower_share", 0, 1, 30, 0.2, 1}),
+    [](const ::testing::TestParamInfo<CorrelationCase>& row) { return std::string(row.param.name); });
 
 // A cross's arm read to its narrow end gives the arm's top frequency; the central wedges' scale
 // would read it twice too high. The central entries keep their values.

@@ -314,9 +314,10 @@ TEST(JpegIntake, AMissingSourceGivesFalseAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(bmp));
 }
 
-// The largest side the program takes is 32767 pixels. The refused files are the accepted ones with the
-// frame header saying one pixel more: their data still decodes in full (the coded picture is rounded
-// up to whole 16-pixel blocks anyway), so only the check of the sides can refuse them.
+// The largest side the program takes is 32768 pixels, in a JPEG as in a BMP. The refused files say one
+// pixel more in their frame header than that, over the data of a picture a pixel wider (or taller)
+// still: the data decodes in full (the coded picture is rounded up to whole 16-pixel blocks anyway),
+// so only the check of the sides can refuse them.
 struct SideCase {
     const char* name;
     int width, height;
@@ -325,7 +326,7 @@ struct SideCase {
 void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 class SideLimit : public ::testing::TestWithParam<SideCase> {};
 
-TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
+TEST_P(SideLimit, RefusesMoreThan32768PixelsOnASide) {
     const SideCase c = GetParam();
     TempFolder folder;
     const Picture picture = blocks(c.width, c.height);
@@ -344,10 +345,10 @@ TEST_P(SideLimit, RefusesMoreThan32767PixelsOnASide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SideLimit,
-                         ::testing::Values(SideCase{"width32767", 32767, 16, 32767, 16},
-                                           SideCase{"width32768", 32767, 16, 32768, 16},
-                                           SideCase{"height32767", 16, 32767, 16, 32767},
-                                           SideCase{"height32768", 16, 32767, 16, 32768}),
+                         ::testing::Values(SideCase{"width32768", 32768, 16, 32768, 16},
+                                           SideCase{"width32769", 32770, 16, 32769, 16},
+                                           SideCase{"height32768", 16, 32768, 16, 32768},
+                                           SideCase{"height32769", 16, 32770, 16, 32769}),
                          ByName());
 
 // The memory rule, judged from the header: the bitmap, plus the coefficients a progressive file keeps.
@@ -705,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReasonCase{"sideTooLong",
                    [](const Bytes& b) { return declaring(b, 65500, 65500, 0); },
-                   "claims a 65500 x 65500 picture; at most 32767 pixels on a side are allowed"},
+                   "claims a 65500 x 65500 picture; at most 32768 pixels on a side are allowed"},
         ReasonCase{"tooMuchMemory",
                    [](const Bytes& b) { return declaring(b, 32767, 32767, 300000); },
                    "claims a 32767 x 32767 sequential picture, which needs 3071 MB to decode; at most 1536 MB"},

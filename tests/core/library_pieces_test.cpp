@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/measurement/luminance_rows.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
+#include "core/raster/luminance_rows.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"

@@ -521,6 +521,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"png", pngFile, "photo.png", true, {}},
         OpenCase{"pngNamedBmp", pngFile, "photo.bmp", true, {}},
+        // As wide as the widest BMP the program reads: converted, and its BMP taken.
+        OpenCase{"png32768Wide",
+                 [](const std::string& p) { testing::writePng(p, testing::patternedSamples(32768, 2, 3, 8), {}); },
+                 "wide.png", true, {}},
         OpenCase{"tiff", tiffFile, "photo.TIFF", true, {}},
         OpenCase{"brokenPng", [](const std::string& p) { cutShort(p, pngFile); }, "photo.png", true,
                  {"Aborted by PNG file opening trouble"}},

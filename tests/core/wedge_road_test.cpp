@@ -22,8 +22,8 @@ namespace lumik::testing {
 namespace {
 
 // The photograph's planes as the locator's source.
-chart::PictureSource planesOf(const PictureReading& photograph) {
-    return chart::PictureSource::of(photograph.red, photograph.green, photograph.blue);
+PictureSource planesOf(const PictureReading& photograph) {
+    return PictureSource::of(photograph.red, photograph.green, photograph.blue);
 }
 
 using chart::WedgeNote;
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {MessageKey::chartNoteCramped}}),
     [](const ::testing::TestParamInfo<CutCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
-chart::GreyImage greyOf(const Picture& picture) {
-    chart::GreyImage grey(picture.width, picture.height);
+GreyImage greyOf(const Picture& picture) {
+    GreyImage grey(picture.width, picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) grey.at(x, y) = picture.at(x, y).green;
     return grey;
@@ -182,7 +182,7 @@ TEST_F(WedgeRoad, AFailingPictureReachesTheCaller) {
     Session session(englishCatalogue());
     FakeHost fake(session);
     chart::ChartSearch search;
-    EXPECT_THROW(search.run(session, fake, []() -> chart::GreyImage { throw std::runtime_error("no picture"); },
+    EXPECT_THROW(search.run(session, fake, []() -> GreyImage { throw std::runtime_error("no picture"); },
                             centralNames(), 1000),
                  std::runtime_error);
     EXPECT_FALSE(fake.progressVisible);

@@ -2,6 +2,7 @@
 // exactly the pixels its file holds; one refused must say so with a message.
 #include <exception>
 
+#include "core/picture/bmp_layout.h"
 #include "core/picture/bmp_reader.h"
 #include "core/session/session.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto height = static_cast<std::int32_t>(le32(bytes, 22));
     const int bitCount = le16(bytes, 28);
     const std::uint64_t offset = le32(bytes, 10);
-    LUMIK_FUZZ_CHECK(width >= 1 && height >= 1 && width <= 32768 && height <= 32768, "accepted size");
+    LUMIK_FUZZ_CHECK(width >= 1 && height >= 1 && width <= bmp::largestSide && height <= bmp::largestSide, "accepted size");
     LUMIK_FUZZ_CHECK(bitCount == 24 || bitCount == 8, "accepted depth");
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * (bitCount / 8) + 3) / 4 * 4;
     LUMIK_FUZZ_CHECK(offset + stride * static_cast<std::uint64_t>(height - 1) +

@@ -37,7 +37,7 @@ enum class Reading { greyPicture, planes, greyRows, rgbRows, bgraRows, bmpGreyRo
 
 struct Held {
     std::vector<std::uint8_t> bytes;
-    chart::PictureSource source;
+    PictureSource source;
 };
 
 // The picture's rows as one of the product's interleaved layouts.
@@ -73,11 +73,11 @@ Held interleavedOf(const testing::Picture& picture, Reading reading) {
         step = -stride;
     }
     if (grey) {
-        held.source = chart::PictureSource::interleaved(top, step, w, h, 1, 0, 0, 0);
+        held.source = PictureSource::interleaved(top, step, w, h, 1, 0, 0, 0);
     } else if (reading == Reading::rgbRows) {
-        held.source = chart::PictureSource::interleaved(top, step, w, h, 3, 0, 1, 2);
+        held.source = PictureSource::interleaved(top, step, w, h, 3, 0, 1, 2);
     } else {
-        held.source = chart::PictureSource::interleaved(top, step, w, h, pixelBytes, 2, 1, 0);
+        held.source = PictureSource::interleaved(top, step, w, h, pixelBytes, 2, 1, 0);
     }
     return held;
 }
@@ -121,7 +121,7 @@ bool sameLocation(const chart::ChartLocation& a, const chart::ChartLocation& b) 
 }
 
 // Cuts and measures one wedge as lumik chart does: by its drag, or along its axis.
-void readWedge(const testing::Picture& picture, const chart::PictureSource& source, const chart::WedgeBox& box,
+void readWedge(const testing::Picture& picture, const PictureSource& source, const chart::WedgeBox& box,
                chart::WedgeCut how) {
     const Catalogue& catalogue = englishCatalogue();
     const std::string photo = fuzz::scratch().file("chart.bmp");
@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         names.emplace_back("no such wedge");
     }
 
-    chart::GreyImage grey(width, height);
+    GreyImage grey(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) grey.at(x, y) = picture.at(x, y).green;
 
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BytePlane planeRed(width, height), planeGreen(width, height), planeBlue(width, height);
     Held held;
     if (reading == Reading::greyPicture) {
-        held.source = chart::PictureSource::of(grey);
+        held.source = PictureSource::of(grey);
     } else if (reading == Reading::planes) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 planeGreen.rowData(y)[x] = picture.at(x, y).green;
                 planeBlue.rowData(y)[x] = picture.at(x, y).blue;
             }
-        held.source = chart::PictureSource::of(planeRed, planeGreen, planeBlue);
+        held.source = PictureSource::of(planeRed, planeGreen, planeBlue);
     } else {
         held = interleavedOf(picture, reading);
     }
@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reading == Reading::greyRows || reading == Reading::bmpGreyRows) {
         // Grey bytes read in place are the grey picture's values exactly (colour rows compute a luma,
         // which may round differently, so only grey rows are compared).
-        const chart::ChartLocation fromGrey = chart::locateChart(chart::PictureSource::of(grey), names, fuzzEffort);
+        const chart::ChartLocation fromGrey = chart::locateChart(PictureSource::of(grey), names, fuzzEffort);
         LUMIK_FUZZ_CHECK(sameLocation(location, fromGrey), "grey read in place locates the same chart");
     }
 

@@ -1,4 +1,4 @@
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,20 +1,19 @@
 // The luminance of a picture as the scan reads it, one row at a time: computed from the colour planes
-// when the scan first reaches a row, or read from a whole luminance plane. The scan never holds more
-// than a few rows of it, so a 100-megapixel picture needs no plane of floats beside its colours.
+// with the measuring weights (core/raster/luma.h) when the scan first reaches a row, or read from a
+// whole luminance plane. The scan never holds more than a few rows of it, so a 100-megapixel picture
+// needs no plane of floats beside its colours.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "core/shell/grid.h"
+#include "core/raster/grid.h"
 
 namespace lumik {
 
-// Luminance of count pixels from their colour bytes: 0.2988 red + 0.5868 green + 0.1144 blue. The
-// weights add up to exactly 1: white stays 255 and a grey pixel keeps its grey value.
-void luminanceRow(const std::uint8_t* redRow, const std::uint8_t* greenRow, const std::uint8_t* blueRow, int count,
-                  float* out);
+// Throws IndexError when a colour plane holds fewer than columns x rows pixels.
+void requirePixels(const BytePlane& plane, int columns, int rows);
 
 class LuminanceRows {
 public:

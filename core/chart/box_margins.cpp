@@ -1,0 +1,101 @@
+#include "core/chart/box_margins.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/chart/chart_pyramid.h"
+
+namespace lumik::chart {
+namespace {
+
+// A box's sides stay this many pixels clear of any other mark.
+constexpr double clearPixels = 2.5;
+
+}  // namespace
+
+BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {
+    const double scale = pose.scaleAt(w.at(w.length / 2, 0));
+    BoxMargins m;
+    m.before = std::max(0.006, 4.0 / scale);
+    m.left = m.right = std::max(0.003, 2.0 / scale);
+    m.after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
+    return m;
+}
+
+// The margins that keep the rows the scan reads first clean: the printed wedge's tips may reach
+// beyond the model's wide end (the 45-degree wedges fan out), and a neighbouring mark may stand
+// beside the wide end (D5's wide end comes close to the bars on its right). The box starts before
+// the tips with clean paper, and its sides stay 2.5 pixels clear of any other mark in the rows down to
+// the first one the scan counts lines in. A mark that leaves no room gives a note.
+BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, bool& cramped) {
+    BoxMargins m = usualMargins(pose, w);
+    cramped = false;
+    const double scale = pose.scaleAt(w.at(0, 0));
+    const double pixel = 1.0 / scale;
+    const double step = 0.5 * pixel;
+    const double clear = clearPixels * pixel;
+    const double half = w.halfWidthAt(0);
+    const double tipReach = 0.03;  // how far printed tips may stand before the model's wide end
+    const double look = m.before + tipReach;
+    const double firstRows = 8 * pixel;  // the wedge's top and the rows down to the first counted one
+    auto darkAt = [&](double along, double across) {
+        const PixelPoint q = pose.map(w.at(along, across));
+        if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
+        return picture.sample(q.x, q.y) < markLevel;
+    };
+    // Before the wide end: where the printed tips end, within the wedge's own width; then, across the
+    // box's width, the first mark beyond them.
+    const double offPrint = 0.003 + pixel;
+    auto rowDark = [&](double along, double from, double to) {
+        for (double across = from; across <= to + 1e-12; across += step)
+            if (darkAt(along, across)) return true;
+        return false;
+    };
+    double tips = 0;
+    while (tips < tipReach && rowDark(-tips - step, -half - offPrint, half + offPrint)) tips += step;
+    const double before = std::max(m.before, tips + 4 * pixel);
+    // Beside the wide end, in the box's rows down to the first counted one: marks outside the wedge's
+    // own lines narrow the box's side. From the wide end on, the outer line is the dark run starting
+    // no further out than the model's edge plus what a print may be off (0.3 % of the chart's height);
+    // a dark run starting beyond that is another mark. Before the tips anything dark beside the
+    // wedge is a mark.
+    double leftRoom = half + m.left, rightRoom = half + m.right;
+    for (double along = -before; along <= firstRows + 1e-12; along += step) {
+        const bool beside = along >= -tips;
+        const double edge = along >= 0 ? w.halfWidthAt(along) : half;
+        for (const double side : {-1.0, 1.0}) {
+            double& room = side > 0 ? rightRoom : leftRoom;
+            const double limit = half + (side > 0 ? m.right : m.left) + clear;
+            double across = beside ? edge - 1.0 / w.frequencyAt(std::max(along, 0.0)) : edge + 1.5 * pixel;
+            bool inRun = false;
+            for (; beside && across <= limit + 1e-12; across += step) {
+                const bool isDark = darkAt(along, side * across);
+                if (isDark && !inRun && across > edge + offPrint) break;  // a run starting beyond the line
+                inRun = isDark;
+            }
+            for (; across <= limit + 1e-12; across += step) {
+                if (darkAt(along, side * across)) {
+                    room = std::min(room, across - clear);
+                    break;
+                }
+            }
+        }
+    }
+    m.left = std::max(0.0, leftRoom - half);
+    m.right = std::max(0.0, rightRoom - half);
+    if (leftRoom < half + 0.5 * pixel || rightRoom < half + 0.5 * pixel) cramped = true;
+    // Then the first mark before the tips, across the box's width as it now stands.
+    double markAt = look;
+    for (double along = tips + step; along <= look + 1e-12; along += step) {
+        if (rowDark(-along, -half - m.left, half + m.right)) {
+            markAt = along;
+            break;
+        }
+    }
+    // Clean rows before the tips: the usual margin beyond them, less where a mark comes first.
+    m.before = std::min(before, markAt - clear);
+    if (m.before < tips + 1.5 * pixel) cramped = true;
+    return m;
+}
+
+}  // namespace lumik::chart

@@ -1,0 +1,30 @@
+// The margins of a wedge's box around the model's wedge: the usual ones, and the ones that keep the
+// rows the scan reads first clean of other marks.
+#pragma once
+
+#include "core/chart/chart_model.h"
+#include "core/chart/pose.h"
+
+namespace lumik::chart {
+
+struct FlatPicture;
+
+// A box's margins around the model's wedge, in chart units: before the wide end, beside the wide
+// end on either side of the axis (left and right looking from the wide end towards the narrow end),
+// and past the narrow end.
+struct BoxMargins {
+    double before = 0;
+    double left = 0;
+    double right = 0;
+    double after = 0;
+};
+
+// The usual margins: 0.006 before (at least 4 pixels), 0.003 beside (2 pixels), 0.006 past the narrow
+// end into paper or 0.004 into the square (3 pixels).
+BoxMargins usualMargins(const Pose& pose, const ModelWedge& wedge);
+
+// The margins that keep the rows the scan reads first clean, looked for in the flattened picture;
+// `cramped` tells that a mark leaves no room for them.
+BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& wedge, bool& cramped);
+
+}  // namespace lumik::chart

@@ -1,0 +1,136 @@
+#include "core/chart/chart_pyramid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace lumik::chart {
+namespace {
+
+// The coarse search runs on the first level of the pyramid whose short side is below this.
+constexpr int coarseSide = 96;
+// It looks at every position of that level: a level holding more pixels than a 3:1 frame there is
+// halved again, so that a long, narrow picture is never searched at (nearly) full size.
+constexpr long coarsePixels = 3L * coarseSide * coarseSide;
+// Pictures up to this height are kept whole as a level of the pyramid; the levels of larger ones
+// start where the height falls to it, and their full resolution is read where it is needed.
+constexpr int keptHeight = 1100;
+// The paper's brightness at a pixel is the brightest within this share of the picture's height on
+// either side, smoothed over as much.
+constexpr double paperReach = 0.14;
+// The paper is never taken darker than this, so that a black picture is not divided by nothing.
+constexpr float darkestPaper = 1.0f;
+
+// The mean of 2^k x 2^k blocks of the source (a last partial block dropped, as halving does).
+GreyImage reduced(const PictureSource& source, int k) {
+    const int factor = 1 << k;
+    GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
+    const int columns = std::min(source.width, out.width * factor);
+    std::vector<float> row(static_cast<std::size_t>(source.width));
+    std::vector<double> sums(static_cast<std::size_t>(out.width));
+    const double share = 1.0 / (static_cast<double>(factor) * factor);
+    for (int y = 0; y < out.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int j = 0; j < factor; ++j) {
+            const int at = std::min(y * factor + j, source.height - 1);
+            source.greyRow(at, columns, row.data());
+            for (int x = 0; x < out.width; ++x) {
+                const float* block = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(factor);
+                double s = 0;
+                for (int i = 0; i < factor; ++i) s += block[i];
+                sums[static_cast<std::size_t>(x)] += s;
+            }
+        }
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = static_cast<float>(sums[static_cast<std::size_t>(x)] * share);
+    }
+    return out;
+}
+
+// Halves a picture by averaging 2 x 2 pixels (a last odd row or column is dropped).
+GreyImage halve(const GreyImage& in) {
+    GreyImage out(std::max(1, in.width / 2), std::max(1, in.height / 2));
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
+            out.at(x, y) = 0.25f * (in.at(x0, y0) + in.at(x1, y0) + in.at(x0, y1) + in.at(x1, y1));
+        }
+    }
+    return out;
+}
+
+// The paper's brightness everywhere: a maximum over about 0.28 of the picture's height, smoothed.
+GreyImage envelope(const GreyImage& small) {
+    const int radius = std::max(1, static_cast<int>(std::lround(paperReach * small.height)));
+    auto runningMax = [&](const GreyImage& in, bool horizontal) {
+        GreyImage out(in.width, in.height);
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x) {
+                float m = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int xx = horizontal ? std::clamp(x + i, 0, in.width - 1) : x;
+                    const int yy = horizontal ? y : std::clamp(y + i, 0, in.height - 1);
+                    m = std::max(m, in.at(xx, yy));
+                }
+                out.at(x, y) = m;
+            }
+        return out;
+    };
+    auto boxMean = [&](const GreyImage& in, bool horizontal) {
+        GreyImage out(in.width, in.height);
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int xx = horizontal ? std::clamp(x + i, 0, in.width - 1) : x;
+                    const int yy = horizontal ? y : std::clamp(y + i, 0, in.height - 1);
+                    s += in.at(xx, yy);
+                }
+                out.at(x, y) = static_cast<float>(s / (2 * radius + 1));
+            }
+        return out;
+    };
+    GreyImage e = runningMax(runningMax(small, true), false);
+    e = boxMean(boxMean(e, true), false);
+    for (float& v : e.pixels) v = std::max(v, darkestPaper);
+    return e;
+}
+
+// Divides a picture by the paper's brightness, so that paper is about 1.
+void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const float p = paper.sample((x + 0.5) * paperScale, (y + 0.5) * paperScale);
+            picture.at(x, y) /= p;
+        }
+}
+
+}  // namespace
+
+Pyramid buildPyramid(const PictureSource& source) {
+    // Only frames longer than 3:1 are halved for coarsePixels; the refused shapes keep them short.
+    int last = 0;
+    while ((source.height >> last) >= coarseSide && (source.width >> last) >= coarseSide) ++last;
+    while (static_cast<long>(source.width >> last) * (source.height >> last) > coarsePixels) ++last;
+    Pyramid pyramid;
+    int& first = pyramid.first;
+    while (first < last && (source.height >> first) > keptHeight) ++first;
+    std::vector<GreyImage>& levels = pyramid.levels;
+    levels.resize(static_cast<std::size_t>(last) + 1);
+    levels[static_cast<std::size_t>(first)] = reduced(source, first);
+    for (int k = first + 1; k <= last; ++k) levels[static_cast<std::size_t>(k)] = halve(levels[static_cast<std::size_t>(k) - 1]);
+    // The paper's brightness from the smallest level, then every level kept flattened with it.
+    pyramid.paper = envelope(levels.back());
+    for (int k = first; k <= last; ++k) {
+        flatten(levels[static_cast<std::size_t>(k)], pyramid.paper, 1.0 / std::pow(2.0, static_cast<double>(last - k)));
+    }
+    return pyramid;
+}
+
+FlatPicture Pyramid::full(const PictureSource& source) const {
+    const auto last = static_cast<int>(levels.size()) - 1;
+    return first == 0 ? FlatPicture(PictureSource::of(levels.front()), nullptr, 1)
+                      : FlatPicture(source, &paper, 1.0 / std::pow(2.0, static_cast<double>(last)));
+}
+
+}  // namespace lumik::chart

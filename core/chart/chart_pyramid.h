@@ -1,0 +1,50 @@
+// The locator's pyramid: the photograph reduced level by level down to the coarse search's size, the
+// paper's brightness, and every level and the full picture divided by it.
+#pragma once
+
+#include <vector>
+
+#include "core/raster/grey_image.h"
+#include "core/raster/picture_source.h"
+
+namespace lumik::chart {
+
+// In a flattened picture paper is about 1; a value below this is a mark.
+constexpr double markLevel = 0.75;
+
+// The full-resolution picture divided by the paper's brightness where it is read, so that paper is
+// about 1; without a paper picture the values are flat already.
+struct FlatPicture {
+    PictureSource source;
+    const GreyImage* paper = nullptr;
+    double paperScale = 1;  // paper pixels per picture pixel
+    int width = 0;
+    int height = 0;
+
+    FlatPicture(const PictureSource& s, const GreyImage* p, double scale)
+        : source(s), paper(p), paperScale(scale), width(s.width), height(s.height) {}
+    float at(int x, int y) const {
+        const float v = source.at(x, y);
+        return paper ? v / paper->sample((x + 0.5) * paperScale, (y + 0.5) * paperScale) : v;
+    }
+    float sample(double x, double y) const { return bilinear(*this, x, y); }
+};
+
+// Level k is 2^k times smaller than the photograph. The last level, where the coarse search runs, is
+// the first whose short side is below coarseSide, halved further while it holds more than
+// coarsePixels; the levels above `first` are never made (their pixels are read from the photograph).
+// Every level made is flattened with the paper's brightness.
+struct Pyramid {
+    std::vector<GreyImage> levels;
+    int first = 0;
+    GreyImage paper;  // the paper's brightness, at the last level's size
+
+    const GreyImage& coarse() const { return levels.back(); }
+    // The full picture: the flattened level 0 when it is kept, else the photograph flattened where
+    // read. It points into the pyramid, which must stay where it is while it is used.
+    FlatPicture full(const PictureSource& source) const;
+};
+
+Pyramid buildPyramid(const PictureSource& source);
+
+}  // namespace lumik::chart

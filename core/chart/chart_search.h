@@ -1,0 +1,107 @@
+// The locator's search for the chart's middle: templates of it in chart units, the one normalised
+// correlation of a template with a picture, the coarse search over every position, scale and angle of
+// the pyramid's last level, and the climb that refines it level by level.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/chart/chart_locator.h"
+#include "core/chart/chart_pyramid.h"
+#include "core/chart/pose.h"
+
+namespace lumik::chart {
+
+// The templates cover the chart's middle, where its marks are; further out lies mostly paper.
+constexpr double templateHalfWidth = 0.47;
+constexpr double templateHalfHeight = 0.42;
+// The coarse search scores a position only when this share of its template lands inside the picture.
+constexpr double coarseLeastInside = 0.55;
+// A correlation over fewer template points than this says nothing.
+constexpr int leastCorrelatedPoints = 10;
+// A picture whose values vary less than this over the points is flat: it correlates with nothing.
+constexpr double flatPictureVariance = 1e-12;
+
+// A template of the chart's middle: points on a grid in chart units with the model's mean
+// darkness around each (wedges count as their mean grey).
+struct TemplatePoint {
+    Point p;
+    float value;
+};
+
+std::vector<TemplatePoint> chartTemplate(double step);
+
+struct Similarity {
+    double x = 0, y = 0, scale = 1, angle = 0;  // centre in pixels, pixels per chart unit, radians
+    PixelPoint map(Point p) const {
+        const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+        return {x + c * p.u - s * p.v, y + s * p.u + c * p.v};
+    }
+};
+
+// The sums of a normalised correlation of template values t with picture values f.
+struct CorrelationSums {
+    double st = 0, sf = 0, stt = 0, sff = 0, stf = 0, n = 0;
+
+    void add(float t, double f) {
+        st += t;
+        sf += f;
+        stt += t * t;
+        sff += f * f;
+        stf += t * f;
+        n += 1;
+    }
+    // Nothing when the template or the picture is flat over the points.
+    std::optional<double> correlation() const {
+        const double vt = stt - st * st / n, vf = sff - sf * sf / n;
+        if (vt <= 0 || vf <= flatPictureVariance) return std::nullopt;
+        return (stf - st * sf / n) / std::sqrt(vt * vf);
+    }
+};
+
+// Normalised correlation of the template with a picture (width, height, sample(x, y)), the template's
+// points placed in the picture by place(Point) -> PixelPoint, counting only the points that land
+// inside; -1 when fewer than `least` of them (a share) or than leastCorrelatedPoints do, or when
+// either side is flat.
+template <class Picture, class Place>
+double correlation(const Picture& picture, const std::vector<TemplatePoint>& points, const Place& place, double least) {
+    CorrelationSums sums;
+    const double maxX = picture.width - 1.0, maxY = picture.height - 1.0;
+    for (const TemplatePoint& t : points) {
+        const PixelPoint q = place(t.p);
+        if (q.x < 1 || q.y < 1 || q.x > maxX || q.y > maxY) continue;
+        sums.add(t.value, picture.sample(q.x, q.y));
+    }
+    if (sums.n < least * static_cast<double>(points.size()) || sums.n < leastCorrelatedPoints) return -1;
+    return sums.correlation().value_or(-1);
+}
+
+// The templates the climb and the mirror check correlate with, each made once. The climb's has a
+// point every 1.5 pixels or so, at least every finestStep of the chart: its spacing is finestStep
+// times a power of two, so that the levels share the templates made.
+class Templates {
+public:
+    explicit Templates(double finestStep) : finest_(finestStep) {}
+    const std::vector<TemplatePoint>& forScale(double pixelsPerUnit);
+    // The mirror check's, for a chart chartHeight pixels high: the finest, or a point every 2 pixels
+    // on a chart too small for it.
+    const std::vector<TemplatePoint>& forChart(double chartHeight);
+
+private:
+    double finest_;
+    std::map<int, std::vector<TemplatePoint>> made_;
+};
+
+// Every position (every second pixel for the product), scale and angle on the smallest level, with
+// the template's points rounded to whole pixels for each scale and angle; the climbing refines the best.
+Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, double& bestScore);
+
+// Climbs from the coarse level towards the full picture level by level, up to a chart of about 200
+// pixels or the finest level kept; the similarity comes back in the full picture's pixels, its
+// correlation in `score`.
+Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score);
+
+}  // namespace lumik::chart

@@ -1,0 +1,271 @@
+#include "core/chart/edge_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace lumik::chart {
+namespace {
+
+// Edge samples start this far (chart units) from a shape's corners, where the edge bends away, and
+// follow one another at this spacing.
+constexpr double cornerClearance = 0.012;
+constexpr double sampleSpacing = 0.006;
+// The horizontal wedges end on the central square's sides this far above and below its centre line:
+// no edge samples there.
+constexpr double wedgeEndReach = 0.03;
+// The least rise across an edge, in the flattened picture (paper about 1), that counts as one.
+constexpr double leastEdgeStep = 0.12;
+// A pivot below this leaves the fit's system singular.
+constexpr double singularPivot = 1e-14;
+// The robust fit's passes, each reweighting the edges by their residuals.
+constexpr int fitIterations = 8;
+// The residuals' scale is never taken below this many pixels, however well the edges agree.
+constexpr double finestResidual = 0.3;
+// The median absolute residual times this is the standard deviation of normally spread residuals.
+constexpr double deviationPerMedian = 1.4826;
+// Tukey's biweight gives no weight to residuals beyond this many standard deviations.
+constexpr double biweightCut = 4.685;
+// A stage that finds fewer edges than this cannot fit the pose.
+constexpr std::size_t leastEdges = 40;
+// Edge samples closer than this many pixels to the picture's border are not looked for.
+constexpr double borderPixels = 6;
+
+// An edge sample of a solid shape: a point on its edge and the outward normal (black to white).
+struct EdgeSample {
+    Point m;
+    Point n;
+};
+
+std::vector<EdgeSample> edgeSamples() {
+    std::vector<EdgeSample> samples;
+    for (const Shape& shape : chartModel().shapes) {
+        if (!shape.registers) continue;
+        const bool centralSquare = shape.name == "central square";
+        const std::size_t count = shape.corners.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Point a = shape.corners[i];
+            const Point b = shape.corners[(i + 1) % count];
+            const double length = std::hypot(b.u - a.u, b.v - a.v);
+            const Point d{(b.u - a.u) / length, (b.v - a.v) / length};
+            const Point normal{d.v, -d.u};
+            for (double t = cornerClearance; t <= length - cornerClearance + 1e-9; t += sampleSpacing) {
+                const Point m{a.u + t * d.u, a.v + t * d.v};
+                // The horizontal wedges end on the central square's sides.
+                if (centralSquare && std::abs(normal.u) > 0.5 && std::abs(m.v) < wedgeEndReach) continue;
+                samples.push_back({m, normal});
+            }
+        }
+    }
+    return samples;
+}
+
+struct FoundEdge {
+    Point m;
+    PixelPoint target;
+    PixelPoint normal;  // unit, in pixels
+};
+
+// The strongest dark-to-light step along the normal within +-radius pixels, to a fraction of a
+// pixel; false when there is none worth the name or the search leaves the picture.
+bool findEdge(const FlatPicture& picture, const Pose& pose, const EdgeSample& s, double radius, FoundEdge& found) {
+    const PixelPoint p0 = pose.map(s.m);
+    const PixelPoint p1 = pose.map({s.m.u + 1e-3 * s.n.u, s.m.v + 1e-3 * s.n.v});
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    if (len <= 0) return false;
+    const PixelPoint n{(p1.x - p0.x) / len, (p1.y - p0.y) / len};
+    const double reach = radius + 2;
+    if (p0.x < reach || p0.y < reach || p0.x > picture.width - reach || p0.y > picture.height - reach) return false;
+    const double step = 0.5;
+    const int count = static_cast<int>(std::ceil(radius / step));
+    double best = 0;
+    int bestAt = 0;
+    std::vector<double> derivative(static_cast<std::size_t>(2 * count + 1));
+    for (int i = -count; i <= count; ++i) {
+        const double t = i * step;
+        const double ahead = picture.sample(p0.x + (t + 0.75) * n.x, p0.y + (t + 0.75) * n.y);
+        const double behind = picture.sample(p0.x + (t - 0.75) * n.x, p0.y + (t - 0.75) * n.y);
+        const double d = ahead - behind;
+        derivative[static_cast<std::size_t>(i + count)] = d;
+        if (d > best) {
+            best = d;
+            bestAt = i;
+        }
+    }
+    if (best < leastEdgeStep || bestAt == -count || bestAt == count) return false;
+    const double l = derivative[static_cast<std::size_t>(bestAt + count - 1)];
+    const double r = derivative[static_cast<std::size_t>(bestAt + count + 1)];
+    const double curvature = l - 2 * best + r;
+    const double offset = curvature < 0 ? 0.5 * (l - r) / curvature : 0;
+    const double t = (bestAt + std::clamp(offset, -0.5, 0.5)) * step;
+    found = {s.m, {p0.x + t * n.x, p0.y + t * n.y}, n};
+    return true;
+}
+
+// Solves a x = b for a small dense system by elimination with partial pivoting.
+bool solve(std::vector<double>& a, std::vector<double>& b, int n) {
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(a[static_cast<std::size_t>(r * n + c)]) > std::abs(a[static_cast<std::size_t>(pivot * n + c)])) pivot = r;
+        if (std::abs(a[static_cast<std::size_t>(pivot * n + c)]) < singularPivot) return false;
+        if (pivot != c) {
+            for (int k = 0; k < n; ++k) std::swap(a[static_cast<std::size_t>(c * n + k)], a[static_cast<std::size_t>(pivot * n + k)]);
+            std::swap(b[static_cast<std::size_t>(c)], b[static_cast<std::size_t>(pivot)]);
+        }
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[static_cast<std::size_t>(r * n + c)] / a[static_cast<std::size_t>(c * n + c)];
+            for (int k = c; k < n; ++k) a[static_cast<std::size_t>(r * n + k)] -= f * a[static_cast<std::size_t>(c * n + k)];
+            b[static_cast<std::size_t>(r)] -= f * b[static_cast<std::size_t>(c)];
+        }
+    }
+    for (int r = n - 1; r >= 0; --r) {
+        double s = b[static_cast<std::size_t>(r)];
+        for (int k = r + 1; k < n; ++k) s -= a[static_cast<std::size_t>(r * n + k)] * b[static_cast<std::size_t>(k)];
+        b[static_cast<std::size_t>(r)] = s / a[static_cast<std::size_t>(r * n + r)];
+    }
+    return true;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Robust Gauss-Newton on the eight parameters of the homography, in pixel coordinates scaled by
+// `unit` around (cx, cy) so that the parameters are of one size. `parameters` limits the model:
+// 4 a similarity, 6 an affine map, 8 the full homography.
+Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int parameters, double& rms, double& inliers) {
+    const PixelPoint centre = start.map({0, 0});
+    const double unit = start.scaleAt({0, 0});
+    // H' = T H with T = [1/unit 0 -cx/unit; 0 1/unit -cy/unit; 0 0 1].
+    std::array<double, 9> g{};
+    const auto& h = start.h;
+    for (int c = 0; c < 3; ++c) {
+        g[static_cast<std::size_t>(c)] = (h[static_cast<std::size_t>(c)] - centre.x * h[static_cast<std::size_t>(6 + c)]) / unit;
+        g[static_cast<std::size_t>(3 + c)] = (h[static_cast<std::size_t>(3 + c)] - centre.y * h[static_cast<std::size_t>(6 + c)]) / unit;
+        g[static_cast<std::size_t>(6 + c)] = h[static_cast<std::size_t>(6 + c)];
+    }
+    for (double& v : g) v /= h[8];
+    std::vector<double> residuals(edges.size());
+    auto residual = [&](const FoundEdge& e, const std::array<double, 9>& q, double* jacobian) {
+        const double w = q[6] * e.m.u + q[7] * e.m.v + 1;
+        const double x = (q[0] * e.m.u + q[1] * e.m.v + q[2]) / w;
+        const double y = (q[3] * e.m.u + q[4] * e.m.v + q[5]) / w;
+        const double tx = (e.target.x - centre.x) / unit, ty = (e.target.y - centre.y) / unit;
+        if (jacobian) {
+            const double nx = e.normal.x / w, ny = e.normal.y / w;
+            const double full[8] = {nx * e.m.u, nx * e.m.v, nx, ny * e.m.u, ny * e.m.v, ny,
+                                    -(nx * x + ny * y) * e.m.u, -(nx * x + ny * y) * e.m.v};
+            for (int k = 0; k < 8; ++k) jacobian[k] = full[k];
+        }
+        return e.normal.x * (x - tx) + e.normal.y * (y - ty);
+    };
+    double scale = 0;
+    for (int iteration = 0; iteration < fitIterations; ++iteration) {
+        for (std::size_t i = 0; i < edges.size(); ++i) residuals[i] = std::abs(residual(edges[i], g, nullptr));
+        scale = std::max(finestResidual / unit, deviationPerMedian * median(residuals));
+        const double c = biweightCut * scale;
+        std::vector<double> a(64, 0.0), b(8, 0.0);
+        for (const FoundEdge& e : edges) {
+            double j[8];
+            const double r = residual(e, g, j);
+            if (std::abs(r) >= c) continue;
+            const double q = 1 - (r / c) * (r / c);
+            const double weight = q * q;
+            if (parameters == 4) {
+                // A similarity: g0 = g4 = a, g3 = -g1 = b, translation, no perspective.
+                const double js[4] = {j[0] + j[4], j[3] - j[1], j[2], j[5]};
+                for (int r1 = 0; r1 < 4; ++r1) {
+                    for (int c1 = 0; c1 < 4; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * js[r1] * js[c1];
+                    b[static_cast<std::size_t>(r1)] -= weight * js[r1] * r;
+                }
+            } else {
+                for (int r1 = 0; r1 < parameters; ++r1) {
+                    for (int c1 = 0; c1 < parameters; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * j[r1] * j[c1];
+                    b[static_cast<std::size_t>(r1)] -= weight * j[r1] * r;
+                }
+            }
+        }
+        const int n = parameters;
+        std::vector<double> an(static_cast<std::size_t>(n * n)), bn(b.begin(), b.begin() + n);
+        for (int r1 = 0; r1 < n; ++r1)
+            for (int c1 = 0; c1 < n; ++c1) an[static_cast<std::size_t>(r1 * n + c1)] = a[static_cast<std::size_t>(r1 * 8 + c1)];
+        for (int k = 0; k < n; ++k) an[static_cast<std::size_t>(k * n + k)] *= 1.0 + 1e-9;
+        if (!solve(an, bn, n)) break;
+        if (parameters == 4) {
+            g[0] += bn[0];
+            g[4] += bn[0];
+            g[3] += bn[1];
+            g[1] -= bn[1];
+            g[2] += bn[2];
+            g[5] += bn[3];
+        } else {
+            for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] += bn[static_cast<std::size_t>(k)];
+        }
+    }
+    // Back to pixels: H = T^-1 H'.
+    Pose pose;
+    for (int c = 0; c < 3; ++c) {
+        pose.h[static_cast<std::size_t>(c)] = unit * g[static_cast<std::size_t>(c)] + centre.x * g[static_cast<std::size_t>(6 + c)];
+        pose.h[static_cast<std::size_t>(3 + c)] = unit * g[static_cast<std::size_t>(3 + c)] + centre.y * g[static_cast<std::size_t>(6 + c)];
+        pose.h[static_cast<std::size_t>(6 + c)] = g[static_cast<std::size_t>(6 + c)];
+    }
+    double sum = 0;
+    std::size_t count = 0;
+    const double c = biweightCut * scale;
+    for (const FoundEdge& e : edges) {
+        const double r = residual(e, g, nullptr);
+        if (std::abs(r) < c) {
+            sum += r * r;
+            ++count;
+        }
+    }
+    rms = count ? std::sqrt(sum / static_cast<double>(count)) * unit : 0;
+    inliers = edges.empty() ? 0 : static_cast<double>(count) / static_cast<double>(edges.size());
+    return pose;
+}
+
+}  // namespace
+
+EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
+    EdgeFit fit;
+    const std::vector<EdgeSample> samples = edgeSamples();
+    struct Stage {
+        double radius;  // chart units from the centre
+        int parameters;
+        double search;  // pixels
+    };
+    const Stage stages[] = {{0.45, 4, std::max(3.0, 0.01 * unit)}, {0.45, 4, 3.0}, {0.55, 8, 3.0},
+                            {2.0, 8, 3.0}, {2.0, 8, 2.0}};
+    double rms = 0, inliers = 0;
+    std::size_t usable = 0, foundCount = 0;
+    for (const Stage& stage : stages) {
+        std::vector<FoundEdge> edges;
+        usable = 0;
+        for (const EdgeSample& s : samples) {
+            if (std::hypot(s.m.u, s.m.v) > stage.radius) continue;
+            const PixelPoint p = pose.map(s.m);
+            if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels ||
+                p.y > full.height - borderPixels)
+                continue;
+            ++usable;
+            FoundEdge e;
+            if (findEdge(full, pose, s, stage.search, e)) edges.push_back(e);
+        }
+        foundCount = edges.size();
+        if (edges.size() < leastEdges) return fit;
+        pose = fitPose(pose, edges, stage.parameters, rms, inliers);
+    }
+    fit.enough = true;
+    fit.pose = pose;
+    fit.rms = rms;
+    fit.fraction = usable ? inliers * static_cast<double>(foundCount) / static_cast<double>(usable) : 0;
+    return fit;
+}
+
+}  // namespace lumik::chart

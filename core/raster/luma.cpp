@@ -1,0 +1,32 @@
+#include "core/raster/luma.h"
+
+#include <array>
+#include <cstddef>
+
+namespace lumik {
+namespace {
+
+// Each weight times each byte value, so that a pixel costs three look-ups and two additions.
+struct Weights {
+    std::array<double, 256> red{};
+    std::array<double, 256> green{};
+    std::array<double, 256> blue{};
+    Weights() {
+        for (int v = 0; v < 256; ++v) {
+            red[static_cast<std::size_t>(v)] = 0.2988 * v;
+            green[static_cast<std::size_t>(v)] = 0.5868 * v;
+            blue[static_cast<std::size_t>(v)] = 0.1144 * v;
+        }
+    }
+};
+
+}  // namespace
+
+void measuringLuminanceRow(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, int count, float* out) {
+    static const Weights weights;
+    for (int x = 0; x < count; ++x) {
+        out[x] = static_cast<float>(weights.red[r[x]] + weights.green[g[x]] + weights.blue[b[x]]);
+    }
+}
+
+}  // namespace lumik

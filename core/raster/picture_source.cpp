@@ -1,0 +1,85 @@
+#include "core/raster/picture_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace lumik {
+
+PictureSource PictureSource::of(const GreyImage& picture) {
+    PictureSource source;
+    source.width = picture.width;
+    source.height = picture.height;
+    source.grey = &picture;
+    return source;
+}
+
+PictureSource PictureSource::of(const BytePlane& red, const BytePlane& green, const BytePlane& blue) {
+    PictureSource source;
+    source.width = red.columns();
+    source.height = red.rows();
+    source.red = &red;
+    source.green = &green;
+    source.blue = &blue;
+    return source;
+}
+
+PictureSource PictureSource::interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height,
+                                         int pixelBytes, int redAt, int greenAt, int blueAt) {
+    PictureSource source;
+    source.width = width;
+    source.height = height;
+    source.top = top;
+    source.stride = stride;
+    source.pixelBytes = pixelBytes;
+    source.redAt = redAt;
+    source.greenAt = greenAt;
+    source.blueAt = blueAt;
+    return source;
+}
+
+void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
+    const auto count = static_cast<std::size_t>(width);
+    if (grey) {
+        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * count;
+        for (std::size_t x = 0; x < count; ++x) {
+            r[x] = g[x] = b[x] = static_cast<std::uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
+        }
+    } else if (top) {
+        const std::uint8_t* row = rowBytes(y);
+        if (pixelBytes == 1) {
+            std::copy_n(row, count, r);
+            std::copy_n(row, count, g);
+            std::copy_n(row, count, b);
+        } else {
+            for (std::size_t x = 0; x < count; ++x, row += pixelBytes) {
+                r[x] = row[redAt];
+                g[x] = row[greenAt];
+                b[x] = row[blueAt];
+            }
+        }
+    } else {
+        std::copy_n(red->rowData(y), count, r);
+        std::copy_n(green->rowData(y), count, g);
+        std::copy_n(blue->rowData(y), count, b);
+    }
+}
+
+void PictureSource::greyRow(int y, int count, float* out) const {
+    if (grey) {
+        std::copy_n(grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), count, out);
+    } else if (top && pixelBytes == 1) {
+        const std::uint8_t* p = rowBytes(y);
+        for (int x = 0; x < count; ++x) out[x] = p[x];
+    } else if (top) {
+        const std::uint8_t* p = rowBytes(y);
+        for (int x = 0; x < count; ++x, p += pixelBytes) out[x] = locatingGrey(p[redAt], p[greenAt], p[blueAt]);
+    } else {
+        const std::uint8_t* r = red->rowData(y);
+        const std::uint8_t* g = green->rowData(y);
+        const std::uint8_t* b = blue->rowData(y);
+        for (int x = 0; x < count; ++x) out[x] = locatingGrey(r[x], g[x], b[x]);
+    }
+}
+
+}  // namespace lumik
