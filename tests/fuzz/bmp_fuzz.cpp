@@ -2,7 +2,7 @@
 // exactly the pixels its file holds; one refused must say so with a message.
 #include <exception>
 
-#include "core/picture/bmp_layout.h"
+#include "format/bmp_layout.h"
 #include "core/picture/bmp_reader.h"
 #include "core/session/session.h"
 #include "tests/fuzz/fuzz_support.h"

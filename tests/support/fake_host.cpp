@@ -6,14 +6,7 @@
 
 namespace lumik::testing {
 
-FakeHost::FakeHost(Session& session)
-    : measureWedge(session.catalogue.wedgeInitial),
-      measureDirection(session.catalogue.directionInitial),
-      measureHeight(session.catalogue.heightInitial),
-      trimWedge(session.catalogue.wedgeInitial),
-      trimDirection(session.catalogue.directionInitial),
-      trimFileName(session.catalogue.text(MessageKey::trimNoData)),
-      session_(session) {}
+FakeHost::FakeHost(Session& session) : RecordingHost(session.catalogue), session_(session) {}
 
 void FakeHost::pumpEvents() {
     ++passes;
