@@ -35,13 +35,24 @@ bool openMeasuringPicture(Session& session, Host& host, const std::string& path)
     }
 }
 
-void receiveTrimmedPicture(Session& session, Host& host, const std::string& sourceNameText,
-                           const std::string& wedgeTypeText, const std::string& sourceHeightText) {
+namespace {
+
+// The hand-over's texts: the measuring window in front with the trimming window's three texts, its
+// settings locked.
+void showHandedOver(Host& host, const std::string& sourceNameText, const std::string& wedgeTypeText,
+                    const std::string& sourceHeightText) {
     host.measuring.showMeasuringWindow();
     host.measuring.setFileNameText(sourceNameText);
     host.measuring.setSettingsEnabled(false);
     host.measuring.setWedgeTypeText(wedgeTypeText);
     host.measuring.setHeightText(sourceHeightText);
+}
+
+}  // namespace
+
+void receiveTrimmedPicture(Session& session, Host& host, const std::string& sourceNameText,
+                           const std::string& wedgeTypeText, const std::string& sourceHeightText) {
+    showHandedOver(host, sourceNameText, wedgeTypeText, sourceHeightText);
     session.picture.picturePath = session.shell.trimmedPicturePath;
     host.measuring.showPicture(session.picture.picturePath);
     host.measuring.setResultText("");
@@ -71,11 +82,7 @@ bool showTaken(Session& session, Host& host) {
 
 bool receiveTrimmedPlanes(Session& session, Host& host, const std::string& sourceNameText,
                           const std::string& wedgeTypeText, const std::string& sourceHeightText) {
-    host.measuring.showMeasuringWindow();
-    host.measuring.setFileNameText(sourceNameText);
-    host.measuring.setSettingsEnabled(false);
-    host.measuring.setWedgeTypeText(wedgeTypeText);
-    host.measuring.setHeightText(sourceHeightText);
+    showHandedOver(host, sourceNameText, wedgeTypeText, sourceHeightText);
     host.measuring.setResultText("");
     host.measuring.setResultFontSize(9);
     return showTaken(session, host);

@@ -399,18 +399,27 @@ TEST_F(AxisRoad, ABoxThatGivesNoCutSaysSoAndMeasuresNothing) {
     EXPECT_NE(reading.diagnostics.front().find(axis->name), std::string::npos);
 }
 
+// The photograph opened for cutting and read in place, and the windows that watch the reading.
+struct ReadingSetUp {
+    explicit ReadingSetUp(const std::string& photo)
+        : cut(openedSource(photo, work)), photograph(readBmpPicture(photo)), outer(englishCatalogue()), fake(outer) {}
+    TempFolder work;
+    chart::CutSource cut;
+    PictureReading photograph;
+    Session outer;
+    FakeHost fake;
+};
+
 // The whole chart read as data: every wedge's cut, value and flags as lumik chart prints them.
 TEST_F(AxisRoad, TheChartReadingGivesWhatLumikChartPrints) {
-    TempFolder work;
-    const chart::CutSource cut = openedSource(photo_, work);
-    const PictureReading photograph = readBmpPicture(photo_);
-    Session outer(englishCatalogue());
-    FakeHost fake(outer);
+    ReadingSetUp set(photo_);
+    const chart::CutSource& cut = set.cut;
+    FakeHost& fake = set.fake;
     chart::ChartRequest request;
     request.wedgeNames = centralNames();
     request.keepEvidence = true;
     const chart::ChartReading reading =
-        chart::readChart(englishCatalogue(), cut, planesOf(photograph), request, fake, outer.shell);
+        chart::readChart(englishCatalogue(), cut, planesOf(set.photograph), request, fake, set.outer.shell);
     ASSERT_TRUE(reading.location.found);
     EXPECT_FALSE(reading.cancelled);
     EXPECT_EQ(reading.found, centralNames());
@@ -440,32 +449,25 @@ TEST_F(AxisRoad, TheChartReadingGivesWhatLumikChartPrints) {
 }
 
 TEST_F(AxisRoad, CancelStopsTheChartReadingAtOnce) {
-    TempFolder work;
-    const chart::CutSource cut = openedSource(photo_, work);
-    const PictureReading photograph = readBmpPicture(photo_);
-    Session outer(englishCatalogue());
-    FakeHost fake(outer);
-    fake.cancelAtPass = 1;
-    const chart::ChartReading reading = chart::measureChart(englishCatalogue(), cut, planesOf(photograph), *location_,
-                                                            location_->wedges, {}, fake, outer.shell);
+    ReadingSetUp set(photo_);
+    set.fake.cancelAtPass = 1;
+    const chart::ChartReading reading = chart::measureChart(englishCatalogue(), set.cut, planesOf(set.photograph), *location_,
+                                                            location_->wedges, {}, set.fake, set.outer.shell);
     EXPECT_TRUE(reading.cancelled);
     EXPECT_TRUE(reading.wedges.empty());
-    EXPECT_EQ(outer.shell.abortRequested, 0);
+    EXPECT_EQ(set.outer.shell.abortRequested, 0);
 }
 
 TEST_F(AxisRoad, AWedgeNotLocatedIsListedAsMissing) {
-    TempFolder work;
-    const chart::CutSource cut = openedSource(photo_, work);
-    const PictureReading photograph = readBmpPicture(photo_);
-    Session outer(englishCatalogue());
-    FakeHost fake(outer);
+    ReadingSetUp set(photo_);
     // Only V5's box is handed in: the other wedges asked for were not located.
     const std::vector<chart::WedgeBox> boxes{location_->wedges.front()};
     chart::ChartRequest request;
     request.wedgeNames = {"V5", "H9"};
     ASSERT_EQ(boxes.front().name, "V5");
     const chart::ChartReading reading =
-        chart::measureChart(englishCatalogue(), cut, planesOf(photograph), *location_, boxes, request, fake, outer.shell);
+        chart::measureChart(englishCatalogue(), set.cut, planesOf(set.photograph), *location_, boxes, request, set.fake,
+                            set.outer.shell);
     ASSERT_EQ(reading.wedges.size(), 1u);
     EXPECT_EQ(reading.found, std::vector<std::string>{"V5"});
     EXPECT_EQ(reading.missing, std::vector<std::string>{"H9"});
