@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev zlib1g-dev
-  netpbm libtiff-tools time
+  netpbm libtiff-tools time python3
   help2man desktop-file-utils lintian dpkg-dev file binutils
   nlohmann-json3-dev libcli11-dev libicu-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
