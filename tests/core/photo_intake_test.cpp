@@ -23,6 +23,11 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/photo_builder.h"
 
+// Under the sanitizers: LeakSanitizer's tracer crashed walking this program's thread-local storage at
+// its end, after every test had passed (the conversions load libimgctl.so with its own libraries). No
+// allocation of ours is held only there, and leaving it unwalked can only report more, never less.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 namespace lumik {
 namespace {
 
