@@ -277,7 +277,8 @@ void WedgeFinder::measureAllWedges() {
         return;
     }
     const Catalogue& c = session_.catalogue;
-    // The cuts' buffer files go into a folder of their own inside the work folder.
+    // Each cut's own session keeps its buffer paths in a folder of its own inside the work folder; the
+    // cuts themselves go from the trim to the measurement in memory.
     const std::filesystem::path workFolder = std::filesystem::path(session_.shell.trimmedPicturePath).parent_path();
     QTemporaryDir work(QString::fromStdString((workFolder / "chart-XXXXXX").string()));
     if (!work.isValid()) {
