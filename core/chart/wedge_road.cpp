@@ -174,11 +174,7 @@ public:
           outerShell_(outerShell),
           innerShell_(innerShell),
           index_(index),
-          count_(std::max(count, 1)) {
-        trimWedge.clear();
-        trimDirection.clear();
-        trimFileName.clear();
-    }
+          count_(std::max(count, 1)) {}
 
     // The two halves of this wedge's stretch of the bar: the cut, then the scan.
     bool scanning = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,37 +167,35 @@ void Trimming::writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastC
         requireArea(planes.trimGreen, areaLastColumn, areaLastRow);
         requireArea(planes.trimBlue, areaLastColumn, areaLastRow);
 
-        if (inMemory_) {
-            BytePlane trimmedRed(width, height), trimmedGreen(width, height), trimmedBlue(width, height);
-            for (int y = last; y >= 0; --y) {
-                for (int x = 0; x < width; ++x) {
-                    const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
-                    trimmedRed.rowData(y)[x] = planes.trimRed.rowData(cell.row)[cell.column];
-                    trimmedGreen.rowData(y)[x] = planes.trimGreen.rowData(cell.row)[cell.column];
-                    trimmedBlue.rowData(y)[x] = planes.trimBlue.rowData(cell.row)[cell.column];
-                }
-                if (rowDone(session_, host_.progress, 2 * last - y)) {
-                    host_.progress.hideProgress();
-                    host_.dialogs.showMessage(session_.catalogue.text(MessageKey::aborted));
-                    return;
-                }
+        // Row y of the written picture, its cells laid in by rotation: the blue, green and red values of
+        // a pixel `step` bytes from the previous pixel's.
+        auto layRow = [&](int y, std::uint8_t* blues, std::uint8_t* greens, std::uint8_t* reds, int step) {
+            for (int x = 0; x < width; ++x) {
+                const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
+                blues[x * step] = planes.trimBlue.rowData(cell.row)[cell.column];
+                greens[x * step] = planes.trimGreen.rowData(cell.row)[cell.column];
+                reds[x * step] = planes.trimRed.rowData(cell.row)[cell.column];
             }
-            takePicturePlanes(session_.picture, std::move(trimmedRed), std::move(trimmedGreen), std::move(trimmedBlue));
-            outcome_ = {true, width, height};
-            return;
+        };
+        // Into the buffer file, or kept in memory as the picture's planes.
+        std::optional<Bmp24Writer> writer;
+        BytePlane trimmedRed, trimmedGreen, trimmedBlue;
+        if (inMemory_) {
+            trimmedRed.reset(width, height);
+            trimmedGreen.reset(width, height);
+            trimmedBlue.reset(width, height);
+        } else {
+            writer.emplace(slot, session_.shell.trimmedPicturePath, width, height);
         }
-        Bmp24Writer writer(slot, session_.shell.trimmedPicturePath, width, height);
-        std::vector<std::uint8_t>& row = writer.rowBuffer();
         // Rows are stored bottom-up.
         for (int y = last; y >= 0; --y) {
-            std::uint8_t* out = row.data();
-            for (int x = 0; x < width; ++x, out += 3) {
-                const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
-                out[0] = planes.trimBlue.rowData(cell.row)[cell.column];
-                out[1] = planes.trimGreen.rowData(cell.row)[cell.column];
-                out[2] = planes.trimRed.rowData(cell.row)[cell.column];
+            if (writer) {
+                std::uint8_t* out = writer->rowBuffer().data();
+                layRow(y, out, out + 1, out + 2, 3);
+                writer->writeRowBuffer();
+            } else {
+                layRow(y, trimmedBlue.rowData(y), trimmedGreen.rowData(y), trimmedRed.rowData(y), 1);
             }
-            writer.writeRowBuffer();
             if (rowDone(session_, host_.progress, 2 * last - y)) {
                 slot.close();
                 host_.progress.hideProgress();
@@ -205,6 +204,9 @@ void Trimming::writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastC
             }
         }
         slot.close();
+        if (inMemory_) {
+            takePicturePlanes(session_.picture, std::move(trimmedRed), std::move(trimmedGreen), std::move(trimmedBlue));
+        }
         outcome_ = {true, width, height};
     } catch (const std::exception& failure) {
         fail("writing the trimmed picture failed", failure);
