@@ -41,7 +41,7 @@ void executeMeasurement400x4000(benchmark::State& state) {
     fake.measureHeight = std::to_string(rendered.fittingPictureHeight());
     lumik::Measurement measurement(session, host);
     for (auto _ : state) {
-        measurement.executeMeasurement();
+        measurement.executeMeasurement(fake.measureSettings());
         state.PauseTiming();
         // The fake host keeps every value it was given; keep it from growing over the runs.
         fake.progressValues.clear();

@@ -90,7 +90,7 @@ void trimArea(benchmark::State& state, std::size_t photograph, double leftFracti
     selection.trimHeight = 2999;
     selection.trimLeft = static_cast<std::int16_t>(leftFraction * (size.width - 200));
     selection.trimTop = 0;
-    lumik::Trimming trimming(session, host);
+    lumik::Trimming trimming(session, host, fake.trimSettings());
     for (auto _ : state) {
         trimming.trimStraight();
         if (!trimming.outcome().written) {

@@ -23,6 +23,7 @@
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
 #include "core/chart/session_file.h"
+#include "core/measurement/measure_settings.h"
 #include "core/chart/chart_reading.h"
 #include "core/shell/recording_host.h"
 #include "core/shell/work_folder.h"
@@ -79,12 +80,11 @@ std::vector<std::string> splitList(const std::string& text) {
 // The tallest picture a BMP header (and so a cut and its measurement) can describe.
 constexpr int tallestPicture = 32767;
 
-// --height of lumik chart: a plain positive whole number of pixels, nothing else.
+// --height of lumik chart: a plain height of at most five digits, without blanks.
 std::optional<int> plainPixelCount(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    const int value = std::stoi(text);
-    if (value < 1 || value > tallestPicture) return std::nullopt;
-    return value;
+    const HeightSetting height = parseHeight(text);
+    if (text.size() > 5 || text.find_first_of(" \t") != std::string::npos || !height.plain) return std::nullopt;
+    return height.pixels();
 }
 
 // Every photograph once: the same file named twice (or by two paths) is read once, where first named.

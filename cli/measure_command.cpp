@@ -94,9 +94,10 @@ MeasureReport measureOne(const MeasureOptions& options, const std::string& file,
         Measurement measurement(session, host);
         if (options.invert) {
             cli.setInvertTicked(true);
-            measurement.regenerate();
+            measurement.regenerate(cli.invert);
         }
-        measurement.executeMeasurement(options.evidence.empty() ? nullptr : &recorder);
+        measurement.executeMeasurement(measureSettingsOf(catalogue, cli),
+                                       options.evidence.empty() ? nullptr : &recorder);
     }
     MeasureReport report = makeReport(file, session, cli, refused);
     report.diagnostics = note + report.diagnostics;

@@ -105,12 +105,12 @@ bool openPhotograph(TrimRun& run, const std::string& photo) {
         return false;
     }
     // A photograph that gives no BMP says why through the open flow's diagnostics.
-    return openTrimSource(run.session, run.host, photo);
+    return openTrimSource(run.session, run.host, photo, trimSettingsOf(run.session.catalogue, run.cli).direction);
 }
 
 // The drag of --select, in the direction of --direction.
 void select(TrimRun& run, const std::array<double, 4>& points) {
-    const Direction direction = directionFromText(run.session.catalogue, run.cli.trimDirection);
+    const Direction direction = trimSettingsOf(run.session.catalogue, run.cli).direction;
     AreaSelection(run.session, run.host).select({points[0], points[1], points[2], points[3], direction});
 }
 
@@ -177,7 +177,7 @@ int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
         return exitRefused;
     }
     select(run, *points);
-    Trimming trimming(run.session, run.host);
+    Trimming trimming(run.session, run.host, trimSettingsOf(run.session.catalogue, run.cli));
     {
         OperationGuard operation(run.session.shell);
         if (trimming.trimSelection()) {
@@ -221,9 +221,10 @@ MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>
     }
     if (heightGiven) {
         run.cli.trimHeight = options.height;
+        run.session.trimSource.heightText = options.height;
     }
     select(run, points);
-    Trimming(run.session, run.host).executeTrim();
+    Trimming(run.session, run.host, trimSettingsOf(run.session.catalogue, run.cli)).executeTrim();
     // The save question is answered, not reported: the report holds the message boxes only.
     const std::string question = run.session.catalogue.saveQuestion();
     std::erase(run.cli.messages, question);
@@ -232,7 +233,9 @@ MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>
     const bool measured = run.cli.status == MessageKey::statusAcquired &&
                           run.session.picture.picturePath == run.session.shell.trimmedPicturePath;
     if (measured) {
-        Measurement(run.session, run.host).executeMeasurement(options.evidence.empty() ? nullptr : &recorder);
+        Measurement(run.session, run.host)
+            .executeMeasurement(measureSettingsOf(run.session.catalogue, run.cli),
+                                options.evidence.empty() ? nullptr : &recorder);
     }
     MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
     if (measured && !options.evidence.empty()) {

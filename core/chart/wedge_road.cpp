@@ -232,33 +232,33 @@ WedgeReading measureWedgeCut(const Catalogue& catalogue, const CutSource& cut, c
     session.shell.startDirectory = cut.workFolder;
     setBufferPaths(session.shell, cut.workFolder);
     session.trimSource = cut.source;
+    session.trimSource.nameText = cut.fileNameText;
+    session.trimSource.heightText = cut.heightText;
     RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
-    windows.trimWedge = wedgeTypeTextFor(catalogue, box);
-    windows.trimDirection = directionTextFor(catalogue, box);
-    windows.trimFileName = cut.fileNameText;
-    windows.trimHeight = cut.heightText;
+    const TrimSettings settings{wedgeTypeTextFor(catalogue, box), box.direction,
+                                directionItemOf(catalogue, windows.measureDirection)};
     session.measure.direction = box.direction;
 
     WedgeReading reading;
-    reading.wedgeTypeText = windows.trimWedge;
-    reading.directionText = windows.trimDirection;
+    reading.wedgeTypeText = settings.wedgeTypeText;
+    reading.directionText = directionTextFor(catalogue, box);
     AreaSelection(session, host).select(box.select);
     // Trim Execute with the save question answered No: the trimmed picture stays in memory and is
     // handed over from there.
-    Trimming trimming(session, host);
+    Trimming trimming(session, host, settings);
     trimming.keepInMemory();
     bool received = false;
     {
         OperationGuard operation(session.shell);
         if (trimming.trimSelection() && trimming.outcome().written && !windows.cancelled) {
-            received = receiveTrimmedPlanes(session, host, windows.trimFileName, windows.trimWedge, windows.trimHeight);
+            received = receiveTrimmedPlanes(session, host, cut.fileNameText, settings.wedgeTypeText, cut.heightText);
         }
     }
     // Execute, when the hand-over took the trimmed picture.
     if (received && !windows.cancelled) {
         windows.scanning = true;
-        Measurement(session, host).executeMeasurement(observer);
+        Measurement(session, host).executeMeasurement(measureSettingsOf(catalogue, windows), observer);
         reading.handedOver = true;
     }
     takeOutcome(reading, windows, session, observer != nullptr);
@@ -308,7 +308,7 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
         takePicturePlanes(session.picture, std::move(cutRed), std::move(cutGreen), std::move(cutBlue));
         if (openMeasuringPlanes(session, host, cut.fileNameText) && !windows.cancelled) {
             windows.scanning = true;
-            Measurement(session, host).executeMeasurement(observer);
+            Measurement(session, host).executeMeasurement(measureSettingsOf(catalogue, windows), observer);
             reading.handedOver = true;
         }
     }

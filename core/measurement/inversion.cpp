@@ -54,10 +54,10 @@ void Measurement::invertVertically() {
     }
 }
 
-void Measurement::regenerate() {
+void Measurement::regenerate(bool invertTicked) {
     OperationGuard operation(session_.shell);
     const Catalogue& catalogue = session_.catalogue;
-    if (host_.measuring.invertTicked()) {
+    if (invertTicked) {
         invertVertically();
         session_.picture.picturePath = session_.shell.trimmedPicturePath;
         try {

@@ -1,4 +1,5 @@
 #include "core/measurement/measure_open.h"
+#include "core/measurement/measurement.h"
 
 #include <exception>
 #include <filesystem>
@@ -25,7 +26,7 @@ bool openMeasuringPicture(Session& session, Host& host, const std::string& path)
         host.measuring.showPicture(path);
         host.measuring.setSettingsEnabled(true);
         host.measuring.clearDrawing();
-        host.measuring.setResultText("");
+        showResultText(session.measure, host.measuring, "");
         host.measuring.setResultFontSize(9);
         return acquirePicture(session, host) == Acquisition::acquired;
     } catch (const std::exception& failure) {
@@ -55,7 +56,7 @@ void receiveTrimmedPicture(Session& session, Host& host, const std::string& sour
     showHandedOver(host, sourceNameText, wedgeTypeText, sourceHeightText);
     session.picture.picturePath = session.shell.trimmedPicturePath;
     host.measuring.showPicture(session.picture.picturePath);
-    host.measuring.setResultText("");
+    showResultText(session.measure, host.measuring, "");
     host.measuring.setResultFontSize(9);
     acquirePicture(session, host);
 }
@@ -83,7 +84,7 @@ bool showTaken(Session& session, Host& host) {
 bool receiveTrimmedPlanes(Session& session, Host& host, const std::string& sourceNameText,
                           const std::string& wedgeTypeText, const std::string& sourceHeightText) {
     showHandedOver(host, sourceNameText, wedgeTypeText, sourceHeightText);
-    host.measuring.setResultText("");
+    showResultText(session.measure, host.measuring, "");
     host.measuring.setResultFontSize(9);
     return showTaken(session, host);
 }
@@ -93,7 +94,7 @@ bool openMeasuringPlanes(Session& session, Host& host, const std::string& nameTe
     host.measuring.setFileNameText(nameText);
     host.measuring.setSettingsEnabled(true);
     host.measuring.clearDrawing();
-    host.measuring.setResultText("");
+    showResultText(session.measure, host.measuring, "");
     host.measuring.setResultFontSize(9);
     return showTaken(session, host);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/measurement/trust.h"
@@ -34,6 +35,7 @@ struct MeasureState {
     std::int16_t innerEnd = 0;
     MessageKey detectionResult = MessageKey::outcomeNone;
     bool resolutionShown = false;  // the last scan showed a value in the result label
+    std::string resultText;        // what the result label holds
     // Wedge scan.
     std::int16_t wedgeType = 0;
     std::int16_t pictureHeight = 0;

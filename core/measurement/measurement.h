@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/measurement/measure_settings.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/session/session.h"
 #include "core/shell/host.h"
@@ -26,6 +27,10 @@ ColumnStep classifyColumn(float y, std::int16_t neighbourState, std::int16_t ris
 std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::int16_t wedgeBottom,
                            std::int16_t limitRow, std::int16_t pictureHeight, Direction direction);
 
+// Shows text in the result label and keeps it as the text the label holds: a measurement without a
+// value adds its message to it.
+void showResultText(MeasureState& state, MeasuringView& view, std::string_view text);
+
 class Measurement {
 public:
     Measurement(Session& session, Host& host) : session_(session), state_(session.measure), host_(host) {}
@@ -38,21 +43,21 @@ public:
     void computeWhiteLevel();
     // Counts the black lines crossing scanRow and narrows the column window to them.
     void detectBlackLines();
-    // Execute: the wedge scan from the settings to the markers and the result. observer, when given,
+    // Execute: the wedge scan with the settings, to the markers and the result. observer, when given,
     // sees every analysed row.
-    void executeMeasurement(RowObserver* observer = nullptr);
+    void executeMeasurement(const MeasureSettings& settings, RowObserver* observer = nullptr);
     void computeResolution();
     void showResult();
     // Writes the planes upside down to the trimmed-picture buffer file.
     void invertVertically();
-    // Regenerate: inverts when asked, then shows the picture afresh without drawings.
-    void regenerate();
+    // Regenerate: inverts when the invert box is ticked, then shows the picture afresh without drawings.
+    void regenerate(bool invertTicked);
     // Draws the recorded line edges of the last scan as orange points.
     void showDetectionRecord();
 
 private:
-    // The scan kernel run on this session's picture with the windows' settings, its end shown.
-    void runScan(RowObserver* observer);
+    // The scan kernel run on this session's picture with the settings, its end shown.
+    void runScan(const MeasureSettings& settings, RowObserver* observer);
 
     Session& session_;
     MeasureState& state_;

@@ -18,6 +18,11 @@ std::int32_t resolutionFor(std::int16_t wedgeType, std::int16_t wedgeTop, std::i
     return resolutionFor(*scale, wedgeTop, wedgeBottom, limitRow, pictureHeight, directionFactor(direction));
 }
 
+void showResultText(MeasureState& state, MeasuringView& view, std::string_view text) {
+    state.resultText = text;
+    view.setResultText(text);
+}
+
 void Measurement::computeResolution() {
     if (state_.wedgeType != 5 && state_.wedgeType != 9) {
         return;
@@ -33,14 +38,14 @@ void Measurement::showResult() {
         computeResolution();
         if (state_.limitRow + 3 < state_.wedgeBottom) {
             host_.measuring.setResultFontSize(24);
-            host_.measuring.setResultText(catalogue.resultLines(state_.resolutionValue));
+            showResultText(state_, host_.measuring, catalogue.resultLines(state_.resolutionValue));
         } else {
-            host_.measuring.setResultText(catalogue.resultAllResolved(state_.resolutionValue));
+            showResultText(state_, host_.measuring, catalogue.resultAllResolved(state_.resolutionValue));
         }
         state_.resolutionShown = true;
     } else {
         // No value: never a stale one from an earlier picture.
-        host_.measuring.setResultText(catalogue.resultIncapable(host_.measuring.resultText()));
+        showResultText(state_, host_.measuring, catalogue.resultIncapable(state_.resultText));
     }
 }
 

@@ -38,26 +38,6 @@ MessageKey trustMessage(TrustCode code) {
     return MessageKey::flagHeight;
 }
 
-bool plainHeightText(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (text.empty()) {
-        return false;
-    }
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 32767) {
-            return false;
-        }
-    }
-    return value > 0;
-}
-
 RowExtremes rowExtremes(const LuminanceRows& luminance, int row) {
     const int columns = luminance.columns();
     if (row < 0 || row >= luminance.rows() || columns < 1) {
@@ -154,12 +134,12 @@ TrustInput trustInputOf(const MeasureState& state) {
 }
 
 std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
-                                  std::string_view heightText) {
+                                  bool plainHeight) {
     TrustInput input = trustInputOf(state);
     if (!input.valueShown) {
         return {};
     }
-    input.plainHeight = plainHeightText(heightText);
+    input.plainHeight = plainHeight;
     // The black of the wedge: its darkest analysed row, where the lines are fully formed.
     float blackLevel = state.whiteLevel;
     const int last = std::min<int>(state.wedgeBottom, static_cast<int>(state.rowLevel.size()) - 1);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "core/measurement/wedge_geometry.h"
@@ -37,9 +36,6 @@ inline constexpr double framingMost = 1.10;
 inline constexpr float wedgeMarginShare = 0.2f;
 // More such rows below the found bottom than this share of the wedge's found length: an early bottom.
 inline constexpr double earlyBottomShare = 0.1;
-
-// True when the text is a positive whole number that fits 16 bits, with blanks around it at most.
-bool plainHeightText(std::string_view text);
 
 // The means of the three darkest and of the three lightest values of a row across the whole picture:
 // a row of merged lines is grey in both, lines on paper dark and light, paper light in both, a black
@@ -82,9 +78,9 @@ std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags,
 // below the bottom, and a plain height text).
 TrustInput trustInputOf(const MeasureState& state);
 
-// The checks of the measurement the state holds, of the picture whose luminance it scanned, with the
-// height text that it read.
+// The checks of the measurement the state holds, of the picture whose luminance it scanned, with
+// whether the height it was given is a plain number.
 std::vector<TrustCode> trustFlags(const MeasureState& state, const LuminanceRows& luminance,
-                                  std::string_view heightText);
+                                  bool plainHeight);
 
 }  // namespace lumik

@@ -1,4 +1,4 @@
-// Execute: the settings read from the measuring window, the scan kernel run under the progress
+// Execute: the scan kernel run under the progress
 // dialog, then the markers over the picture and the result label.
 #include <exception>
 
@@ -29,13 +29,13 @@ private:
 
 }  // namespace
 
-void Measurement::executeMeasurement(RowObserver* observer) {
+void Measurement::executeMeasurement(const MeasureSettings& settings, RowObserver* observer) {
     OperationGuard operation(session_.shell);
     host_.measuring.setStatus(MessageKey::statusAnalyzing);
     host_.measuring.clearDrawing();
     state_.trustFlags.clear();
     try {
-        runScan(observer);
+        runScan(settings, observer);
     } catch (const std::exception& failure) {
         host_.progress.hideProgress();
         host_.dialogs.diagnose(std::string("measurement failed: ") + failure.what());
@@ -43,7 +43,7 @@ void Measurement::executeMeasurement(RowObserver* observer) {
     }
 }
 
-void Measurement::runScan(RowObserver* observer) {
+void Measurement::runScan(const MeasureSettings& chosen, RowObserver* observer) {
     MeasureState& s = state_;
     const PictureState& picture = session_.picture;
     const int lastColumn = picture.lastColumn;
@@ -57,9 +57,9 @@ void Measurement::runScan(RowObserver* observer) {
                                   picture.lastRow + 1);
 
     ScanSettings settings;
-    settings.wedgeType = leadingNumber16(host_.measuring.wedgeTypeText());
-    s.pictureHeight = leadingNumber16(host_.measuring.heightText());
-    settings.direction = directionFromText(session_.catalogue, host_.measuring.directionText());
+    settings.wedgeType = chosen.wedgeType.lines();
+    s.pictureHeight = chosen.height.pixels();
+    settings.direction = chosen.direction;
 
     ProgressControl control(session_, host_.progress);
     const ScanResult result = lumik::scanWedge(luminance, s, settings, observer, control);
@@ -79,10 +79,10 @@ void Measurement::runScan(RowObserver* observer) {
             host_.measuring.setStatus(MessageKey::aborted);
             return;
         case ScanEnd::noBottom:
-            host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultNoBottom));
+            showResultText(s, host_.measuring, session_.catalogue.text(MessageKey::resultNoBottom));
             break;
         case ScanEnd::bottomMissing:
-            host_.measuring.setResultText(session_.catalogue.text(MessageKey::resultBottomMissing));
+            showResultText(s, host_.measuring, session_.catalogue.text(MessageKey::resultBottomMissing));
             break;
         case ScanEnd::found:
             break;
@@ -94,7 +94,7 @@ void Measurement::runScan(RowObserver* observer) {
     host_.measuring.drawRectangle(0, s.limitRow, lastColumn, s.limitRow, red);
 
     showResult();
-    state_.trustFlags = trustFlags(s, luminance, host_.measuring.heightText());
+    state_.trustFlags = trustFlags(s, luminance, chosen.height.plain);
     host_.progress.hideProgress();
     host_.measuring.setStatus(MessageKey::statusMeasured);
 }

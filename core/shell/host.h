@@ -52,20 +52,16 @@ public:
     virtual void diagnose(std::string_view /*detail*/) {}
 };
 
-// The measuring window as the core sees it.
+// The measuring window as the core sees it: what it shows. Its settings reach the core as values
+// (MeasureSettings), read once by the window.
 class MeasuringView {
 public:
     virtual ~MeasuringView() = default;
     virtual void setStatus(MessageKey key) = 0;  // statusLabel
-    virtual std::string resultText() const = 0;  // resultLabel
-    virtual void setResultText(std::string_view text) = 0;
+    virtual void setResultText(std::string_view text) = 0;  // resultLabel
     virtual void setResultFontSize(double points) = 0;
-    virtual std::string wedgeTypeText() const = 0;  // Combo1
-    virtual std::string directionText() const = 0;  // Combo2
-    virtual void setDirectionText(std::string_view text) = 0;
-    virtual std::string heightText() const = 0;  // Combo3
-    virtual bool invertTicked() const = 0;       // Check1
-    virtual void setInvertTicked(bool ticked) = 0;
+    virtual void setDirectionText(std::string_view text) = 0;  // Combo2
+    virtual void setInvertTicked(bool ticked) = 0;  // Check1
     // Shows the file in Picture1; throws when it cannot be shown as a picture.
     virtual void showPicture(const std::string& path) = 0;
     // Removes what was drawn over the picture; the picture stays.
@@ -97,14 +93,11 @@ struct Segment {
     float y2 = 0;
 };
 
-// The trimming window as the core sees it.
+// The trimming window as the core sees it: what it shows. Its settings reach the core as values
+// (TrimSettings), read once by the window.
 class TrimmingView {
 public:
     virtual ~TrimmingView() = default;
-    virtual std::string trimWedgeTypeText() const = 0;  // Combo1
-    virtual std::string trimDirectionText() const = 0;  // Combo2
-    virtual std::string trimFileNameText() const = 0;   // Label10
-    virtual std::string trimHeightText() const = 0;     // Label6
     virtual void setSelectionTexts(std::string_view x, std::string_view y) = 0;  // Label7, Label8
     virtual void setTrimFileNameText(std::string_view text) = 0;                  // Label10
     virtual void setTrimHeightText(std::string_view text) = 0;                    // Label6

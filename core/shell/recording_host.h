@@ -2,6 +2,8 @@
 // and questions are recorded, a question is answered as answerYes says (No unless told), the progress
 // is kept as numbers, and nothing is cancelled. The command line, the chart reading and the tests play
 // the windows with it; a player that shows a bar or relays a Cancel overrides the progress methods.
+// Its boxes reach the core as the windows' do: read once into settings (measureSettingsOf,
+// trimSettingsOf).
 #pragma once
 
 #include <string>
@@ -61,14 +63,9 @@ public:
 
     // MeasuringView
     void setStatus(MessageKey key) override { status = key; }
-    std::string resultText() const override { return result; }
     void setResultText(std::string_view text) override { result = text; }
     void setResultFontSize(double points) override { resultFontSize = points; }
-    std::string wedgeTypeText() const override { return measureWedge; }
-    std::string directionText() const override { return measureDirection; }
     void setDirectionText(std::string_view text) override { measureDirection = text; }
-    std::string heightText() const override { return measureHeight; }
-    bool invertTicked() const override { return invert; }
     void setInvertTicked(bool ticked) override { invert = ticked; }
     // Nothing is shown; a file that cannot be opened could not be shown either.
     void showPicture(const std::string& path) override;
@@ -82,10 +79,6 @@ public:
     void setHeightText(std::string_view text) override { measureHeight = text; }
 
     // TrimmingView
-    std::string trimWedgeTypeText() const override { return trimWedge; }
-    std::string trimDirectionText() const override { return trimDirection; }
-    std::string trimFileNameText() const override { return trimFileName; }
-    std::string trimHeightText() const override { return trimHeight; }
     void setSelectionTexts(std::string_view x, std::string_view y) override {
         selectionX = x;
         selectionY = y;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/measurement/measure_settings.h"
 #include "core/numeric/numeric.h"
 #include "core/shell/binary_file.h"
 
@@ -37,16 +38,12 @@ bool wholeIn(const nlohmann::json& value, long least, long most) {
 
 std::string provenancePath(const std::string& picturePath) { return picturePath + ".json"; }
 
-Provenance trimProvenance(const Session& session, const Host& host) {
-    const Catalogue& catalogue = session.catalogue;
+Provenance trimProvenance(const Session& session, const TrimSettings& settings) {
     Provenance p;
-    p.photograph = trimmed(host.trimming.trimFileNameText());
+    p.photograph = trimmed(session.trimSource.nameText);
     p.height = session.trimSource.trimSourceHeader.height;
-    const std::string direction = host.measuring.directionText();
-    for (const DirectionName& d : directionNames) {
-        if (direction == catalogue.text(d.key)) p.direction = d.key;
-    }
-    p.wedgeType = leadingNumber16(host.trimming.trimWedgeTypeText());
+    p.direction = settings.measuringDirection;
+    p.wedgeType = parseWedgeType(settings.wedgeTypeText).lines();
     const SelectionState& s = session.selection;
     const int left = s.trimLeft;
     const int top = s.trimTop;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/session/session.h"
-#include "core/shell/host.h"
+#include "core/trimming/trim_settings.h"
 #include "text/message_key.h"
 
 namespace lumik {
@@ -33,7 +33,7 @@ std::string provenancePath(const std::string& picturePath);
 
 // The provenance of the trim that just ended: the trimming window's photograph and settings and the
 // direction trimming wrote into the measuring window.
-Provenance trimProvenance(const Session& session, const Host& host);
+Provenance trimProvenance(const Session& session, const TrimSettings& settings);
 
 // The file's text; writes it to path and throws FileError when it cannot.
 std::string provenanceJson(const Provenance& provenance);

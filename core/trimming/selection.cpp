@@ -102,21 +102,13 @@ CutArea cutArea(Direction direction, std::int16_t anchorX, std::int16_t anchorY,
     return area;
 }
 
-Direction AreaSelection::viewDirection() const {
-    return directionFromText(session_.catalogue, host_.trimming.trimDirectionText());
-}
-
-void AreaSelection::move(double x, double y) { moveIn(viewDirection(), x, y); }
-
-void AreaSelection::release(double x, double y) { releaseIn(viewDirection(), x, y); }
-
 void AreaSelection::select(const Selection& selection) {
     press(selection.x1, selection.y1);
-    moveIn(selection.direction, selection.x2, selection.y2);
-    releaseIn(selection.direction, selection.x2, selection.y2);
+    move(selection.direction, selection.x2, selection.y2);
+    release(selection.direction, selection.x2, selection.y2);
 }
 
-void AreaSelection::moveIn(Direction direction, double x, double y) {
+void AreaSelection::move(Direction direction, double x, double y) {
     const SelectionState& s = session_.selection;
     if (s.selecting != 1) {
         return;
@@ -131,7 +123,7 @@ void AreaSelection::moveIn(Direction direction, double x, double y) {
     }
 }
 
-void AreaSelection::releaseIn(Direction direction, double x, double y) {
+void AreaSelection::release(Direction direction, double x, double y) {
     SelectionState& s = session_.selection;
     if (s.selecting != 1) {
         return;

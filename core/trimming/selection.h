@@ -58,8 +58,8 @@ public:
     // Mouse events on the picture, positions in picture pixels (reals); the direction is the trimming
     // window's.
     void press(double x, double y);
-    void move(double x, double y);
-    void release(double x, double y);
+    void move(Direction direction, double x, double y);
+    void release(Direction direction, double x, double y);
     // The whole gesture of a selection given as data: press, move and release, in its direction.
     void select(const Selection& selection);
     // What a direction change does: everything 0, both labels "0", outline cleared; selecting unchanged.
@@ -72,9 +72,6 @@ private:
     void limit(double& x, double& y) const;
     void drawRectangle(double x1, double y1, double x2, double y2);
     void drawTilted(const SlantCorners& corners, double endX, double endY);
-    Direction viewDirection() const;
-    void moveIn(Direction direction, double x, double y);
-    void releaseIn(Direction direction, double x, double y);
 
     Session& session_;
     Host& host_;

@@ -69,7 +69,7 @@ bool checkTrimSource(Session& session, Host& host) {
     return true;
 }
 
-bool openTrimSource(Session& session, Host& host, const std::string& path) {
+bool openTrimSource(Session& session, Host& host, const std::string& path, Direction direction) {
     const Catalogue& catalogue = session.catalogue;
     TrimSource& source = session.trimSource;
     if (path.empty()) {
@@ -81,7 +81,8 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
     bool loading = false;
     bool conversionFailed = false;
     try {
-        host.trimming.setTrimFileNameText(framedFileName(path));
+        source.nameText = framedFileName(path);
+        host.trimming.setTrimFileNameText(source.nameText);
         host.trimming.removePhotograph();
         host.progress.enterLoadingMode();
         loading = true;
@@ -93,7 +94,6 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
         loading = false;
         host.progress.leaveLoadingMode();
 
-        const Direction direction = directionFromText(catalogue, host.trimming.trimDirectionText());
         session.measure.direction = direction;
         host.trimming.showDirection(direction);
         // Selections are limited to the photograph on the screen.
@@ -105,7 +105,8 @@ bool openTrimSource(Session& session, Host& host, const std::string& path) {
         if (!checkTrimSource(session, host)) {
             return false;
         }
-        host.trimming.setTrimHeightText(std::to_string(source.trimSourceHeader.height));
+        source.heightText = std::to_string(source.trimSourceHeader.height);
+        host.trimming.setTrimHeightText(source.heightText);
         return true;
     } catch (const std::exception& failure) {
         session.shell.fileSlot.close();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/session/session.h"
 #include "core/shell/host.h"
 
@@ -15,7 +16,10 @@ namespace lumik {
 // direction and an empty selection, then the header check (a refused photograph stays on the screen with the check's message), the check that
 // the file holds the pixels its header claims, and the photograph's height. Any other failure ends with "Aborted the file opening". True when the
 // photograph can be trimmed: trimSourceHeader then describes it.
-bool openTrimSource(Session& session, Host& host, const std::string& path);
+// direction is the trimming window's: the cursor shows it. The name and height shown are kept in the
+// trimming source as well.
+bool openTrimSource(Session& session, Host& host, const std::string& path,
+                    Direction direction = Direction::straight);
 
 // For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
 // counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by

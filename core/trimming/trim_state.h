@@ -12,6 +12,9 @@ namespace lumik {
 
 struct TrimSource {
     std::string trimSourcePath;
+    // What the window's file name and height labels show of it (Label10, Label6).
+    std::string nameText;
+    std::string heightText;
     BmpHeader trimSourceHeader;
     std::int16_t trimLastX = 0;
     std::int16_t trimLastY = 0;

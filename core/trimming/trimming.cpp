@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/measurement/measure_open.h"
+#include "core/measurement/measure_settings.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/numeric/numeric.h"
 #include "core/trimming/cut_shape.h"
@@ -29,27 +31,11 @@ int clampTo(int value, int low, int high) { return value < low ? low : (value > 
 
 // The wedge type as a number; a text that does not begin with one (after leading blanks) is an error.
 std::int16_t wedgeTypeNumber(const std::string& text) {
-    const std::string_view ideographicSpace = "\xE3\x80\x80";
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        if (rest.front() == ' ') {
-            rest.remove_prefix(1);
-        } else if (rest.substr(0, ideographicSpace.size()) == ideographicSpace) {
-            rest.remove_prefix(ideographicSpace.size());
-        } else {
-            break;
-        }
-    }
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        rest.remove_prefix(1);
-    }
-    if (!rest.empty() && rest.front() == '.') {
-        rest.remove_prefix(1);
-    }
-    if (rest.empty() || rest.front() < '0' || rest.front() > '9') {
+    const WedgeTypeSetting wedgeType = parseWedgeType(text);
+    if (!wedgeType.numeric) {
         throw ArithmeticError("the wedge type \"" + text + "\" is not a number");
     }
-    return leadingNumber16(text);
+    return wedgeType.lines();
 }
 
 void requireArea(const BytePlane& plane, int lastColumn, int lastRow) {
@@ -143,7 +129,8 @@ private:
     std::vector<std::uint8_t> bgr_;
 };
 
-Trimming::Trimming(Session& session, Host& host) : session_(session), host_(host) {}
+Trimming::Trimming(Session& session, Host& host, TrimSettings settings)
+    : session_(session), host_(host), settings_(std::move(settings)) {}
 
 void Trimming::fail(const char* what, const std::exception& failure) {
     session_.shell.fileSlot.close();
@@ -284,7 +271,7 @@ void Trimming::trimStraight() {
             writeTrimmedPicture(TrimRotation::none, selection.trimWidth, selection.trimHeight);
         } else {
             // Turned so that the lines run downwards: the wedge type tells which way.
-            const std::int16_t wedgeType = wedgeTypeNumber(host_.trimming.trimWedgeTypeText());
+            const std::int16_t wedgeType = wedgeTypeNumber(settings_.wedgeTypeText);
             if (wedgeType == 5) {
                 writeTrimmedPicture(TrimRotation::clockwise, selection.trimWidth, selection.trimHeight);
             } else if (wedgeType == 9) {
@@ -296,8 +283,13 @@ void Trimming::trimStraight() {
         fail("trimming failed", failure);
         return;
     }
-    host_.measuring.setDirectionText(session_.catalogue.text(direction));
+    showMeasuringDirection(direction);
     host_.progress.hideProgress();
+}
+
+void Trimming::showMeasuringDirection(MessageKey item) {
+    settings_.measuringDirection = item;
+    host_.measuring.setDirectionText(session_.catalogue.text(item));
 }
 
 void Trimming::trimSlantCounterclockwise() { trimSlant(TrimRotation::counterclockwise); }
@@ -353,7 +345,7 @@ void Trimming::trimSlant(TrimRotation turn) {
         fail("trimming failed", failure);
         return;
     }
-    host_.measuring.setDirectionText(session_.catalogue.text(MessageKey::dirSlant));
+    showMeasuringDirection(MessageKey::dirSlant);
     host_.progress.hideProgress();
 }
 
@@ -386,7 +378,7 @@ bool Trimming::trimSelection() {
         host_.dialogs.showMessage(catalogue.text(MessageKey::msgNoSelection));
         return false;
     }
-    if (directionFromText(catalogue, host_.trimming.trimDirectionText()) == Direction::straight) {
+    if (settings_.direction == Direction::straight) {
         trimStraight();
     } else if (slantTurn(cutAreaOf(selection)) == TrimRotation::counterclockwise) {
         // The rising side is the longer one.
@@ -411,8 +403,8 @@ void Trimming::executeTrim() {
     // Whatever the trim's outcome, the question is asked and the picture handed over.
     offerSave();
     try {
-        receiveTrimmedPicture(session_, host_, host_.trimming.trimFileNameText(), host_.trimming.trimWedgeTypeText(),
-                              host_.trimming.trimHeightText());
+        receiveTrimmedPicture(session_, host_, session_.trimSource.nameText, settings_.wedgeTypeText,
+                              session_.trimSource.heightText);
     } catch (const std::exception& failure) {
         session_.shell.fileSlot.close();
         host_.progress.hideProgress();
@@ -438,7 +430,7 @@ void Trimming::savePicture() {
     // The picture is saved; its provenance beside it lets a later open take the right settings. A
     // provenance that cannot be written costs only that convenience.
     try {
-        writeProvenance(provenancePath(target), trimProvenance(session_, host_));
+        writeProvenance(provenancePath(target), trimProvenance(session_, settings_));
     } catch (const std::exception& failure) {
         host_.dialogs.diagnose(std::string("writing the provenance of the saved picture failed: ") + failure.what());
     }

@@ -8,6 +8,7 @@
 
 #include "core/session/session.h"
 #include "core/shell/host.h"
+#include "core/trimming/trim_settings.h"
 
 namespace lumik {
 
@@ -46,7 +47,7 @@ class PhotographRows;
 
 class Trimming {
 public:
-    Trimming(Session& session, Host& host);
+    Trimming(Session& session, Host& host, TrimSettings settings);
 
     // The trimmed picture goes into the session's picture planes, as the measuring window would read
     // it, instead of into the buffer file: for a cut that nobody asked to see or save.
@@ -78,9 +79,12 @@ private:
     bool readPass(int planeLastColumn, int planeLastRow, int lastRow, const RowFill& fill);
     void trimSlant(TrimRotation turn);
     void fail(const char* what, const std::exception& failure);
+    // The direction item the trimmed picture is measured in, shown in the measuring window.
+    void showMeasuringDirection(MessageKey item);
 
     Session& session_;
     Host& host_;
+    TrimSettings settings_;
     TrimOutcome outcome_;
     bool inMemory_ = false;
 };

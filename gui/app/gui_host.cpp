@@ -84,23 +84,13 @@ void GuiHost::diagnose(std::string_view detail) {
 
 void GuiHost::setStatus(MessageKey key) { main_.measuringWindow().setStatus(key); }
 
-std::string GuiHost::resultText() const { return main_.measuringWindow().resultText(); }
-
 void GuiHost::setResultText(std::string_view text) { main_.measuringWindow().setResultText(text); }
 
 void GuiHost::setResultFontSize(double points) { main_.measuringWindow().setResultFontSize(points); }
 
-std::string GuiHost::wedgeTypeText() const { return coreText(main_.measuringWindow().Combo1->currentText()); }
-
-std::string GuiHost::directionText() const { return coreText(main_.measuringWindow().Combo2->currentText()); }
-
 void GuiHost::setDirectionText(std::string_view text) {
     main_.measuringWindow().setDirectionText(text);
 }
-
-std::string GuiHost::heightText() const { return coreText(main_.measuringWindow().Combo3->currentText()); }
-
-bool GuiHost::invertTicked() const { return main_.measuringWindow().Check1->isChecked(); }
 
 void GuiHost::setInvertTicked(bool ticked) { main_.measuringWindow().Check1->setChecked(ticked); }
 
@@ -135,14 +125,6 @@ void GuiHost::setWedgeTypeText(std::string_view text) { main_.measuringWindow().
 void GuiHost::setHeightText(std::string_view text) { main_.measuringWindow().Combo3->setCurrentText(qtText(text)); }
 
 // Trimming window
-
-std::string GuiHost::trimWedgeTypeText() const { return main_.trimmingWindow().wedgeTypeText(); }
-
-std::string GuiHost::trimDirectionText() const { return main_.trimmingWindow().directionText(); }
-
-std::string GuiHost::trimFileNameText() const { return main_.trimmingWindow().fileNameText(); }
-
-std::string GuiHost::trimHeightText() const { return main_.trimmingWindow().heightText(); }
 
 void GuiHost::setSelectionTexts(std::string_view x, std::string_view y) {
     main_.trimmingWindow().setSelectionTexts(x, y);

@@ -45,14 +45,9 @@ public:
 
     // MeasuringView
     void setStatus(MessageKey key) override;
-    std::string resultText() const override;
     void setResultText(std::string_view text) override;
     void setResultFontSize(double points) override;
-    std::string wedgeTypeText() const override;
-    std::string directionText() const override;
     void setDirectionText(std::string_view text) override;
-    std::string heightText() const override;
-    bool invertTicked() const override;
     void setInvertTicked(bool ticked) override;
     void showPicture(const std::string& path) override;
     void clearDrawing() override;
@@ -65,10 +60,6 @@ public:
     void setHeightText(std::string_view text) override;
 
     // TrimmingView
-    std::string trimWedgeTypeText() const override;
-    std::string trimDirectionText() const override;
-    std::string trimFileNameText() const override;
-    std::string trimHeightText() const override;
     void setSelectionTexts(std::string_view x, std::string_view y) override;
     void setTrimFileNameText(std::string_view text) override;
     void setTrimHeightText(std::string_view text) override;

@@ -402,6 +402,7 @@ Form1& MDIForm1::measuringWindow() {
 Form3& MDIForm1::trimmingWindow() {
     if (form3_ == nullptr) {
         auto* form = new Form3(session_, host_->host(), dialogs_, *form4_);
+        form->measuringDirectionText = [this] { return measuringWindow().directionText(); };
         form3_ = form;
         QMdiSubWindow* frame = mdiArea->addSubWindow(form);
         frame->setAttribute(Qt::WA_DeleteOnClose);

@@ -217,6 +217,13 @@ void Form1::setResultText(std::string_view text) {
     Label10->setToolTip(qtText(text));
 }
 
+MeasureSettings Form1::settings() const {
+    return measureSettingsOf(session_.catalogue, coreText(Combo1->currentText()), directionText(),
+                             coreText(Combo3->currentText()));
+}
+
+std::string Form1::directionText() const { return coreText(Combo2->currentText()); }
+
 void Form1::setResultFontSize(double points) {
     QFont font = Label10->font();
     font.setPointSizeF(points);
@@ -279,7 +286,7 @@ void Form1::openPicture() {
     // is ever shown under the refused file's name.
     const QImage previousPicture = Picture1->picture();
     const std::string previousName = fileNameText_;
-    const std::string previousResult = resultText_;
+    const std::string previousResult = session_.measure.resultText;
     const QString previousStatus = Label11->text();
     const bool previousSettings = Combo1->isEnabled();
     PictureState previous = std::move(session_.picture);
@@ -291,7 +298,7 @@ void Form1::openPicture() {
     }
     session_.picture = std::move(previous);
     setFileNameText(previousName);
-    setResultText(previousResult);
+    showResultText(session_.measure, host_.measuring, previousResult);
     Label11->setText(previousStatus);
     setSettingsEnabled(previousSettings);
     if (previousPicture.isNull()) {
@@ -348,10 +355,10 @@ void Form1::executeMeasurement() {
         return;
     }
     // A measurement that ends without a value must not show an earlier one beside its message.
-    setResultText("");
+    showResultText(session_.measure, host_.measuring, "");
     showFlags({});
     EvidenceRecorder recorder;
-    Measurement(session_, host_).executeMeasurement(&recorder);
+    Measurement(session_, host_).executeMeasurement(settings(), &recorder);
     showLimitRow();
     evidence_ = completeEvidence(recorder.rows(), session_.measure);
     evidenceTaken_ = true;
@@ -475,7 +482,7 @@ void Form1::regenerate() {
     if (busy()) {
         return;
     }
-    Measurement(session_, host_).regenerate();
+    Measurement(session_, host_).regenerate(Check1->isChecked());
 }
 
 void Form1::directionClicked() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/measurement/evidence.h"
+#include "core/measurement/measure_settings.h"
 #include "core/session/session.h"
 #include "core/shell/host.h"
 #include "gui/shell/fitting_label.h"
@@ -69,6 +70,10 @@ public:
     // What the core writes and reads (the measuring window's side of the host).
     void setStatus(MessageKey key);
     const std::string& resultText() const { return resultText_; }
+    // What Execute measures with: the three setting lists, each read by its parser.
+    MeasureSettings settings() const;
+    // The direction list as it reads.
+    std::string directionText() const;
     void setResultText(std::string_view text);
     void setResultFontSize(double points);
     void setFileNameText(std::string_view text);

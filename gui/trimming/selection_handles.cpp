@@ -23,14 +23,11 @@ int whole(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-SelectionHandles::SelectionHandles(Session& session, Host& host, PictureSurface* surface, QObject* parent)
-    : QObject(parent), session_(session), host_(host), surface_(surface) {
+SelectionHandles::SelectionHandles(Session& session, Host& host, PictureSurface* surface,
+                                   std::function<Direction()> windowDirection, QObject* parent)
+    : QObject(parent), session_(session), host_(host), surface_(surface), windowDirection_(std::move(windowDirection)) {
     surface_->setFocusPolicy(Qt::ClickFocus);
     surface_->installEventFilter(this);
-}
-
-Direction SelectionHandles::direction() const {
-    return directionFromText(session_.catalogue, host_.trimming.trimDirectionText());
 }
 
 std::optional<Selection> SelectionHandles::current() const {

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <functional>
 #include <optional>
 
 #include "core/session/session.h"
@@ -24,7 +25,9 @@ class PictureSurface;
 class SelectionHandles : public QObject {
     Q_OBJECT
 public:
-    SelectionHandles(Session& session, Host& host, PictureSurface* surface, QObject* parent = nullptr);
+    // windowDirection reads the trimming window's direction list.
+    SelectionHandles(Session& session, Host& host, PictureSurface* surface, std::function<Direction()> windowDirection,
+                     QObject* parent = nullptr);
 
     // The finished selection as the corners of a drag, if there is one.
     std::optional<Selection> current() const;
@@ -53,7 +56,7 @@ protected:
 private:
     enum class Part { none, topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right, anchor, end, inside };
 
-    Direction direction() const;
+    Direction direction() const { return windowDirection_(); }
     Part partAt(QPointF at) const;
     // The selection moved by (dx, dy) as the part says, kept inside the picture.
     Selection adjusted(const Selection& from, Part part, int dx, int dy) const;
@@ -62,6 +65,7 @@ private:
     Session& session_;
     Host& host_;
     PictureSurface* surface_;
+    std::function<Direction()> windowDirection_;
     Part part_ = Part::none;
     QPointF pressedAt_;
     bool moved_ = false;  // a press that never moves leaves the selection exactly as it was

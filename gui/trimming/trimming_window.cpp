@@ -180,7 +180,7 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     Picture2->setObjectName(QStringLiteral("Picture2"));
     place(Picture2, 120, 120, 1215, 1095);
     Picture2->hide();
-    handles = new SelectionHandles(session_, host_, Picture2, this);
+    handles = new SelectionHandles(session_, host_, Picture2, [this] { return windowDirection(); }, this);
     connect(handles, &SelectionHandles::changed, this, [this] { showCut(); });
     connect(Picture2, &PictureSurface::pressed, this, [this](QPointF at) {
         if (!busy()) {
@@ -198,7 +198,7 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
     });
     connect(Picture2, &PictureSurface::moved, this, [this](QPointF at) {
         if (!busy() && !handles->move(at)) {
-            AreaSelection(session_, host_).move(at.x(), at.y());
+            AreaSelection(session_, host_).move(windowDirection(), at.x(), at.y());
             if (session_.selection.selecting == 1) {
                 showCut(at);
             }
@@ -210,7 +210,7 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
                 return;
             }
             const bool dragging = session_.selection.selecting == 1;
-            AreaSelection(session_, host_).release(at.x(), at.y());
+            AreaSelection(session_, host_).release(windowDirection(), at.x(), at.y());
             if (dragging) {
                 showCut();
             }
@@ -527,7 +527,7 @@ void Form3::openChosen(const QString& chosen) {
         }
     }
     loadingCancelled_ = false;
-    const bool opened = openTrimSource(session_, host_, chosen.toStdString());
+    const bool opened = openTrimSource(session_, host_, chosen.toStdString(), windowDirection());
     const bool cancelled = loadingCancelled_;
     loadingCancelled_ = false;
     if (cancelled && !buffer.empty() && session_.trimSource.trimSourcePath == buffer.string()) {
@@ -658,7 +658,7 @@ void Form3::executeTrim() {
         return;
     }
     try {
-        Trimming(session_, host_).executeTrim();
+        Trimming(session_, host_, settings()).executeTrim();
     } catch (const std::exception& failure) {
         session_.shell.fileSlot.close();
         host_.progress.hideProgress();
@@ -667,7 +667,7 @@ void Form3::executeTrim() {
     }
 }
 
-void Form3::savePicture() { Trimming(session_, host_).savePicture(); }
+void Form3::savePicture() { Trimming(session_, host_, settings()).savePicture(); }
 
 std::string Form3::askSavePath(std::string_view title) {
     const QString suffix = QStringLiteral("bmp");
@@ -689,6 +689,11 @@ void Form3::fillRecentMenu() {
 // The Selection entry
 
 Direction Form3::windowDirection() const { return directionFromText(session_.catalogue, directionText()); }
+
+TrimSettings Form3::settings() const {
+    return trimSettingsOf(session_.catalogue, wedgeTypeText(), directionText(),
+                          measuringDirectionText ? measuringDirectionText() : std::string());
+}
 
 SelectionDialog* Form3::selectionDialog() const { return selectionDialog_.data(); }
 

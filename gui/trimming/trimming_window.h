@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/session/session.h"
 #include "core/shell/host.h"
 #include "core/trimming/selection.h"
+#include "core/trimming/trim_settings.h"
 #include "gui/shell/wedge_origin.h"
 
 class QAction;
@@ -84,6 +86,11 @@ public:
     QMenu* general;
     QAction* help0;
     QAction* help1;
+
+    // The settings of a trim: this window's wedge type and direction lists, and the measuring window's
+    // direction (measuringDirectionText, given by the main window) that a saved cut's provenance names.
+    TrimSettings settings() const;
+    std::function<std::string()> measuringDirectionText;
 
     // The trimming window's side of the host.
     std::string wedgeTypeText() const;

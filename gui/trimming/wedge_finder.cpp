@@ -388,7 +388,7 @@ bool WedgeFinder::handOver(const std::string& name) {
     chooseWedge(index);
     try {
         // Trim Execute, with its save question and its hand-over.
-        Trimming trimming(session_, host_);
+        Trimming trimming(session_, host_, form_.settings());
         trimming.executeTrim();
         // Execute in the measuring window, when the cut reached it: its record, flags and evidence are
         // then there to see.

@@ -190,7 +190,7 @@ Measured measureWedge(const Catalogue& catalogue, const std::string& direction =
     if (!direction.empty()) fake.measureDirection = direction;
     Host host = fake.host();
     EXPECT_TRUE(openMeasuringPicture(session, host, path));
-    Measurement(session, host).executeMeasurement();
+    Measurement(session, host).executeMeasurement(fake.measureSettings());
     return {fake.result, session.measure.resolutionShown, session.measure.resolutionValue,
             directionFactor(session.measure.direction), fake.messages};
 }

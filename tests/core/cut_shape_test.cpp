@@ -71,7 +71,7 @@ TEST_P(SlantWritten, SizeIsThatOfTheWrittenPicture) {
     openPhotograph(numberedPicture(90, 90));
     selectTilted(10, 12, c.p, c.q);
     fake.trimDirection = "Slant45d";
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     const WrittenBmp bmp = trimmed();
     const TrimmedSize size = slantTrimmedSize(cutAreaOf(session.selection));
     EXPECT_EQ(size.width, bmp.width);

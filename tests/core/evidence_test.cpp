@@ -54,7 +54,7 @@ protected:
         fake.measureDirection = std::string(session.catalogue.text(slant ? MessageKey::dirSlant : MessageKey::dirHorz));
         fake.measureHeight = height;
         EvidenceRecorder recorder;
-        Measurement(session, host).executeMeasurement(&recorder);
+        Measurement(session, host).executeMeasurement(fake.measureSettings(), &recorder);
         return completeEvidence(recorder.rows(), m);
     }
 
@@ -260,7 +260,7 @@ struct HeightCase {
 };
 class HeightText : public ::testing::TestWithParam<HeightCase> {};
 TEST_P(HeightText, IsPlainOnlyAsAPositiveWholeNumber) {
-    EXPECT_EQ(plainHeightText(GetParam().text), GetParam().plain) << '"' << GetParam().text << '"';
+    EXPECT_EQ(parseHeight(GetParam().text).plain, GetParam().plain) << '"' << GetParam().text << '"';
 }
 INSTANTIATE_TEST_SUITE_P(Texts, HeightText,
                          ::testing::Values(HeightCase{" 1680 ", true}, HeightCase{"2048", true},

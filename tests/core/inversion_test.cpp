@@ -59,7 +59,7 @@ protected:
 
     void regenerateTicked() {
         fake.invert = true;
-        measurement.regenerate();
+        measurement.regenerate(fake.invert);
     }
 
     std::vector<std::uint8_t> buffer() const { return testing::readFile(session.shell.trimmedPicturePath); }
@@ -166,7 +166,7 @@ TEST_F(InversionTest, UntickedRegenerateOnlyShowsThePictureAgainWithoutDrawings)
     const auto progress = fake.progressValues;
     const int shown = static_cast<int>(fake.shownPictures.size());
 
-    measurement.regenerate();
+    measurement.regenerate(fake.invert);
 
     ASSERT_EQ(static_cast<int>(fake.shownPictures.size()), shown + 1);
     EXPECT_EQ(fake.shownPictures.back(), path);

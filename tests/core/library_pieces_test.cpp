@@ -76,7 +76,7 @@ TEST_P(ScanKernel, AgreesWithExecuteAndReportsEveryAnalysedRow) {
     fake.measureWedge = c.lines == 5 ? "  5" : "  9";
     fake.measureDirection = c.slant ? "Slant45d" : "Horz,Vert";
     Recorder throughExecute;
-    Measurement(windowSession, host).executeMeasurement(&throughExecute);
+    Measurement(windowSession, host).executeMeasurement(fake.measureSettings(), &throughExecute);
     ASSERT_TRUE(windowSession.measure.resolutionShown) << fake.result;
 
     Session session(englishCatalogue());
@@ -296,7 +296,7 @@ TEST(PictureWithoutSession, AGreyPictureHoldsOnePlaneAndMeasuresAsItsColourTwin)
         EXPECT_EQ(session.picture.planeGreen.sharesCellsWith(session.picture.planeRed), bitCount == 8);
         EXPECT_EQ(session.picture.planeBlue.sharesCellsWith(session.picture.planeRed), bitCount == 8);
         fake.measureWedge = "  9";
-        Measurement(session, host).executeMeasurement();
+        Measurement(session, host).executeMeasurement(fake.measureSettings());
         results.push_back(fake.result);
         const MeasureState& m = session.measure;
         rows.push_back({m.wedgeTop, m.limitRow, m.wedgeBottom, m.resolutionValue});
@@ -356,8 +356,8 @@ TEST(SelectionAsData, CutsWhatTheSameDragCuts) {
             mouseHost.trimDirection = direction == Direction::slant45 ? "Slant45d" : "Horz,Vert";
             AreaSelection gesture(byMouse, mouse);
             gesture.press(d.x1, d.y1);
-            gesture.move(d.x2, d.y2);
-            gesture.release(d.x2, d.y2);
+            gesture.move(mouseHost.trimDirectionSetting(), d.x2, d.y2);
+            gesture.release(mouseHost.trimDirectionSetting(), d.x2, d.y2);
             // The data carries its own direction, whatever the box says.
             dataHost.trimDirection = "Horz,Vert";
             AreaSelection(byData, data).select({d.x1, d.y1, d.x2, d.y2, direction});
@@ -383,7 +383,7 @@ TEST_F(TrimOpenFlow, AnAcceptedPhotographGivesItsSizeAndHeight) {
     const std::string path = folder.file("photo.bmp");
     testing::writeFile(path, testing::bmpBytes(Picture(120, 80), 24));
     fake.trimDirection = "Slant45d";
-    EXPECT_TRUE(openTrimSource(session, host, path));
+    EXPECT_TRUE(openTrimSource(session, host, path, fake.trimDirectionSetting()));
     EXPECT_EQ(fake.trimFileName, " photo.bmp ");
     EXPECT_EQ(fake.shownPhotograph, path);
     EXPECT_FALSE(fake.loadingMode);
@@ -404,7 +404,7 @@ TEST_F(TrimOpenFlow, ARefusedHeaderStaysShownWithItsMessage) {
     testing::put32(bytes, bmp::headerSize + 4 * 128, 0x00FF0000);
     testing::writeFile(path, bytes);
     fake.trimHeight = "1234";
-    EXPECT_FALSE(openTrimSource(session, host, path));
+    EXPECT_FALSE(openTrimSource(session, host, path, fake.trimDirectionSetting()));
     EXPECT_EQ(fake.shownPhotograph, path);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0], englishCatalogue().text(MessageKey::msgDepth));
@@ -421,7 +421,7 @@ TEST_F(TrimOpenFlow, WhatCannotBeShownOrSizedEndsAsAbortedOpening) {
     for (const std::string& path : {folder.file("missing.bmp"), topDown, std::string()}) {
         fake.messages.clear();
         fake.diagnostics.clear();
-        EXPECT_FALSE(openTrimSource(session, host, path)) << path;
+        EXPECT_FALSE(openTrimSource(session, host, path, fake.trimDirectionSetting())) << path;
         ASSERT_EQ(fake.messages.size(), 1u) << path;
         EXPECT_EQ(fake.messages[0], englishCatalogue().text(MessageKey::msgOpenAborted));
         EXPECT_FALSE(fake.loadingMode);

@@ -338,7 +338,7 @@ TEST_P(Resolution, GivesTheValueAndItsText) {
     m.pictureHeight = c.height;
     m.direction = c.slant ? Direction::slant45 : Direction::straight;
     EXPECT_EQ(resolutionFor(c.wedgeType, c.top, c.bottom, c.limit, c.height, m.direction), c.value);
-    fake.result = "earlier text";
+    fake.result = m.resultText = "earlier text";
     measurement.showResult();
     EXPECT_EQ(m.resolutionValue, c.value);
     EXPECT_TRUE(m.resolutionShown);
@@ -366,7 +366,7 @@ TEST_F(MeasurementTest, NoValueWhenTheLimitIsNotAboveTheBottom) {
     m.wedgeBottom = 20;
     m.limitRow = 99;
     m.resolutionValue = 4321;
-    fake.result = "The bottom of the wedge is not detected. ";
+    fake.result = m.resultText = "The bottom of the wedge is not detected. ";
     measurement.showResult();
     EXPECT_EQ(fake.result, "The bottom of the wedge is not detected. \rIncapable Measurement");
     EXPECT_EQ(m.resolutionValue, 4321);
@@ -404,7 +404,7 @@ TEST_F(MeasurementTest, DetectionRecordOfAScannedWedgeShowsFivePointsPerResolved
     look.blurSigma = 1.6;
     const synth::RenderedWedge wedge = synth::renderWedge(look);
     synth::loadPlanes(session, wedge.picture);
-    measurement.executeMeasurement();
+    measurement.executeMeasurement(fake.measureSettings());
     ASSERT_TRUE(m.resolutionShown) << fake.result;
     fake.points.clear();
     measurement.showDetectionRecord();

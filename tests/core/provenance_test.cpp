@@ -22,7 +22,7 @@ TEST_F(TrimmingFixture, SavingAnUprightWedgeWritesItsProvenanceBesideIt) {
     fake.trimWedge = "  9";
     fake.answerYes = true;
     fake.savePath = folder.file("wedge.bmp");
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     ASSERT_TRUE(fake.messages.empty());
     const ProvenanceRead read = readProvenance(fake.savePath + ".json");
     ASSERT_EQ(read.found, ProvenanceFound::read) << read.problem;
@@ -39,7 +39,7 @@ TEST_F(TrimmingFixture, SavingASlantWedgeRecordsTheTiltedCorners) {
     fake.trimDirection = "Slant45d";
     fake.answerYes = true;
     fake.savePath = folder.file("slant.bmp");
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     const ProvenanceRead read = readProvenance(fake.savePath + ".json");
     ASSERT_EQ(read.found, ProvenanceFound::read) << read.problem;
     EXPECT_EQ(read.provenance.direction, MessageKey::dirSlant);
@@ -52,11 +52,11 @@ TEST_F(TrimmingFixture, NoSaveNoProvenance) {
     openPhotograph(numberedPicture(30, 30));
     selectArea(1, 1, 5, 9);
     fake.savePath = folder.file("never.bmp");
-    Trimming(session, host).executeTrim();  // the question answered No
+    Trimming(session, host, fake.trimSettings()).executeTrim();  // the question answered No
     EXPECT_FALSE(std::filesystem::exists(fake.savePath + ".json"));
     fake.answerYes = true;
     fake.savePath = folder.file("missing-folder/wedge.bmp");
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"The picture is NOT saved"});
     EXPECT_FALSE(std::filesystem::exists(fake.savePath + ".json"));
 }

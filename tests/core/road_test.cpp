@@ -44,7 +44,7 @@ protected:
 
     // The trimming window's open flow: the photograph taken, its header checked, its height shown.
     void openPhotograph() {
-        ASSERT_TRUE(openTrimSource(session, host, photograph_));
+        ASSERT_TRUE(openTrimSource(session, host, photograph_, fake.trimDirectionSetting()));
         ASSERT_EQ(fake.trimHeight, std::to_string(chart_->picture.height));
     }
 
@@ -69,9 +69,9 @@ TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
 
     AreaSelection selection(session, host);
     selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
+    selection.move(fake.trimDirectionSetting(), wedge.x2, wedge.y2);
+    selection.release(fake.trimDirectionSetting(), wedge.x2, wedge.y2);
+    Trimming(session, host, fake.trimSettings()).executeTrim();
 
     // The hand-over: the trimmed wedge upright in the planes, the settings taken over.
     ASSERT_EQ(session.picture.lastColumn + 1, wedge.trimmedWidth);
@@ -80,7 +80,7 @@ TEST_P(RoadTest, TrimmedWedgeMeasuresItsRenderedResolution) {
     EXPECT_EQ(fake.measureHeight, std::to_string(chart_->picture.height));
     EXPECT_EQ(fake.questions.size(), 1u);
 
-    Measurement(session, host).executeMeasurement();
+    Measurement(session, host).executeMeasurement(fake.measureSettings());
     EXPECT_TRUE(fake.messages.empty()) << fake.messages.front();
     ASSERT_TRUE(session.measure.resolutionShown) << fake.result;
     EXPECT_NEAR(session.measure.resolutionValue, wedge.resolution, synth::resolutionTolerance * wedge.resolution)

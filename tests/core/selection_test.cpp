@@ -21,8 +21,8 @@ protected:
     }
     void drag(double x1, double y1, double x2, double y2) {
         selection.press(x1, y1);
-        selection.move(x2, y2);
-        selection.release(x2, y2);
+        selection.move(fake.trimDirectionSetting(), x2, y2);
+        selection.release(fake.trimDirectionSetting(), x2, y2);
     }
     AreaSelection selection{session, host};
 };
@@ -87,7 +87,7 @@ TEST_F(Selection, PressLimitsAndRoundsTheAnchor) {
     EXPECT_EQ(s.releaseY, 96);
     EXPECT_EQ(fake.selectionX, " 0");
     EXPECT_EQ(fake.selectionY, " 96");
-    selection.release(150, 250.7);
+    selection.release(fake.trimDirectionSetting(), 150, 250.7);
     EXPECT_EQ(s.releaseX, 150);
     EXPECT_EQ(s.releaseY, 149);
 }
@@ -95,14 +95,14 @@ TEST_F(Selection, PressLimitsAndRoundsTheAnchor) {
 TEST_F(Selection, RectangleLabelsFollowTheMouseThenShowTheSize) {
     selection.press(50, 40);
     EXPECT_EQ(session.selection.trimWidth, 0);
-    selection.move(20, 70);
+    selection.move(fake.trimDirectionSetting(), 20, 70);
     EXPECT_EQ(fake.selectionX, "-30");
     EXPECT_EQ(fake.selectionY, " 30");
     ASSERT_EQ(fake.outline.size(), 4u);
-    selection.move(20.5, 70);
+    selection.move(fake.trimDirectionSetting(), 20.5, 70);
     EXPECT_EQ(fake.selectionX, "-29.5");
     EXPECT_EQ(fake.outline.size(), 4u);  // each move clears first
-    selection.release(20, 70);
+    selection.release(fake.trimDirectionSetting(), 20, 70);
     EXPECT_EQ(fake.selectionX, " 30");
     EXPECT_EQ(fake.selectionY, " 30");
     // The final outline runs from (trimLeft, trimTop) to (trimLeft + trimWidth, trimTop + trimHeight).
@@ -134,7 +134,7 @@ TEST(SlantCornersTest, CrossTheLinesThroughTheTwoPoints) {
 TEST_F(Selection, TiltedOutlineJoinsTheAnchorTheCornersAndTheMouse) {
     fake.trimDirection = "Slant45d";
     selection.press(100, 100);
-    selection.move(110, 103);
+    selection.move(fake.trimDirectionSetting(), 110, 103);
     ASSERT_EQ(fake.outline.size(), 4u);
     EXPECT_EQ(fake.outline[0].x1, 100.0f);
     EXPECT_EQ(fake.outline[0].x2, 103.5f);
@@ -144,7 +144,7 @@ TEST_F(Selection, TiltedOutlineJoinsTheAnchorTheCornersAndTheMouse) {
     EXPECT_EQ(fake.outline[2].x2, 110.0f);
     EXPECT_EQ(fake.outline[3].y2, 103.0f);
     // The release draws the shape once more, to the rounded release point, and keeps the labels.
-    selection.release(110.4, 103);
+    selection.release(fake.trimDirectionSetting(), 110.4, 103);
     ASSERT_EQ(fake.outline.size(), 8u);
     EXPECT_EQ(fake.outline[6].x2, 110.0f);
     EXPECT_EQ(fake.selectionX, " 10");
@@ -152,8 +152,8 @@ TEST_F(Selection, TiltedOutlineJoinsTheAnchorTheCornersAndTheMouse) {
 }
 
 TEST_F(Selection, MoveAndReleaseWithoutPressDoNothing) {
-    selection.move(10, 10);
-    selection.release(20, 20);
+    selection.move(fake.trimDirectionSetting(), 10, 10);
+    selection.release(fake.trimDirectionSetting(), 20, 20);
     EXPECT_EQ(session.selection.trimWidth, 0);
     EXPECT_EQ(session.selection.releaseX, 0);
     EXPECT_TRUE(fake.outline.empty());
@@ -163,7 +163,7 @@ TEST_F(Selection, MoveAndReleaseWithoutPressDoNothing) {
 TEST_F(Selection, PressWhileDraggingStartsAgain) {
     selection.press(10, 10);
     selection.press(40, 50);
-    selection.release(60, 60);
+    selection.release(fake.trimDirectionSetting(), 60, 60);
     EXPECT_EQ(session.selection.trimLeft, 40);
     EXPECT_EQ(session.selection.trimWidth, 20);
     EXPECT_EQ(session.selection.trimHeight, 10);

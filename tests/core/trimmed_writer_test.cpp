@@ -29,7 +29,7 @@ protected:
     static Pixel cellPixel(int c, int r) {
         return Pixel{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(200 + (c + r) % 50)};
     }
-    Trimming trimming{session, host};
+    Trimming trimming{session, host, fake.trimSettings()};
 };
 
 TEST_F(TrimmedWriter, ThreeByTwoPictureHasTheCompleteHeader) {

@@ -37,7 +37,7 @@ TEST_P(TrimStraight, CutsTurnsAndNamesTheDirection) {
     selectArea(c.left, c.top, c.lastColumn, c.lastRow);
     fake.trimWedge = c.wedge;
 
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
 
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_EQ(fake.measureDirection, c.direction);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrimmingFixture, StraightTrimReadsTheRowsIntoPlanesThreeLargerThanTheArea) {
     openPhotograph(numberedPicture(30, 20));
     selectArea(2, 3, 9, 14);
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
     EXPECT_EQ(session.trimPlanes.trimRed.columns(), 9 + 4);
     EXPECT_EQ(session.trimPlanes.trimRed.rows(), 14 + 4);
     EXPECT_EQ(session.trimPlanes.trimRed.at(9, 14), 2 + 9);
@@ -92,7 +92,7 @@ TEST_F(TrimmingFixture, GreyPhotographGivesEqualBlueGreenRed) {
     photo.at(4, 4).green = 0;  // an 8-bit file keeps only one level per pixel
     openPhotograph(photo, 8);
     selectArea(1, 1, 10, 6);
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
     const WrittenBmp bmp = trimmed();
     for (int y = 0; y < bmp.height; ++y) {
         for (int x = 0; x < bmp.width; ++x) {
@@ -107,7 +107,7 @@ TEST_F(TrimmingFixture, WedgeTypeOtherThanFiveOrNineWritesNothingButNamesTheDire
     openPhotograph(numberedPicture(20, 20));
     selectArea(0, 0, 15, 5);
     fake.trimWedge = "  7";
-    Trimming trimming(session, host);
+    Trimming trimming(session, host, fake.trimSettings());
     trimming.trimStraight();
     EXPECT_FALSE(trimmedExists());
     EXPECT_FALSE(trimming.outcome().written);
@@ -120,7 +120,7 @@ TEST_F(TrimmingFixture, WedgeTypeThatIsNoNumberIsAnError) {
     openPhotograph(numberedPicture(20, 20));
     selectArea(0, 0, 15, 5);
     fake.trimWedge = "five";
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Error"});
     EXPECT_EQ(fake.measureDirection, "Horz,Vert");
     EXPECT_FALSE(trimmedExists());
@@ -131,7 +131,7 @@ TEST_F(TrimmingFixture, LeftoverCancelRequestIsClearedFirst) {
     openPhotograph(numberedPicture(20, 20));
     selectArea(0, 0, 5, 15);
     session.shell.abortRequested = 1;
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_TRUE(trimmedExists());
 }
@@ -181,7 +181,7 @@ TEST_P(TrimSlant, EveryWrittenPixelComesFromItsPlaceInTheTiltedRectangle) {
     const Picture photo = numberedPicture(23, 17);
     openPhotograph(photo, c.bitCount);
     selectTilted(c.left, c.top, c.p, c.q);
-    Trimming trimming(session, host);
+    Trimming trimming(session, host, fake.trimSettings());
     if (c.turn == TrimRotation::counterclockwise) {
         trimming.trimSlantCounterclockwise();
     } else {
@@ -225,7 +225,7 @@ TEST_F(TrimmingFixture, SlantFourThreeOneCorners) {
     const Picture photo = numberedPicture(20, 20);
     openPhotograph(photo);
     selectTilted(5, 6, 3, 1);
-    Trimming(session, host).trimSlantCounterclockwise();
+    Trimming(session, host, fake.trimSettings()).trimSlantCounterclockwise();
     const WrittenBmp bmp = trimmed();
     ASSERT_EQ(bmp.width, 3);
     ASSERT_EQ(bmp.height, 6);
@@ -239,7 +239,7 @@ TEST_F(TrimmingFixture, SlantOnTheFallingDiagonalHoldsItsPixelsTwiceButTheEnds) 
     const Picture photo = numberedPicture(20, 20);
     openPhotograph(photo);
     selectTilted(2, 3, 0, 3);
-    Trimming(session, host).trimSlantClockwise();
+    Trimming(session, host, fake.trimSettings()).trimSlantClockwise();
     const WrittenBmp bmp = trimmed();
     ASSERT_EQ(bmp.width, 1);
     ASSERT_EQ(bmp.height, 6);
@@ -253,7 +253,7 @@ TEST_F(TrimmingFixture, SlantOnTheRisingDiagonalRunsFromTheTopCornerDown) {
     const Picture photo = numberedPicture(20, 20);
     openPhotograph(photo);
     selectTilted(2, 3, 3, 0);
-    Trimming(session, host).trimSlantCounterclockwise();
+    Trimming(session, host, fake.trimSettings()).trimSlantCounterclockwise();
     const WrittenBmp bmp = trimmed();
     ASSERT_EQ(bmp.width, 1);
     ASSERT_EQ(bmp.height, 6);
@@ -279,7 +279,7 @@ TEST_P(TrimChoice, TurnsTheLongerSideUpright) {
     openPhotograph(numberedPicture(80, 80));
     selectTilted(10, 10, c.p, c.q);
     fake.trimDirection = "Slant45d";
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     const WrittenBmp bmp = trimmed();
     EXPECT_EQ(bmp.width, c.width);
     EXPECT_EQ(bmp.height, c.height);
@@ -296,7 +296,7 @@ TEST_F(TrimmingFixture, ExecuteAsksToSaveThenHandsThePictureOver) {
     fake.trimFileName = " photo.bmp ";
     fake.trimWedge = "  9";
     selectArea(5, 5, 30, 40);
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
 
     EXPECT_EQ(fake.questions, std::vector<std::string>{"Do you want to save the trimed picture?"});
     EXPECT_TRUE(fake.messages.empty());
@@ -320,7 +320,7 @@ TEST_F(TrimmingFixture, ExecuteWithYesSavesACopyUnderTheChosenName) {
     selectArea(1, 1, 5, 9);
     fake.answerYes = true;
     fake.savePath = folder.file("saved-without-extension");
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_EQ(readFile(fake.savePath), readFile(session.shell.trimmedPicturePath));
 }
@@ -330,7 +330,7 @@ TEST_F(TrimmingFixture, SaveWithoutANameIsNotSaved) {
     selectArea(1, 1, 5, 9);
     fake.answerYes = true;
     fake.savePath = "";
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"The picture is NOT saved"});
     EXPECT_EQ(fake.measuringShown, 1);  // the hand-over still takes place
 }
@@ -339,8 +339,8 @@ TEST_F(TrimmingFixture, ExecuteWithoutSelectionAsksForOne) {
     openPhotograph(numberedPicture(30, 30));
     AreaSelection selection(session, host);
     selection.press(10, 10);
-    selection.release(10, 10);  // a click without dragging
-    Trimming(session, host).executeTrim();
+    selection.release(fake.trimDirectionSetting(), 10, 10);  // a click without dragging
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Trim for mesurement"});
     EXPECT_TRUE(fake.questions.empty());
     EXPECT_EQ(fake.measuringShown, 0);
@@ -348,7 +348,7 @@ TEST_F(TrimmingFixture, ExecuteWithoutSelectionAsksForOne) {
 }
 
 TEST_F(TrimmingFixture, ExecuteWithoutPictureAsksForASelection) {
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Trim for mesurement"});
     EXPECT_TRUE(fake.questions.empty());
 }
@@ -359,7 +359,7 @@ TEST_F(TrimmingFixture, ExecuteRefusesASourceWhoseHeaderNoLongerPasses) {
     std::vector<std::uint8_t> bytes = readFile(path);
     put32(bytes, 30, 1);  // now compressed
     writeFile(path, bytes);
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Compressed files are inapplicable"});
     EXPECT_TRUE(fake.questions.empty());
     EXPECT_EQ(fake.measuringShown, 0);
@@ -371,7 +371,7 @@ TEST_F(TrimmingFixture, ExecuteOnASourceThatIsGoneIsAnError) {
     const std::string path = openPhotograph(numberedPicture(30, 30));
     selectArea(1, 1, 5, 9);
     std::filesystem::remove(path);
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Error"});
     EXPECT_TRUE(fake.questions.empty());
     EXPECT_FALSE(trimmedExists());
@@ -382,7 +382,7 @@ TEST_F(TrimmingFixture, CancelDuringReadingWritesNothingAndKeepsTheDirection) {
     selectArea(1, 1, 5, 20);
     fake.measureDirection = "  Vert  ";
     fake.cancelAtPass = 3;
-    Trimming trimming(session, host);
+    Trimming trimming(session, host, fake.trimSettings());
     trimming.trimStraight();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Aborted"});
     EXPECT_FALSE(trimmedExists());
@@ -397,7 +397,7 @@ TEST_F(TrimmingFixture, CancelDuringSlantReadingWritesNothingAndKeepsTheDirectio
     openPhotograph(numberedPicture(30, 30));
     selectTilted(2, 2, 6, 4);
     fake.cancelAtPass = 1;
-    Trimming(session, host).trimSlantCounterclockwise();
+    Trimming(session, host, fake.trimSettings()).trimSlantCounterclockwise();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Aborted"});
     EXPECT_FALSE(trimmedExists());
     EXPECT_EQ(fake.measureDirection, "Horz,Vert");
@@ -407,7 +407,7 @@ TEST_F(TrimmingFixture, CancelledFirstTrimStillAsksAndReportsTheFailedHandOver) 
     openPhotograph(numberedPicture(30, 30));
     selectArea(1, 1, 5, 20);
     fake.cancelAtPass = 1;
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages, (std::vector<std::string>{"Aborted", "Aborted the file opening"}));
     EXPECT_EQ(fake.questions.size(), 1u);
     EXPECT_FALSE(fake.diagnostics.empty());
@@ -419,7 +419,7 @@ TEST_F(TrimmingFixture, CancelWhileWritingStillNamesTheDirection) {
     openPhotograph(numberedPicture(30, 30));
     selectArea(1, 1, 5, 20);  // 21 rows read, then the writer's rows
     fake.cancelAtPass = 23;
-    Trimming trimming(session, host);
+    Trimming trimming(session, host, fake.trimSettings());
     trimming.trimStraight();
     EXPECT_EQ(fake.messages, std::vector<std::string>{"Aborted"});
     EXPECT_EQ(fake.measureDirection, "  Horz  ");
@@ -449,7 +449,7 @@ TEST_P(TruncatedPhotograph, EndsWithErrorAndWritesNothing) {
     } else {
         selectArea(5, 2, 10, 20);
     }
-    Trimming(session, host).executeTrim();
+    Trimming(session, host, fake.trimSettings()).executeTrim();
     EXPECT_EQ(fake.messages.front(), "Error");
     EXPECT_FALSE(trimmedExists());
     EXPECT_EQ(fake.measureDirection, "Horz,Vert");
@@ -468,7 +468,7 @@ TEST_F(TrimmingFixture, TruncatedPhotographStillTrimsTheRowsItHolds) {
     bytes.resize(bytes.size() - bytes.size() / 3);
     writeFile(path, bytes);
     selectArea(5, 30, 10, 9);  // near the bottom: among the first rows stored
-    Trimming(session, host).trimStraight();
+    Trimming(session, host, fake.trimSettings()).trimStraight();
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_TRUE(trimmedExists());
 }
@@ -493,9 +493,9 @@ TEST_P(HostileSelection, TrimsWithinThePhotographOrFromItsEdges) {
     fake.trimDirection = c.direction;
     AreaSelection selection(session, host);
     selection.press(c.x1, c.y1);
-    selection.move(c.x2, c.y2);
-    selection.release(c.x2, c.y2);
-    Trimming(session, host).executeTrim();
+    selection.move(fake.trimDirectionSetting(), c.x2, c.y2);
+    selection.release(fake.trimDirectionSetting(), c.x2, c.y2);
+    Trimming(session, host, fake.trimSettings()).executeTrim();
 
     ASSERT_TRUE(trimmedExists()) << (fake.messages.empty() ? "" : fake.messages.front());
     const WrittenBmp bmp = trimmed();
@@ -555,15 +555,15 @@ TEST_F(TrimmingFixture, ClockwiseThenCounterclockwiseTrimGivesTheAreaBack) {
         openPhotograph(photo, 24, "photo" + std::to_string(round) + ".bmp");
         selectArea(left, top, side, side);
         fake.trimWedge = "  5";
-        Trimming(session, host).trimStraight();  // clockwise
+        Trimming(session, host, fake.trimSettings()).trimStraight();  // clockwise
 
         // The turned picture becomes the photograph; its whole area is turned back.
         const std::string turned = folder.file("turned" + std::to_string(round) + ".bmp");
         std::filesystem::copy_file(session.shell.trimmedPicturePath, turned);
-        ASSERT_TRUE(openTrimSource(session, host, turned));
+        ASSERT_TRUE(openTrimSource(session, host, turned, fake.trimDirectionSetting()));
         selectArea(0, 0, side, side);
         fake.trimWedge = "  9";
-        Trimming(session, host).trimStraight();  // counter-clockwise
+        Trimming(session, host, fake.trimSettings()).trimStraight();  // counter-clockwise
 
         const WrittenBmp back = trimmed();
         ASSERT_EQ(back.width, side + 1);

@@ -80,7 +80,7 @@ protected:
     std::string openPhotograph(const Picture& picture, int bitCount = 24, const std::string& name = "photo.bmp") {
         const std::string path = folder.file(name);
         writeFile(path, bmpBytes(picture, bitCount));
-        EXPECT_TRUE(openTrimSource(session, host, path));
+        EXPECT_TRUE(openTrimSource(session, host, path, fake.trimDirectionSetting()));
         EXPECT_EQ(session.trimSource.trimLastX, picture.width - 1);
         EXPECT_EQ(session.trimSource.trimLastY, picture.height - 1);
         EXPECT_EQ(fake.trimHeight, std::to_string(picture.height));

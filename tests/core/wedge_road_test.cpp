@@ -196,7 +196,7 @@ chart::CutSource openedSource(const std::string& photo, const TempFolder& folder
     session.shell.trimmedPicturePath = folder.file("open-trimmed.bmp");
     session.shell.convertedPicturePath = folder.file("open-converted.bmp");
     fake.trimDirection = "Horz,Vert";
-    EXPECT_TRUE(openTrimSource(session, host, photo));
+    EXPECT_TRUE(openTrimSource(session, host, photo, fake.trimDirectionSetting()));
     return {session.trimSource, fake.trimFileName, fake.trimHeight, folder.path().string()};
 }
 

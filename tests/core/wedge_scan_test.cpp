@@ -29,7 +29,7 @@ constexpr const char* previousResult = "previous result";
 
 class WedgeScanTest : public testing::SessionFixture<> {
 protected:
-    WedgeScanTest() { fake.result = previousResult; }
+    WedgeScanTest() { fake.result = session.measure.resultText = previousResult; }
 
     Measurement measurement{session, host};
     MeasureState& m = session.measure;
@@ -38,7 +38,7 @@ protected:
         synth::loadPlanes(session, picture);
         fake.measureWedge = wedgeType;
         fake.measureDirection = text(slant ? MessageKey::dirSlant : MessageKey::dirHorz);
-        measurement.executeMeasurement();
+        measurement.executeMeasurement(fake.measureSettings());
     }
 
     // The three markers of a finished scan: white bands at the wedge top and bottom, a red limit line.
@@ -348,7 +348,7 @@ TEST_F(KnownAnswerCheck, MeasuresAnEightBitFileOpenedFromDisk) {
     testing::writeFile(path, testing::bmpBytes(wedge.picture, 8));
     ASSERT_TRUE(openMeasuringPicture(session, host, path));
     fake.measureHeight = std::to_string(wedge.fittingPictureHeight());
-    measurement.executeMeasurement();
+    measurement.executeMeasurement(fake.measureSettings());
     expectKnownAnswer(wedge, look.blurSigma);
 }
 

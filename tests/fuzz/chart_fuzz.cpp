@@ -132,7 +132,7 @@ void readWedge(const testing::Picture& picture, const PictureSource& source, con
     session.shell.trimmedPicturePath = fuzz::scratch().file("open-trimmed.bmp");
     session.shell.convertedPicturePath = fuzz::scratch().file("open-converted.bmp");
     fake.trimDirection = "Horz,Vert";
-    LUMIK_FUZZ_CHECK(openTrimSource(session, host, photo), "the written photograph opens");
+    LUMIK_FUZZ_CHECK(openTrimSource(session, host, photo, fake.trimDirectionSetting()), "the written photograph opens");
     const chart::CutSource cut{session.trimSource, fake.trimFileName, fake.trimHeight, fuzz::scratch().path().string()};
     Session outer(catalogue);
     testing::FakeHost progress(outer);

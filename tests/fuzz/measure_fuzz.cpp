@@ -44,9 +44,9 @@ Outcome measure(const std::string& path, const std::string& wedge, const std::st
         Measurement measurement(session, host);
         if (invert) {
             fake.invert = true;
-            measurement.regenerate();
+            measurement.regenerate(fake.invert);
         }
-        measurement.executeMeasurement();
+        measurement.executeMeasurement(fake.measureSettings());
     }
     const MeasureState& m = session.measure;
     o.result = fake.result;

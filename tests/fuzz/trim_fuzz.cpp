@@ -63,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.trimWedge = wedge;
     TrimOutcome outcome;
     try {
-        if (!openTrimSource(session, host, photo)) {
+        if (!openTrimSource(session, host, photo, fake.trimDirectionSetting())) {
             return 0;
         }
         AreaSelection(session, host).select({x1, y1, x2, y2, slant ? Direction::slant45 : Direction::straight});
-        Trimming trimming(session, host);
+        Trimming trimming(session, host, fake.trimSettings());
         {
             OperationGuard operation(session.shell);
             trimming.trimSelection();

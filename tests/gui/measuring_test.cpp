@@ -41,7 +41,7 @@ std::string coreResult(const std::string& path) {
     FakeHost fake(session);
     Host host = fake.host();
     openMeasuringPicture(session, host, path);
-    Measurement(session, host).executeMeasurement();
+    Measurement(session, host).executeMeasurement(fake.measureSettings());
     return fake.result;
 }
 

@@ -17,15 +17,15 @@ CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWed
     session.shell.convertedPicturePath = folder.file("core-converted.bmp");
     fake.trimDirection = std::string(direction);
     fake.trimWedge = std::string(wedgeType);
-    if (!openTrimSource(session, host, photograph)) {
+    if (!openTrimSource(session, host, photograph, fake.trimDirectionSetting())) {
         return {};
     }
     AreaSelection selection(session, host);
     selection.press(wedge.x1, wedge.y1);
-    selection.move(wedge.x2, wedge.y2);
-    selection.release(wedge.x2, wedge.y2);
-    Trimming(session, host).executeTrim();
-    Measurement(session, host).executeMeasurement();
+    selection.move(fake.trimDirectionSetting(), wedge.x2, wedge.y2);
+    selection.release(fake.trimDirectionSetting(), wedge.x2, wedge.y2);
+    Trimming(session, host, fake.trimSettings()).executeTrim();
+    Measurement(session, host).executeMeasurement(fake.measureSettings());
     std::string messages;
     for (const std::string& message : fake.messages) {
         messages += message + "; ";

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/measurement/measure_settings.h"
 #include "core/session/session.h"
 #include "core/shell/recording_host.h"
+#include "core/trimming/trim_settings.h"
 
 namespace lumik::testing {
 
@@ -24,6 +26,11 @@ struct DrawnPoint {
 class FakeHost : public RecordingHost {
 public:
     explicit FakeHost(Session& session);
+
+    // The boxes as the windows give them to the core: read into settings when an operation starts.
+    MeasureSettings measureSettings() const { return measureSettingsOf(session_.catalogue, *this); }
+    TrimSettings trimSettings() const { return trimSettingsOf(session_.catalogue, *this); }
+    Direction trimDirectionSetting() const { return trimSettings().direction; }
 
     // Presses Cancel during the given pass of the event loop (1 = the first); 0 never.
     int cancelAtPass = 0;
