@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/measurement/measure_settings.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/scan_kernel.h"
 #include "core/measurement/wedge_geometry.h"
@@ -16,6 +17,7 @@
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
+#include "core/trimming/trim_settings.h"
 #include "format/bmp_layout.h"
 #include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
@@ -159,6 +161,36 @@ TEST(WedgeGeometryTable, DirectionIsDecidedOnceFromTheBuildsOwnText) {
     EXPECT_EQ(directionFactor(Direction::straight), 1.0f);
     EXPECT_EQ(directionFactor(Direction::slant45), slantFactor());
     EXPECT_FLOAT_EQ(slantFactor() * slantFactor(), 2.0f);
+}
+
+// The settings are read from their boxes by one parser each; a number that does not fit 16 bits is
+// refused only when the measurement or the trim takes it, inside their own error handling.
+TEST(SettingsParsers, ReadTheBoxesAsTheWindowsShowThem) {
+    struct WedgeCase {
+        const char* text;
+        double number;
+        bool numeric;
+    };
+    for (const WedgeCase& c : {WedgeCase{"  5", 5, true}, WedgeCase{"9 lines", 9, true},
+                               WedgeCase{"\xE3\x80\x80\xE3\x80\x80" "9", 9, true}, WedgeCase{"+9", 9, true},
+                               WedgeCase{"five", 0, false}, WedgeCase{"", 0, false}, WedgeCase{" -", 0, false}}) {
+        const WedgeTypeSetting parsed = parseWedgeType(c.text);
+        EXPECT_EQ(parsed.number, c.number) << c.text;
+        EXPECT_EQ(parsed.numeric, c.numeric) << c.text;
+    }
+    EXPECT_THROW((void)parseWedgeType("70000").lines(), ArithmeticError);
+    EXPECT_THROW((void)parseHeight("99999").pixels(), ArithmeticError);
+    EXPECT_FALSE(parseHeight("99999").plain);
+
+    const MeasureSettings settings = measureSettingsOf(englishCatalogue(), "  9", "Slant45d", " 1680 ");
+    EXPECT_EQ(settings.wedgeType.lines(), 9);
+    EXPECT_EQ(settings.direction, Direction::slant45);
+    EXPECT_EQ(settings.height.pixels(), 1680);
+    EXPECT_TRUE(settings.height.plain);
+    const TrimSettings trim = trimSettingsOf(englishCatalogue(), "  5", "Horz,Vert", "  Vert  ");
+    EXPECT_EQ(trim.direction, Direction::straight);
+    EXPECT_EQ(trim.measuringDirection, MessageKey::dirVert);
+    EXPECT_EQ(trimSettingsOf(englishCatalogue(), "  5", "Horz,Vert", "Vert").measuringDirection, MessageKey::dirHorz);
 }
 
 // The layout of the 54 header bytes: what is laid out, and each refusal.
