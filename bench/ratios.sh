@@ -29,7 +29,9 @@ timed() {
   local out="$1"
   shift
   /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%s %.2f %d\n", $1, $2 + $3, $4 }' "$work/time" > "$out"
+  # The last line: /usr/bin/time puts "Command exited with non-zero status N" before it when lumik
+  # ends with 1 (a wedge without a value), which is not a failure here.
+  tail -n 1 "$work/time" | awk '{ printf "%s %.2f %d\n", $1, $2 + $3, $4 }' > "$out"
 }
 
 # paired NAME TOOL_COMMAND -- LUMIK_COMMAND: five paired runs; writes NAME.wall, NAME.cpu (one ratio a line),
