@@ -17,3 +17,7 @@ done
 # Whole commands against the libraries' own converters (processor seconds and peak memory).
 echo "== bench/chart.sh (lumik chart on a 24-megapixel JPEG against djpeg -bmp)"
 bash "$(dirname "$0")/chart.sh" "$build"
+
+# The ratios to the converters, each on its own line with its bound (LUMIK_BENCH_100MP=1 adds 100 MP).
+echo "== bench/ratios.sh (lumik chart against djpeg, pngtopnm and tifftopnm, median of 5 paired runs)"
+bash "$(dirname "$0")/ratios.sh" "$build"

@@ -26,6 +26,7 @@
 #include "core/chart/session_file.h"
 #include "tests/support/bmp_builder.h"
 #include "synth/chart_renderer.h"
+#include "tests/support/chart_pictures.h"
 #include "tests/support/process.h"
 
 namespace lumik {
@@ -96,7 +97,7 @@ TEST_F(ChartCli, ReadsARenderedChartAsLumikRunReadsTheTrueBoxes) {
     synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
     scene.blurSigma = 1.0;
     scene.noiseSigma = 1.0;
-    const synth::RenderedChart rendered = synth::renderChart(scene);
+    const synth::RenderedChart rendered = testing::renderedChart(scene);
     const std::string photo = write("chart.bmp", rendered.picture);
     const Lines run = lumik({"chart", photo, "--json"});
     const std::vector<Json> lines = run.json();
@@ -158,7 +159,7 @@ TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
 // drawn in the flagged colour.
 TEST_F(ChartCli, AnnotatesThePictureAndWritesEachWedgesEvidence) {
     synth::ChartScene scene = synth::ChartScene::framed(2600, 1000, 0.95);
-    const synth::RenderedChart rendered = synth::renderChart(scene);
+    const synth::RenderedChart rendered = testing::renderedChart(scene);
     const std::string photo = write("wide.bmp", rendered.picture);
     struct Case {
         const char* height;
@@ -223,7 +224,7 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
         synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
         scene.rotation = degrees;
         scene.blurSigma = 1.0;
-        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", synth::renderChart(scene).picture);
+        const std::string photo = write("turned" + std::to_string(degrees) + ".bmp", testing::renderedChart(scene).picture);
         const Lines run = lumik({"chart", photo, "--json"});
         std::map<std::string, double> found;
         for (const Json& line : run.json()) {
@@ -262,7 +263,7 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
 TEST_F(ChartCli, ReadsTheCrossArmsWithTheirOwnScale) {
     synth::ChartScene scene = synth::ChartScene::framed(2400, 1200, 0.95);
     scene.blurSigma = 1.0;
-    const std::string photo = write("arms.bmp", synth::renderChart(scene).picture);
+    const std::string photo = write("arms.bmp", testing::renderedChart(scene).picture);
     const Lines run = lumik({"chart", photo, "--arms", "--json"});
     const std::vector<Json> lines = run.json();
     ASSERT_EQ(lines.size(), 1u + 6u + 16u) << run.out << run.err;
@@ -309,7 +310,7 @@ TEST_P(ChartCliRefuses, NoWrongBoxIsReportedOk) {
         synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
         scene.mirrored = c.mirrored;
         scene.upsideDown = c.upsideDown;
-        picture = synth::renderChart(scene).picture;
+        picture = testing::renderedChart(scene).picture;
     }
     const std::string photo = write(std::string(c.name) + ".bmp", picture);
     const Lines run = lumik({"chart", photo, "--json"});
@@ -338,7 +339,7 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
     synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
     scene.blurSigma = 2.5;
     scene.keystone = 0.04;
-    const std::string photo = write("soft.bmp", synth::renderChart(scene).picture);
+    const std::string photo = write("soft.bmp", testing::renderedChart(scene).picture);
     const Lines run = lumik({"chart", photo, "--wedges", "V5,D5", "--json"});
     const std::vector<Json> lines = run.json();
     ASSERT_EQ(lines.size(), 3u) << run.out << run.err;
@@ -365,7 +366,7 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
 // hold, are refused with the reason on stderr.
 TEST_F(ChartCli, TakesPhotographsByTheirContent) {
     const synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
-    const Picture picture = synth::renderChart(scene).picture;
+    const Picture picture = testing::renderedChart(scene).picture;
     const std::string bmp = write("chart.bmp", picture);
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height; ++y)
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A list that names a wedge twice, and a photograph named twice (by two paths), are read once.
 TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
-    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = testing::renderedChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     const std::string photo = write("chart.bmp", picture);
     const std::string again = (std::filesystem::path(photo).parent_path() / "." / "chart.bmp").string();
     const Lines run = lumik({"chart", photo, again, "--wedges", "V5, V5,H5,V5", "--height", "1680", "--json"});
@@ -479,7 +480,7 @@ TEST_F(ChartCli, ReadsEachWedgeAndEachPhotographOnce) {
 // fingerprint, the chart, every box, and each wedge's value (or none) with its flags, so the windows
 // open a command-line reading as their own.
 TEST_F(ChartCli, KeepsTheReadingAsASession) {
-    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = testing::renderedChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     const std::string photo = write("chart.bmp", picture);
     const std::string sessionPath = folder.file("chart.lumik");
     const Lines run = lumik({"chart", photo, "--session", sessionPath, "--json"});
@@ -517,7 +518,7 @@ TEST_F(ChartCli, KeepsTheReadingAsASession) {
 // Photographs of the same name in two folders, read at once: each writes files of its own, named
 // after its folder too, and the chart line says which name its files took.
 TEST_F(ChartCli, PhotographsOfTheSameNameKeepTheirOwnOutputs) {
-    const Picture picture = synth::renderChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
+    const Picture picture = testing::renderedChart(synth::ChartScene::framed(900, 600, 0.95)).picture;
     std::filesystem::create_directories(folder.file("a"));
     std::filesystem::create_directories(folder.file("b"));
     const std::string first = write("a/x.bmp", picture);

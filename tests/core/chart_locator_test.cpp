@@ -14,6 +14,7 @@
 #include "core/picture/mapped_picture.h"
 #include "tests/support/bmp_builder.h"
 #include "synth/chart_renderer.h"
+#include "tests/support/chart_pictures.h"
 
 namespace lumik::testing {
 namespace {
@@ -65,7 +66,7 @@ TEST_P(KnownPose, FindsTheChartAndEveryCentralWedgeBox) {
     scene.noiseSigma = c.noise;
     scene.centreX += c.offX * c.width;
     scene.centreY += c.offY * c.height;
-    const synth::RenderedChart rendered = synth::renderChart(scene);
+    const synth::RenderedChart rendered = testing::renderedChart(scene);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
     ASSERT_TRUE(location.found) << c.name << " score " << location.score << " rms " << location.edgeRms << " fraction "
                                 << location.edgeFraction;
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 // read where it is needed, so this height takes that road.
 TEST(PictureSources, EveryWayOfReadingAPhotographLocatesTheSameChart) {
     const synth::ChartScene scene = synth::ChartScene::framed(1650, 1150, 0.95);
-    const Picture picture = synth::renderChart(scene).picture;
+    const Picture picture = testing::renderedChart(scene).picture;
     TempFolder folder;
     const std::string colour = folder.file("colour.bmp");
     const std::string grey = folder.file("grey.bmp");
@@ -160,7 +161,7 @@ class MarkNearTheWideEnd : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(MarkNearTheWideEnd, TheBoxKeepsClearOfItOrSaysWhy) {
     const MarkCase& c = GetParam();
     synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
-    synth::RenderedChart rendered = synth::renderChart(scene);
+    synth::RenderedChart rendered = testing::renderedChart(scene);
     const chart::ModelWedge& d5 = *chart::chartModel().wedge("D5");
     const double half = d5.halfWidthAt(0);
     const double pixel = 1.0 / rendered.pose.scaleAt(d5.wide);
@@ -269,7 +270,7 @@ TEST_P(AcceptedShape, StillHoldsAChartThatIsFound) {
     scene.rotation = c.rotation;
     scene.blurSigma = c.blur;
     scene.noiseSigma = c.noise;
-    const synth::RenderedChart rendered = synth::renderChart(scene);
+    const synth::RenderedChart rendered = testing::renderedChart(scene);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
     EXPECT_EQ(location.refusal, chart::ShapeRefusal::none) << c.name;
     ASSERT_TRUE(location.found) << c.name;

@@ -14,6 +14,7 @@
 #include "core/chart/wedge_road.h"
 #include "core/trimming/trim_open.h"
 #include "synth/chart_renderer.h"
+#include "tests/support/chart_pictures.h"
 #include "tests/support/core_road.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/process.h"
@@ -127,7 +128,7 @@ protected:
     static void SetUpTestSuite() {
         synth::ChartScene scene = synth::ChartScene::framed(1200, 800, 1.0);
         scene.blurSigma = 0.9;
-        rendered_ = new synth::RenderedChart(synth::renderChart(scene));
+        rendered_ = new synth::RenderedChart(testing::renderedChart(scene));
     }
     static void TearDownTestSuite() {
         delete rendered_;
@@ -268,7 +269,7 @@ protected:
         scene.blurSigma = 1.0;
         folder_ = new TempFolder;
         photo_ = folder_->file("turned.bmp");
-        const synth::RenderedChart rendered = synth::renderChart(scene);
+        const synth::RenderedChart rendered = testing::renderedChart(scene);
         writeFile(photo_, bmpBytes(rendered.picture));
         location_ = new chart::ChartLocation(chart::locateChart(greyOf(rendered.picture), centralNames()));
         // What lumik chart prints for each wedge.
