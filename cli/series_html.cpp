@@ -57,6 +57,7 @@ constexpr const char* colours[] = {"#0072b2", "#d55e00", "#009e73", "#cc79a7", "
 
 // Round steps for an axis from low to high, about five of them.
 std::vector<double> niceTicks(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return {};
     const double raw = (high - low) / 5;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     double step = power;
@@ -65,7 +66,7 @@ std::vector<double> niceTicks(double low, double high) {
         if (step >= raw) break;
     }
     std::vector<double> ticks;
-    for (double t = std::ceil(low / step) * step; t <= high + step * 1e-9; t += step) ticks.push_back(t);
+    for (double t = std::ceil(low / step) * step; t <= high + step * 1e-9 && ticks.size() < 12; t += step) ticks.push_back(t);
     return ticks;
 }
 

@@ -95,7 +95,9 @@ std::string lineProblem(const Json& line, const char* kind) {
         const auto name = line.find("wedge");
         if (name == line.end() || !name->is_string()) return "a wedge line names no wedge";
         const auto value = line.find("resolution");
-        if (value != line.end() && !value->is_null() && !value->is_number()) return "a wedge's value is not a number";
+        if (value != line.end() && !value->is_null() && !(value->is_number() && std::isfinite(value->get<double>()))) {
+            return "a wedge's value is not a number";
+        }
         const auto flags = line.find("flags");
         if (flags != line.end() && !flags->is_array()) return "a wedge's flags are not a list";
         if (flags != line.end()) {
@@ -107,7 +109,9 @@ std::string lineProblem(const Json& line, const char* kind) {
     } else {
         for (const char* key : {"chartHeight", "framing"}) {
             const auto at = line.find(key);
-            if (at != line.end() && !at->is_null() && !at->is_number()) return std::string("the chart's ") + key + " is not a number";
+            if (at != line.end() && !at->is_null() && !(at->is_number() && std::isfinite(at->get<double>()))) {
+                return std::string("the chart's ") + key + " is not a number";
+            }
         }
     }
     return {};
@@ -119,8 +123,13 @@ std::string factsProblem(const Json& exif) {
     for (const char* key : {"make", "model", "lens", "date"}) {
         if (exif.contains(key) && !exif[key].is_null() && !exif[key].is_string()) return std::string("\"exif\".") + key + " is not a text";
     }
+    // The numbers a camera writes are positive; a count of ISO is a whole number that fits.
     for (const char* key : {"focalLength", "aperture", "iso", "exposureTime"}) {
-        if (exif.contains(key) && !exif[key].is_null() && !exif[key].is_number()) return std::string("\"exif\".") + key + " is not a number";
+        if (!exif.contains(key) || exif[key].is_null()) continue;
+        const Json& value = exif[key];
+        const bool fits = value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() > 0 &&
+                          (std::string_view(key) != "iso" || (value.is_number_integer() && value.get<double>() <= 1e9));
+        if (!fits) return std::string("\"exif\".") + key + " is not a positive number";
     }
     return {};
 }

@@ -308,6 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"valueAsText", "{\"kind\": \"chart\", \"photo\": \"a.bmp\"}\n{\"kind\": \"wedge\", \"photo\": \"a.bmp\", "
                                  "\"wedge\": \"V5\", \"resolution\": \"588\"}\n",
                   "line 2: a wedge's value is not a number"},
+        Malformed{"apertureBelowZero",
+                  "{\"lumikReport\": 1, \"photographs\": [{\"chart\": {\"kind\": \"chart\", \"photo\": \"a.bmp\"}, "
+                  "\"wedges\": [], \"exif\": {\"aperture\": -8}}]}",
+                  "photograph 1: \"exif\".aperture is not a positive number"},
         Malformed{"otherObject", "{\"photographs\": []}", "it lacks \"lumikReport\""},
         Malformed{"pictureNotBase64",
                   "{\"lumikReport\": 1, \"photographs\": [{\"chart\": {\"kind\": \"chart\", \"photo\": \"a.bmp\"}, "
