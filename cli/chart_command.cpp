@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <mutex>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +40,8 @@
 #include "core/shell/binary_file.h"
 #include "report/chart_annotation.h"
 #include "cli/painting.h"
+#include "cli/series_report.h"
+#include "core/picture/photo_facts.h"
 #include "text/catalogue.h"
 
 namespace lumik::cli {
@@ -53,6 +58,8 @@ struct ChartOptions {
     std::string annotate;  // folder for <photo name>.chart.png; empty: none
     std::string evidence;  // folder for each wedge's evidence; empty: none
     std::string session;   // the .lumik file of the one photograph read; empty: none
+    std::string report;    // folder for report.json, report.csv and report.html; empty: none
+    bool quiet = false;    // no progress line while a report's photographs are read
 };
 
 struct ChartReport {
@@ -61,6 +68,7 @@ struct ChartReport {
     std::string errors;  // for stderr
     int exitCode = exitValueShown;
     chart::SessionRecord session;  // what --session keeps, as the windows' Save session... keeps it
+    std::optional<SeriesPhotograph> series;  // what --report keeps of a photograph whose chart was looked for
 };
 
 // The names of a comma-separated list, blanks around them dropped, each name once, in the list's order.
@@ -263,11 +271,21 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
     const chart::ChartLocation& location = reading.location;
     std::unique_ptr<report::ChartPicture> scaled;
-    if (!options.annotate.empty()) {
+    if (!options.annotate.empty() || !options.report.empty()) {
+        // The report alone draws its smaller picture straight away; with --annotate it scales that one down.
+        const int widest = options.annotate.empty() ? reportPictureWidth : 2400;
         scaled = std::make_unique<report::ChartPicture>(
             source.width, source.height,
-            [&source](int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) { source.colourRow(y, r, g, b); });
+            [&source](int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) { source.colourRow(y, r, g, b); }, widest);
     }
+    // What the report keeps of this photograph: the reading's lines, the photograph's facts and the
+    // annotated picture as PNG bytes, never the picture itself.
+    auto keepForReport = [&](const nlohmann::ordered_json& chartLine, std::vector<nlohmann::ordered_json> wedgeLines,
+                             const std::vector<report::AnnotatedWedge>& drawn, const std::string& headline) {
+        if (options.report.empty()) return;
+        report.series = SeriesPhotograph{chartLine, std::move(wedgeLines), readPhotoFacts(photo),
+                                         scaled ? scaled->png(drawn, headline, reportPictureWidth) : std::string()};
+    };
     std::vector<report::AnnotatedWedge> annotated;
 
     // Where this photograph's own files go; its stem, unless another photograph has the same one.
@@ -309,7 +327,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
         report.jsonLines.push_back(head.dump());
         report.exitCode = exitRefused;
-        if (scaled) {
+        keepForReport(head, {}, {}, std::string(catalogue.text(MessageKey::chartNotFound)));
+        if (scaled && !options.annotate.empty()) {
             std::string problem;
             if (!scaled->save({}, std::string(catalogue.text(MessageKey::chartNotFound)), annotation, problem)) {
                 report.errors += "error: " + photo + ": " + problem + "\n";
@@ -321,6 +340,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     head["framing"] = rounded(location.chartHeight / height, 1000);
     head["rotation"] = rounded(location.rotation, 100);
     std::vector<std::string> wedgeLines;
+    std::vector<nlohmann::ordered_json> wedgeObjects;
     std::ostringstream table;
     char line[512];
     std::snprintf(line, sizeof line, "%s\n  chart height %.1f px, framing %.3f, rotation %.2f degrees\n", photo.c_str(),
@@ -390,6 +410,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         drawn.label = box.name + " " + (wedge.valued() ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
         annotated.push_back(drawn);
         wedgeLines.push_back(j.dump());
+        if (!options.report.empty()) wedgeObjects.push_back(j);
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
         table << line;
@@ -401,10 +422,11 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
     report.text = table.str();
-    if (scaled) {
-        const std::string headline = filled(catalogue.text(MessageKey::chartHeadline),
-                                            {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
-                                             fixed(location.rotation, 2)});
+    const std::string headline = filled(catalogue.text(MessageKey::chartHeadline),
+                                        {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
+                                         fixed(location.rotation, 2)});
+    keepForReport(head, std::move(wedgeObjects), annotated, headline);
+    if (scaled && !options.annotate.empty()) {
         std::string problem;
         if (!scaled->save(annotated, headline, annotation, problem)) {
             report.errors += "error: " + photo + ": " + problem + "\n";
@@ -413,6 +435,66 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     }
     return report;
 }
+
+// The photographs named: a folder stands for the files in it (not its subfolders) whose content is a
+// photograph of a kind we read, sorted by name. Folders that hold none are named in `empty`.
+std::vector<std::string> photographsOf(const std::vector<std::string>& named, std::vector<std::string>& empty) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> photos;
+    for (const std::string& entry : named) {
+        std::error_code failed;
+        if (!fs::is_directory(entry, failed)) {
+            photos.push_back(entry);
+            continue;
+        }
+        std::vector<std::string> inside;
+        for (const fs::directory_entry& file : fs::directory_iterator(entry, failed)) {
+            std::error_code odd;
+            if (!file.is_regular_file(odd)) continue;
+            const PhotoKind kind = photoKind(file.path().string());
+            if (kind == PhotoKind::bmp || needsConversion(kind)) inside.push_back(file.path().string());
+        }
+        std::sort(inside.begin(), inside.end(), [](const std::string& a, const std::string& b) {
+            return fs::path(a).filename().string() < fs::path(b).filename().string();
+        });
+        if (inside.empty()) empty.push_back(entry);
+        photos.insert(photos.end(), inside.begin(), inside.end());
+    }
+    return photos;
+}
+
+// "Reading photograph 3 of 12: name.jpg" on one line of stderr, rewritten as each photograph starts.
+class ProgressLine {
+public:
+    ProgressLine(const Catalogue& catalogue, std::size_t count, bool shown)
+        : catalogue_(catalogue), count_(count), shown_(shown) {}
+
+    void starting(const std::string& photo) {
+        if (!shown_) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::string line = filledText(catalogue_.text(MessageKey::reportProgress),
+                                            {std::to_string(++started_), std::to_string(count_),
+                                             std::filesystem::path(photo).filename().string()});
+        // Blanks over what is left of a longer line before.
+        const std::size_t pad = widest_ > line.size() ? widest_ - line.size() : 0;
+        widest_ = std::max(widest_, line.size());
+        std::fprintf(stderr, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
+        std::fflush(stderr);
+    }
+    void clear() {
+        if (!shown_ || widest_ == 0) return;
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(widest_), "");
+        std::fflush(stderr);
+    }
+
+private:
+    const Catalogue& catalogue_;
+    std::size_t count_;
+    bool shown_;
+    std::mutex mutex_;
+    std::size_t started_ = 0;
+    std::size_t widest_ = 0;
+};
 
 }  // namespace
 
@@ -434,6 +516,10 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
                         "write FILE.lumik, the reading as the windows' File > Save session... keeps it (one photograph)");
     command->add_option("--evidence", options->evidence,
                         "write <photo name>.<wedge>.evidence.csv and .png of each measured wedge into this folder");
+    command->add_option("--report", options->report,
+                        "write report.json, report.csv and report.html of the whole series into this folder; a folder named "
+                        "as a photograph reads the photographs in it");
+    command->add_flag("--quiet", options->quiet, "no progress line on stderr while a report is made");
     command->callback([options, height, wedges, &exitCode, &workFolders]() {
         if (height->count() > 0) {
             options->enteredHeight = plainPixelCount(options->height);
@@ -470,7 +556,17 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             }
         }
         // The folders are checked before any photograph is read; drawing needs a painting session.
+        const Catalogue& catalogue = englishCatalogue();
         std::unique_ptr<Painting> painting;
+        if (!options->report.empty()) {
+            std::string problem;
+            if (!prepareReportFolder(catalogue, options->report, problem)) {
+                std::cerr << "error: --report: " << problem << "\n";
+                exitCode = exitRefused;
+                return;
+            }
+            painting = std::make_unique<Painting>(workFolders);
+        }
         for (const std::string* folder : {&options->annotate, &options->evidence}) {
             if (folder->empty()) continue;
             if (!prepareEvidenceFolder(*folder)) {
@@ -479,17 +575,31 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
             }
             if (!painting) painting = std::make_unique<Painting>(workFolders);
         }
-        const std::vector<std::string> photos = eachPhotographOnce(options->photos);
+        int worst = exitValueShown;
+        std::vector<std::string> named = options->photos;
+        if (!options->report.empty()) {
+            // A folder stands for the photographs in it.
+            std::vector<std::string> empty;
+            named = photographsOf(options->photos, empty);
+            for (const std::string& folder : empty) {
+                std::cerr << "error: " << filledText(catalogue.text(MessageKey::reportNoPhotograph), {folder}) << "\n";
+                worst = exitRefused;
+            }
+        }
+        const std::vector<std::string> photos = eachPhotographOnce(named);
         if (!options->session.empty() && photos.size() != 1) {
             std::cerr << "error: --session: a session file holds one photograph, and " << photos.size() << " are named\n";
             exitCode = exitRefused;
             return;
         }
         const std::vector<std::string> stems = outputNames(photos);
+        ProgressLine progress(catalogue, photos.size(),
+                              !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
         const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+            progress.starting(photos[i]);
             return readChart(*options, names, photos[i], stems[i], workFolders);
         });
-        int worst = exitValueShown;
+        progress.clear();
         for (const ChartReport& report : reports) {
             std::cerr << report.errors;
             if (options->json) {
@@ -505,6 +615,17 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
                 chart::writeSession(options->session, reports.front().session);
             } catch (const std::exception& failure) {
                 std::cerr << "error: --session: " << failure.what() << "\n";
+                worst = exitRefused;
+            }
+        }
+        if (!options->report.empty()) {
+            std::vector<SeriesPhotograph> series;
+            for (const ChartReport& report : reports) {
+                if (report.series) series.push_back(*report.series);
+            }
+            std::string problem;
+            if (!writeReport(catalogue, options->report, series, problem)) {
+                std::cerr << "error: --report: " << problem << "\n";
                 worst = exitRefused;
             }
         }

@@ -29,4 +29,7 @@ MeasureReport measureCut(const std::string& photo, const std::array<double, 4>& 
 // lumik chart.
 void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders);
 
+// lumik report --merge.
+void addReportCommand(CLI::App& app, int& exitCode);
+
 }  // namespace lumik::cli

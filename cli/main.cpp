@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     lumik::cli::addMeasureCommand(app, exitCode, workFolders);
     lumik::cli::addTrimCommands(app, exitCode, workFolders);
     lumik::cli::addChartCommand(app, exitCode, workFolders);
+    lumik::cli::addReportCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -1,5 +1,7 @@
 #include "report/chart_annotation.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -91,13 +93,9 @@ ChartPicture::~ChartPicture() = default;
 int ChartPicture::width() const { return image_->image.width(); }
 int ChartPicture::height() const { return image_->image.height(); }
 
-bool ChartPicture::save(const std::vector<AnnotatedWedge>& wedges, const std::string& headline, const std::string& path,
-                        std::string& problem) const {
+QImage ChartPicture::drawn(const std::vector<AnnotatedWedge>& wedges, const std::string& headline) const {
     QImage canvas = image_->image.copy();
-    if (canvas.isNull()) {
-        problem = "no picture to annotate";
-        return false;
-    }
+    if (canvas.isNull()) return canvas;
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -131,11 +129,32 @@ bool ChartPicture::save(const std::vector<AnnotatedWedge>& wedges, const std::st
         painter.setPen(Qt::white);
         painter.drawText(band.adjusted(metrics.height() * 0.5, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, head);
     }
+    return canvas;
+}
+
+bool ChartPicture::save(const std::vector<AnnotatedWedge>& wedges, const std::string& headline, const std::string& path,
+                        std::string& problem) const {
+    const QImage canvas = drawn(wedges, headline);
+    if (canvas.isNull()) {
+        problem = "no picture to annotate";
+        return false;
+    }
     if (!canvas.save(qt(path), "PNG")) {
         problem = "cannot write " + path;
         return false;
     }
     return true;
+}
+
+std::string ChartPicture::png(const std::vector<AnnotatedWedge>& wedges, const std::string& headline, int maxWidth) const {
+    QImage canvas = drawn(wedges, headline);
+    if (canvas.isNull()) return {};
+    if (canvas.width() > maxWidth) canvas = canvas.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!canvas.save(&buffer, "PNG")) return {};
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace lumik::report

@@ -12,6 +12,8 @@
 
 #include "core/raster/grid.h"
 
+class QImage;
+
 namespace lumik::report {
 
 // What became of a wedge: a value without flags, a value with flags, or no value.
@@ -45,8 +47,14 @@ public:
     bool save(const std::vector<AnnotatedWedge>& wedges, const std::string& headline, const std::string& path,
               std::string& problem) const;
 
+    // The same drawing as PNG bytes, scaled down to at most maxWidth pixels wide; empty when it cannot
+    // be drawn.
+    std::string png(const std::vector<AnnotatedWedge>& wedges, const std::string& headline, int maxWidth) const;
+
 private:
     struct Image;
+    // The picture with the boxes and the headline drawn on a copy (a null image when there is none).
+    QImage drawn(const std::vector<AnnotatedWedge>& wedges, const std::string& headline) const;
     std::unique_ptr<Image> image_;
     double scale_ = 1;
 };

@@ -1,5 +1,8 @@
 #include "tests/support/photo_builder.h"
 
+#include <cstdio>
+
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <zlib.h>
@@ -234,6 +237,114 @@ Bytes tiffBytes(const std::vector<TiffEntry>& entries, const Bytes& data) {
     // next directory: none
     b.insert(b.end(), data.begin(), data.end());
     return b;
+}
+
+namespace {
+
+void append16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void append32(Bytes& b, std::uint32_t v) {
+    append16(b, v & 0xffff);
+    append16(b, v >> 16);
+}
+
+// One directory at `start` (an offset in the TIFF block): its entries sorted by tag, the next
+// directory's offset (none), then the values longer than four bytes.
+Bytes exifDirectory(std::vector<ExifField> fields, std::uint32_t start) {
+    std::sort(fields.begin(), fields.end(), [](const ExifField& a, const ExifField& b) { return a.tag < b.tag; });
+    Bytes entries;
+    Bytes data;
+    const std::uint32_t dataStart = start + 2 + 12 * static_cast<std::uint32_t>(fields.size()) + 4;
+    append16(entries, static_cast<std::uint32_t>(fields.size()));
+    for (const ExifField& field : fields) {
+        Bytes value;
+        std::uint32_t count = 1;
+        if (field.type == 2) {
+            value.assign(field.text.begin(), field.text.end());
+            value.push_back(0);
+            count = static_cast<std::uint32_t>(value.size());
+        } else if (field.type == 3) {
+            append16(value, field.number);
+        } else if (field.type == 4) {
+            append32(value, field.number);
+        } else {
+            append32(value, field.number);
+            append32(value, field.denominator);
+        }
+        append16(entries, field.tag);
+        append16(entries, field.type);
+        append32(entries, field.count != 0 ? field.count : count);
+        if (value.size() <= 4) {
+            value.resize(4, 0);
+            entries.insert(entries.end(), value.begin(), value.end());
+        } else {
+            append32(entries, dataStart + static_cast<std::uint32_t>(data.size()));
+            data.insert(data.end(), value.begin(), value.end());
+            if (data.size() % 2 != 0) data.push_back(0);
+        }
+    }
+    append32(entries, 0);
+    entries.insert(entries.end(), data.begin(), data.end());
+    return entries;
+}
+
+}  // namespace
+
+Bytes exifBlock(const std::vector<ExifField>& fields) {
+    std::vector<ExifField> first, photo;
+    for (const ExifField& field : fields) (field.photoDirectory ? photo : first).push_back(field);
+    Bytes tiff{'I', 'I'};
+    append16(tiff, 42);
+    append32(tiff, 8);
+    if (!photo.empty()) {
+        // The pointer's value is known once the first directory's length is: it has one entry more.
+        first.push_back({0x8769, 4, {}, 0, 1, false, 0});
+        const std::uint32_t photoStart = 8 + static_cast<std::uint32_t>(exifDirectory(first, 8).size());
+        first.back().number = photoStart;
+    }
+    const Bytes firstBytes = exifDirectory(first, 8);
+    tiff.insert(tiff.end(), firstBytes.begin(), firstBytes.end());
+    if (!photo.empty()) {
+        const Bytes photoBytes = exifDirectory(photo, static_cast<std::uint32_t>(tiff.size()));
+        tiff.insert(tiff.end(), photoBytes.begin(), photoBytes.end());
+    }
+    Bytes block{'E', 'x', 'i', 'f', 0, 0};
+    block.insert(block.end(), tiff.begin(), tiff.end());
+    return block;
+}
+
+void writeJpeg(const std::string& path, const Picture& picture, const Bytes& app1) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(picture.width);
+    info.image_height = static_cast<JDIMENSION>(picture.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (!app1.empty()) jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+    std::vector<JSAMPLE> row(3 * static_cast<std::size_t>(picture.width));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Pixel& p = picture.at(x, y);
+            row[3 * static_cast<std::size_t>(x)] = p.red;
+            row[3 * static_cast<std::size_t>(x) + 1] = p.green;
+            row[3 * static_cast<std::size_t>(x) + 2] = p.blue;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
 }
 
 }  // namespace lumik::testing

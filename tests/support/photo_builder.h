@@ -81,4 +81,20 @@ struct TiffEntry {
 Bytes tiffBytes(const std::vector<TiffEntry>& entries, const Bytes& data);
 std::uint32_t tiffDataOffset(std::size_t entryCount);
 
+// One field of a hand-made EXIF block: its tag and type (2 ASCII, 3 SHORT, 5 RATIONAL) with the
+// value that type takes; `count` replaces the count the value gives (for a block that lies).
+struct ExifField {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::string text;                // ASCII: written with its closing NUL
+    std::uint32_t number = 0;        // SHORT, or the RATIONAL's numerator
+    std::uint32_t denominator = 1;   // RATIONAL
+    bool photoDirectory = false;     // in the EXIF directory (0x8769) instead of the first one
+    std::uint32_t count = 0;         // 0: the value's own count
+};
+// The payload of a JPEG's APP1 marker: "Exif", then a little-endian TIFF block with the fields.
+Bytes exifBlock(const std::vector<ExifField>& fields);
+// A JPEG of the picture (quality 90), with `app1` as its APP1 marker when it is not empty.
+void writeJpeg(const std::string& path, const Picture& picture, const Bytes& app1 = {});
+
 }  // namespace lumik::testing

@@ -1,0 +1,31 @@
+// What a photograph's own data says about how it was taken: camera, lens, focal length, aperture,
+// ISO, exposure time and date, each only when the file names it. A lens test groups and plots its
+// photographs by these.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lumik {
+
+struct PhotoFacts {
+    std::optional<std::string> make;          // "Canon"
+    std::optional<std::string> model;         // "Canon EOS 10D"
+    std::optional<std::string> lens;          // "EF50mm f/1.8 II"
+    std::optional<double> focalLength;        // millimetres
+    std::optional<double> fNumber;            // 8 for f/8
+    std::optional<int> iso;
+    std::optional<double> exposureTime;       // seconds
+    std::optional<std::string> date;          // as the camera wrote it, "2026:12:18 13:40:02"
+
+    // The camera as one name: the model, with the make before it when the model does not start with it.
+    std::optional<std::string> camera() const;
+    bool operator==(const PhotoFacts&) const = default;
+};
+
+// The facts of the photograph at path, read from a JPEG's EXIF block. Nothing is known of a file
+// without one (BMP, PNG, TIFF, a JPEG without EXIF, a file that cannot be read): every fact is empty.
+// Never throws.
+PhotoFacts readPhotoFacts(const std::string& path);
+
+}  // namespace lumik
