@@ -41,7 +41,8 @@ namespace lumik {
     X(statusPosition) X(statusGrey) X(statusRed) X(statusGreen) X(statusBlue) X(statusZoom) \
     X(quitMenu) X(chartColumnPhotograph) X(chartPhotographLine) X(detailReason) X(evidenceHeading) \
     X(sessionSaveMenu) X(sessionOpenMenu) X(sessionSaveTitle) X(sessionOpenTitle) X(sessionFilter) \
-    X(sessionUnreadable) X(sessionPhotographMissing) X(sessionPhotographChanged) X(sessionReadOnly)
+    X(sessionUnreadable) X(sessionPhotographMissing) X(sessionPhotographChanged) X(sessionReadOnly) \
+    X(msgRawAborted) X(msgHeifAborted)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,
