@@ -75,6 +75,34 @@ const ImgctlRoutines& imgctlLibrary() {
     return imgctl;
 }
 
+// Whether the first directory of a TIFF names a camera (Make) or a DNG version: every TIFF-based raw
+// does, and a TIFF that names neither is plain, so LibRaw (and the memory of its reader) is spared.
+bool tiffNamesACamera(const std::string& path, bool bigEndian) {
+    std::ifstream file(path, std::ios::binary);
+    const auto number = [&file, bigEndian](int bytes) -> std::uint32_t {
+        std::array<unsigned char, 4> b{};
+        file.read(reinterpret_cast<char*>(b.data()), bytes);
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int at = bigEndian ? i : bytes - 1 - i;
+            v = v << 8 | b[static_cast<std::size_t>(at)];
+        }
+        return v;
+    };
+    file.seekg(4);
+    const std::uint32_t directory = number(4);
+    file.seekg(directory);
+    const std::uint32_t entries = number(2);
+    // Tags are sorted; a directory of more entries than any camera writes is read only so far.
+    constexpr std::uint32_t mostEntries = 512;
+    for (std::uint32_t i = 0; i < std::min(entries, mostEntries) && file; ++i) {
+        file.seekg(static_cast<std::streamoff>(directory) + 2 + 12 * static_cast<std::streamoff>(i));
+        const std::uint32_t tag = number(2);
+        if (file && (tag == 271 || tag == 50706)) return true;
+    }
+    return false;
+}
+
 // Whether LibRaw reads the file as a camera raw with a colour filter array.
 bool libRawTakes(const std::string& path) {
     const ImgctlRoutines& imgctl = imgctlLibrary();
@@ -115,7 +143,7 @@ PhotoKind photoKind(const std::string& path) {
     }
     if (startsWith(head, got, "II*\0", 4) || startsWith(head, got, "MM\0*", 4)) {
         // DNG, NEF, CR2, ARW, PEF ... are TIFFs too: LibRaw tells them from a plain TIFF.
-        return libRawTakes(path) ? PhotoKind::raw : PhotoKind::tiff;
+        return tiffNamesACamera(path, head[0] == 'M') && libRawTakes(path) ? PhotoKind::raw : PhotoKind::tiff;
     }
     if (startsWith(head, got, "BM", 2)) {
         return PhotoKind::bmp;

@@ -9,6 +9,10 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/camera_builder.h"
 
+// The HEVC encoder that writes the tests' HEIF files keeps tables it never frees; lumik itself runs
+// as a process of its own, watched by its own sanitizer.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace lumik {
 namespace {
 

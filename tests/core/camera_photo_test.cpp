@@ -25,6 +25,10 @@
 // As in the photo intake tests: LeakSanitizer's tracer must leave the loaded libraries' thread-local
 // storage unwalked.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+// The HEVC encoder that writes the tests' HEIF files keeps tables it never frees, and so does the
+// loader for the libraries that libheif opens by name: neither is ours, and the decoding side of the
+// conversion holds nothing back.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:_dl_map_object_deps\n"; }
 
 namespace lumik {
 namespace {
