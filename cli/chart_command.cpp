@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/camera_options.h"
 #include "cli/parallel.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
@@ -60,6 +61,9 @@ struct ChartOptions {
     std::string session;   // the .lumik file of the one photograph read; empty: none
     std::string report;    // folder for report.json, report.csv and report.html; empty: none
     bool quiet = false;    // no progress line while a report's photographs are read
+    std::string rawDemosaicText;  // --raw-demosaic as given; empty: the default
+    RawDemosaic rawDemosaic = defaultRawDemosaic;
+    bool exif = false;  // the photograph's facts on its chart line
 };
 
 struct ChartReport {
@@ -229,7 +233,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     if (needsConversion(kind)) {
         bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
         std::string diagnostic;
-        if (!convertPhotographToBmp(bmpPath, photo, diagnostic)) {
+        if (!convertPhotographToBmp(bmpPath, photo, diagnostic, options.rawDemosaic)) {
             report.errors = "error: " + photo + ": " + diagnostic + "\nerror: " + photo + ": " +
                             std::string(catalogue.text(conversionTrouble(kind))) + "\n";
             report.exitCode = exitRefused;
@@ -292,6 +296,9 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     const std::string annotation =
         options.annotate.empty() ? std::string() : (std::filesystem::path(options.annotate) / (stem + ".chart.png")).string();
     auto nameOutputs = [&](nlohmann::ordered_json& line) {
+        // What camera photographs add, after every field the chart line had before.
+        if (kind == PhotoKind::raw) line["rawDemosaic"] = rawDemosaicName(options.rawDemosaic);
+        if (options.exif) line["exif"] = exifJson(readExif(photo));
         if (options.annotate.empty() && options.evidence.empty()) return;
         line["outputName"] = stem;
         if (!annotation.empty()) line["annotation"] = annotation;
@@ -502,7 +509,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     auto options = std::make_shared<ChartOptions>();
     CLI::App* command =
         app.add_subcommand("chart", "Locate the chart in photographs, then cut and measure each of its wedges");
-    command->add_option("photographs", options->photos, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photographs, told by their content")
+    command->add_option("photographs", options->photos, "BMP (24-bit or 8-bit grey), JPEG, PNG, TIFF, camera raw or HEIF photographs, told by their content")
         ->required();
     CLI::Option* height =
         command->add_option("--height", options->height, "height in pixels of the whole photograph (default: its own)");
@@ -520,7 +527,16 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
                         "write report.json, report.csv and report.html of the whole series into this folder; a folder named "
                         "as a photograph reads the photographs in it");
     command->add_flag("--quiet", options->quiet, "no progress line on stderr while a report is made");
+    addRawDemosaicOption(command, options->rawDemosaicText);
+    command->add_flag("--exif", options->exif,
+                      "with --json: the photograph's camera, lens and exposure from its EXIF data on its chart line");
     command->callback([options, height, wedges, &exitCode, &workFolders]() {
+        const std::optional<RawDemosaic> method = rawDemosaicOption(options->rawDemosaicText);
+        if (!method) {
+            exitCode = exitRefused;
+            return;
+        }
+        options->rawDemosaic = *method;
         if (height->count() > 0) {
             options->enteredHeight = plainPixelCount(options->height);
             if (!options->enteredHeight) {

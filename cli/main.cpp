@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("lumik ") + LUMIK_VERSION, "the version, as the package and the windows name it");
     app.set_help_all_flag("--help-all", "this help with every command's options");
-    app.footer("Photographs: BMP, JPEG, PNG or TIFF, told by their content; an orientation tag is honoured, so\n"
-               "--select is in the upright picture.\n"
+    app.footer("Photographs: BMP, JPEG, PNG, TIFF, camera raw or HEIF, told by their content; an orientation tag\n"
+               "is honoured, so --select is in the upright picture.\n"
                "Exit codes: 0 a value was shown for every picture (trim: a picture was written), 1 a measurement\n"
                "ended without a value (trim: nothing written), 2 a file was refused or the arguments are wrong.");
     int exitCode = lumik::cli::exitValueShown;

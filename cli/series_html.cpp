@@ -170,7 +170,7 @@ std::string tipOf(const SeriesPhotograph& photograph, const std::string& what, c
 
 std::string seriesName(const Catalogue& catalogue, const PhotoFacts& facts) {
     std::string name = facts.lens.value_or(std::string(catalogue.text(MessageKey::reportUnnamedLens)));
-    if (facts.focalLength) name += ", " + shortNumber(std::round(*facts.focalLength * 10) / 10) + " mm";
+    if (facts.focalLengthMm) name += ", " + shortNumber(std::round(*facts.focalLengthMm * 10) / 10) + " mm";
     return name;
 }
 
@@ -276,8 +276,8 @@ std::string summaryTable(const Catalogue& catalogue, const std::vector<SeriesPho
         };
         html << "<tr><td><a href=\"#photo-" << i + 1 << "\">" << escaped(photoOf(photograph)) << "</a></td><td>"
              << escaped(facts.camera().value_or("")) << "</td><td>" << escaped(facts.lens.value_or("")) << "</td><td>"
-             << optionalCell(facts.focalLength) << "</td><td>" << optionalCell(facts.fNumber) << "</td><td>"
-             << (facts.iso ? std::to_string(*facts.iso) : std::string()) << "</td><td>" << optionalCell(facts.exposureTime)
+             << optionalCell(facts.focalLengthMm) << "</td><td>" << optionalCell(facts.fNumber) << "</td><td>"
+             << (facts.iso ? std::to_string(*facts.iso) : std::string()) << "</td><td>" << optionalCell(facts.exposureSeconds)
              << "</td><td>" << number("chartHeight") << "</td><td>" << number("framing") << "</td>";
         for (const std::string& name : names) {
             const Json* wedge = wedgeNamed(photograph, name);
@@ -310,7 +310,7 @@ std::string pictures(const Catalogue& catalogue, const std::vector<SeriesPhotogr
         }
         std::string caption = photoOf(photograph);
         for (const std::optional<std::string>& part :
-             {facts.camera(), facts.lens, facts.focalLength ? std::optional(shortNumber(*facts.focalLength) + " mm") : std::nullopt,
+             {facts.camera(), facts.lens, facts.focalLengthMm ? std::optional(shortNumber(*facts.focalLengthMm) + " mm") : std::nullopt,
               facts.fNumber ? std::optional("f/" + shortNumber(*facts.fNumber)) : std::nullopt,
               facts.iso ? std::optional("ISO " + std::to_string(*facts.iso)) : std::nullopt, facts.date}) {
             if (part) caption += " · " + *part;

@@ -76,10 +76,10 @@ PhotoFacts factsOf(const Json& exif) {
     facts.make = optionalOf<std::string>(exif, "make");
     facts.model = optionalOf<std::string>(exif, "model");
     facts.lens = optionalOf<std::string>(exif, "lens");
-    facts.focalLength = optionalOf<double>(exif, "focalLength");
+    facts.focalLengthMm = optionalOf<double>(exif, "focalLength");
     facts.fNumber = optionalOf<double>(exif, "aperture");
     facts.iso = optionalOf<int>(exif, "iso");
-    facts.exposureTime = optionalOf<double>(exif, "exposureTime");
+    facts.exposureSeconds = optionalOf<double>(exif, "exposureTime");
     facts.date = optionalOf<std::string>(exif, "date");
     return facts;
 }
@@ -258,10 +258,10 @@ Json factsJson(const PhotoFacts& facts) {
     exif["make"] = orNull(facts.make);
     exif["model"] = orNull(facts.model);
     exif["lens"] = orNull(facts.lens);
-    exif["focalLength"] = orNull(facts.focalLength);
+    exif["focalLength"] = orNull(facts.focalLengthMm);
     exif["aperture"] = orNull(facts.fNumber);
     exif["iso"] = orNull(facts.iso);
-    exif["exposureTime"] = orNull(facts.exposureTime);
+    exif["exposureTime"] = orNull(facts.exposureSeconds);
     exif["date"] = orNull(facts.date);
     return exif;
 }
@@ -363,10 +363,10 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
         std::vector<std::string> row{photograph.chart.value("photo", ""),
                                      facts.camera().value_or(""),
                                      facts.lens.value_or(""),
-                                     optionalText(facts.focalLength),
+                                     optionalText(facts.focalLengthMm),
                                      optionalText(facts.fNumber),
                                      facts.iso ? std::to_string(*facts.iso) : std::string(),
-                                     optionalText(facts.exposureTime),
+                                     optionalText(facts.exposureSeconds),
                                      optionalText(numberAt(photograph.chart, "chartHeight")),
                                      optionalText(numberAt(photograph.chart, "framing"))};
         for (const std::string& name : names) {

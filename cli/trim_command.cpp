@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/camera_options.h"
 #include "cli/cli_host.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
@@ -25,6 +26,7 @@
 #include "core/numeric/numeric.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
+#include "core/picture/photo_intake.h"
 #include "core/shell/binary_file.h"
 #include "core/shell/row_loop.h"
 #include "core/shell/work_folder.h"
@@ -63,7 +65,21 @@ struct TrimOptions {
     bool json = false;
     std::string evidence;  // lumik run: the evidence folder; empty: no evidence
     std::string evidenceName;  // the evidence files' name; empty: the photograph's
+    std::string rawDemosaicText;  // --raw-demosaic as given; empty: the default
+    RawDemosaic rawDemosaic = defaultRawDemosaic;
 };
+
+// The demosaic of a camera raw photograph, for its JSON; nothing for the other kinds.
+void addRawDemosaic(nlohmann::ordered_json& json, const TrimOptions& options) {
+    if (photoKind(options.photo) == PhotoKind::raw) json["rawDemosaic"] = rawDemosaicName(options.rawDemosaic);
+}
+
+// --raw-demosaic read into options; false after a message when it names no method.
+bool readRawDemosaic(TrimOptions& options) {
+    const std::optional<RawDemosaic> method = rawDemosaicOption(options.rawDemosaicText);
+    if (method) options.rawDemosaic = *method;
+    return method.has_value();
+}
 
 // The four numbers of --select, or a message on stderr when they are not four numbers.
 std::optional<std::array<double, 4>> selectPoints(const TrimOptions& options) {
@@ -84,6 +100,7 @@ struct TrimRun {
         cli.trimDirection = options.direction;
         cli.trimWedge = options.wedge;
         cli.showBar = isatty(fileno(stderr)) != 0;
+        session.trimSource.rawDemosaic = options.rawDemosaic;
     }
 
     TemporaryWorkFolder work;
@@ -200,7 +217,9 @@ int runTrim(const TrimOptions& options, WorkFolders& workFolders) {
         for (const std::string& message : run.cli.messages) {
             std::cerr << "message: " << message << "\n";
         }
-        std::cout << jsonLine(trimJson(run, outcome)) << "\n";
+        nlohmann::ordered_json json = trimJson(run, outcome);
+        addRawDemosaic(json, options);
+        std::cout << jsonLine(json) << "\n";
     } else {
         std::cout << trimText(options, run, outcome);
     }
@@ -238,6 +257,7 @@ MeasureReport roadReport(const TrimOptions& options, const std::array<double, 4>
                                 options.evidence.empty() ? nullptr : &recorder);
     }
     MeasureReport report = makeReport(options.photo, run.session, run.cli, false);
+    addRawDemosaic(report.json, options);
     if (measured && !options.evidence.empty()) {
         addEvidence(report, options.evidenceName.empty() ? options.photo : options.evidenceName, options.evidence,
                     run.session, recorder);
@@ -262,12 +282,13 @@ int runRoad(const TrimOptions& options, bool heightGiven, WorkFolders& workFolde
 }
 
 void addCommonOptions(CLI::App* command, TrimOptions& options) {
-    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey), JPEG, PNG or TIFF photograph, told by its content")
+    command->add_option("photograph", options.photo, "BMP (24-bit or 8-bit grey), JPEG, PNG, TIFF, camera raw or HEIF photograph, told by its content")
         ->required();
     command->add_option("--select", options.select, "press at X1,Y1, move to and release at X2,Y2 (picture pixels)")
         ->required();
     command->add_option("--direction", options.direction, "direction text (\"Slant45d\" for a 45-degree selection)");
     command->add_option("--wedge", options.wedge, "wedge type text, as typed into the wedge-type box");
+    addRawDemosaicOption(command, options.rawDemosaicText);
 }
 
 }  // namespace
@@ -295,7 +316,9 @@ void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     addCommonOptions(trimCommand, *trim);
     trimCommand->add_option("-o,--output", trim->output, "where the trimmed BMP is written")->required();
     trimCommand->add_flag("--json", trim->json, "the direction text, the selection and the written size as JSON");
-    trimCommand->callback([trim, &exitCode, &workFolders]() { exitCode = runTrim(*trim, workFolders); });
+    trimCommand->callback([trim, &exitCode, &workFolders]() {
+        exitCode = readRawDemosaic(*trim) ? runTrim(*trim, workFolders) : exitRefused;
+    });
 
     auto road = std::make_shared<TrimOptions>();
     road->direction = catalogue.directionInitial;
@@ -308,7 +331,9 @@ void addTrimCommands(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     runCommand->add_option("--evidence", road->evidence,
                            "write <name>.evidence.csv and <name>.evidence.png of the measurement into this folder");
     runCommand->callback(
-        [road, height, &exitCode, &workFolders]() { exitCode = runRoad(*road, height->count() > 0, workFolders); });
+        [road, height, &exitCode, &workFolders]() {
+            exitCode = readRawDemosaic(*road) ? runRoad(*road, height->count() > 0, workFolders) : exitRefused;
+        });
 }
 
 }  // namespace lumik::cli

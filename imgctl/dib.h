@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "imgctl/imgctl.h"
 #include "imgctl/picture_limits.h"
 
 namespace imgctl {
@@ -93,6 +94,13 @@ constexpr unsigned char to8(std::uint32_t v) { return static_cast<unsigned char>
 // file claims or where the data broke, for developers.
 bool decodePng(const char* path, Dib& dib, std::string& why);
 bool decodeTiff(const char* path, Dib& dib, std::string& why);
+// The camera raw reader (demosaic: LibRaw's method number) and the HEIF reader.
+bool decodeRaw(const char* path, int demosaic, Dib& dib, std::string& why);
+bool decodeHeif(const char* path, Dib& dib, std::string& why);
+// The facts of the shot, for PhotoFacts.
+bool photoFacts(const char* path, int kind, ImgctlPhotoFacts& facts);
+// Whether LibRaw takes path as a camera raw with a colour filter array.
+bool identifyRaw(const char* path);
 
 // The size of a file in bytes, or -1.
 long long fileBytes(const char* path);

@@ -1,5 +1,6 @@
-// imgctl over libjpeg-turbo, libpng and libtiff: JPGtoDIB decodes a JPEG straight into the rows of a BMP
-// held in memory (PNGtoDIB and TIFtoDIB do the same through png_decode.cpp and tiff_decode.cpp),
+// imgctl over libjpeg-turbo, libpng, libtiff, LibRaw and libheif: JPGtoDIB decodes a JPEG straight into
+// the rows of a BMP held in memory (PNGtoDIB, TIFtoDIB, RAWtoDIB and HEIFtoDIB do the same through
+// png_decode.cpp, tiff_decode.cpp, raw_decode.cpp and heif_decode.cpp),
 // DIBtoBMP writes them out behind a header, DeleteDIB frees them. Decoded pictures live in a handle
 // table so that a 32-bit value names them.
 #include "imgctl/imgctl.h"
@@ -563,7 +564,8 @@ std::string& lastError() {
 }
 
 // A decode by one of the readers into a new handle; its reason kept when it gives no picture.
-uint32_t decodeWith(bool (*decode)(const char*, Dib&, std::string&), const char* path) {
+template <typename Decode>
+uint32_t decodeWith(Decode decode, const char* path) {
     try {
         lastError().clear();
         Dib dib;
@@ -640,6 +642,36 @@ uint32_t PNGtoDIB(const char* pngPath) {
 
 uint32_t TIFtoDIB(const char* tiffPath) {
     return tiffPath == nullptr ? 0 : imgctl::decodeWith(imgctl::decodeTiff, tiffPath);
+}
+
+int32_t RAWIdentify(const char* path) {
+    try {
+        return path != nullptr && imgctl::identifyRaw(path) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint32_t RAWtoDIB(const char* rawPath, int32_t demosaic) {
+    const auto decode = [demosaic](const char* path, imgctl::Dib& dib, std::string& why) {
+        return imgctl::decodeRaw(path, demosaic, dib, why);
+    };
+    return rawPath == nullptr ? 0 : imgctl::decodeWith(decode, rawPath);
+}
+
+uint32_t HEIFtoDIB(const char* heifPath) {
+    return heifPath == nullptr ? 0 : imgctl::decodeWith(imgctl::decodeHeif, heifPath);
+}
+
+int32_t PhotoFacts(const char* path, int32_t kind, ImgctlPhotoFacts* facts) {
+    if (path == nullptr || facts == nullptr) {
+        return 0;
+    }
+    try {
+        return imgctl::photoFacts(path, kind, *facts) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 uint32_t DIBError(char* text, uint32_t size) {

@@ -1,4 +1,4 @@
-/* imgctl: JPEG, PNG and TIFF decoding into a bitmap held in memory, and the writing of that bitmap as
+/* imgctl: JPEG, PNG, TIFF, camera raw and HEIF decoding into a bitmap held in memory, and the writing of that bitmap as
  * a BMP file. The program loads the library by name at run time and binds these routines (JPGtoDIBReason
  * when the library has it); every result is 32-bit. Usable from C and C++. */
 #ifndef LUMIK_IMGCTL_H
@@ -45,6 +45,48 @@ IMGCTL_EXPORT uint32_t DIBError(char* text, uint32_t size);
  * grey palette for a greyscale JPEG. Nonzero when the whole file was written; a file it could not
  * finish is removed again. The bitmap stays in memory either way. */
 IMGCTL_EXPORT int32_t DIBtoBMP(const char* bmpPath, uint32_t handle);
+
+/* Whether LibRaw takes the file at path as a camera raw with a colour filter array (DNG, CR2, CR3, NEF,
+ * ARW, RW2, ORF, RAF, PEF ...): nonzero when it does. Only the file's header is read. A plain TIFF is no
+ * raw: LibRaw must find a colour filter array and a camera that made it. */
+IMGCTL_EXPORT int32_t RAWIdentify(const char* path);
+
+/* Decodes the camera raw file at rawPath through LibRaw: demosaiced with LibRaw's method of number
+ * demosaic (0 linear, 1 VNG, 2 PPG, 3 AHD, 4 DCB, 11 DHT, 12 AAHD), the camera's white balance, no
+ * noise reduction, the whole picture area the camera reports, sRGB with LibRaw's default BT.709 curve
+ * and no automatic brightening, upright as the camera's orientation says; 16-bit samples are rounded
+ * to 8 bits as for a TIFF. A monochrome raw gives 8-bit grey. The size the header claims is judged
+ * before the raw data is unpacked. 0 when there is no picture; DIBError says why. */
+IMGCTL_EXPORT uint32_t RAWtoDIB(const char* rawPath, int32_t demosaic);
+
+/* Decodes the primary picture of the HEIF (HEIC) file at heifPath through libheif, upright as its
+ * rotation and mirror properties say (an EXIF orientation inside it is not applied again): 24-bit,
+ * or 8-bit grey for a monochrome picture. 0 when there is no picture; DIBError says why. */
+IMGCTL_EXPORT uint32_t HEIFtoDIB(const char* heifPath);
+
+/* What a photograph's EXIF data (or, for a raw, LibRaw) tells of the shot. A field not known is empty
+ * text or a value below zero. Texts end with a zero byte and are cut to fit. */
+typedef struct ImgctlPhotoFacts {
+    char make[64];
+    char model[64];
+    char lens[128];
+    char exposureText[32];   /* as the camera would print it: "1/250", "2", "0.3" */
+    char date[32];           /* "YYYY:MM:DD HH:MM:SS" */
+    double focalLength;      /* millimetres */
+    double fNumber;
+    double exposureSeconds;
+    int32_t iso;
+} ImgctlPhotoFacts;
+
+/* The kinds PhotoFacts reads; the caller has told the kind by the file's content. */
+#define IMGCTL_FACTS_JPEG 1
+#define IMGCTL_FACTS_TIFF 2
+#define IMGCTL_FACTS_RAW 3
+#define IMGCTL_FACTS_HEIF 4
+
+/* Fills facts for the file at path of the given kind. Nonzero when the file could be read (it may
+ * still tell nothing); 0 when it cannot be opened as that kind. */
+IMGCTL_EXPORT int32_t PhotoFacts(const char* path, int32_t kind, ImgctlPhotoFacts* facts);
 
 /* Gives the bitmap's memory back. Nonzero when handle named a bitmap. */
 IMGCTL_EXPORT int32_t DeleteDIB(uint32_t handle);

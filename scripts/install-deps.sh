@@ -6,7 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev zlib1g-dev libexif-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev zlib1g-dev
+  libraw-dev libheif-dev libexif-dev
   netpbm libtiff-tools time python3
   help2man desktop-file-utils lintian dpkg-dev file binutils
   nlohmann-json3-dev libcli11-dev libicu-dev

@@ -63,6 +63,8 @@ Catalogue makeEnglish() {
     set(K::msgJpegAborted, "Aborted by JPEG file opening trouble");
     set(K::msgPngAborted, "Aborted by PNG file opening trouble");
     set(K::msgTiffAborted, "Aborted by TIFF file opening trouble");
+    set(K::msgRawAborted, "Aborted by camera raw file opening trouble");
+    set(K::msgHeifAborted, "Aborted by HEIF file opening trouble");
     set(K::msgUnknownPhoto, "Only BMP, JPEG, PNG and TIFF photographs can be opened");
     set(K::msgNotSaved, "The picture is NOT saved");
     set(K::msgNoSelection, "Trim for mesurement");

@@ -66,6 +66,8 @@ Catalogue makeJapanese() {
     set(K::msgJpegAborted, "JPEG画像がうまく読み込めず入力中止");
     set(K::msgPngAborted, "PNG画像がうまく読み込めず入力中止");
     set(K::msgTiffAborted, "TIFF画像がうまく読み込めず入力中止");
+    set(K::msgRawAborted, "RAW画像がうまく読み込めず入力中止");
+    set(K::msgHeifAborted, "HEIF画像がうまく読み込めず入力中止");
     set(K::msgUnknownPhoto, "開けるのはBMP、JPEG、PNG、TIFFの写真だけです");
     set(K::msgNotSaved, "保存されませんでした");
     set(K::msgNoSelection, "領域が選択されていません。");

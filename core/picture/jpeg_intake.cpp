@@ -31,6 +31,10 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.pngToDib = bindRoutine<decltype(routines.pngToDib)>(library, "PNGtoDIB");
     routines.tifToDib = bindRoutine<decltype(routines.tifToDib)>(library, "TIFtoDIB");
     routines.dibError = bindRoutine<decltype(routines.dibError)>(library, "DIBError");
+    routines.rawIdentify = bindRoutine<decltype(routines.rawIdentify)>(library, "RAWIdentify");
+    routines.rawToDib = bindRoutine<decltype(routines.rawToDib)>(library, "RAWtoDIB");
+    routines.heifToDib = bindRoutine<decltype(routines.heifToDib)>(library, "HEIFtoDIB");
+    routines.photoFacts = bindRoutine<decltype(routines.photoFacts)>(library, "PhotoFacts");
     return routines;
 }
 

@@ -24,6 +24,10 @@ struct ImgctlRoutines {
     decltype(&::PNGtoDIB) pngToDib = nullptr;
     decltype(&::TIFtoDIB) tifToDib = nullptr;
     decltype(&::DIBError) dibError = nullptr;
+    decltype(&::RAWIdentify) rawIdentify = nullptr;
+    decltype(&::RAWtoDIB) rawToDib = nullptr;
+    decltype(&::HEIFtoDIB) heifToDib = nullptr;
+    decltype(&::PhotoFacts) photoFacts = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and

@@ -57,14 +57,14 @@ PhotoFacts readPhotoFacts(const std::string& path) {
     facts.make = textOf(exif_data_get_entry(d, EXIF_TAG_MAKE));
     facts.model = textOf(exif_data_get_entry(d, EXIF_TAG_MODEL));
     facts.lens = textOf(exif_data_get_entry(d, EXIF_TAG_LENS_MODEL));
-    facts.focalLength = rationalOf(exif_data_get_entry(d, EXIF_TAG_FOCAL_LENGTH), order);
+    facts.focalLengthMm = rationalOf(exif_data_get_entry(d, EXIF_TAG_FOCAL_LENGTH), order);
     facts.fNumber = rationalOf(exif_data_get_entry(d, EXIF_TAG_FNUMBER), order);
     facts.iso = shortOf(exif_data_get_entry(d, EXIF_TAG_ISO_SPEED_RATINGS), order);
-    facts.exposureTime = rationalOf(exif_data_get_entry(d, EXIF_TAG_EXPOSURE_TIME), order);
+    facts.exposureSeconds = rationalOf(exif_data_get_entry(d, EXIF_TAG_EXPOSURE_TIME), order);
     facts.date = textOf(exif_data_get_entry(d, EXIF_TAG_DATE_TIME_ORIGINAL));
     if (!facts.date) facts.date = textOf(exif_data_get_entry(d, EXIF_TAG_DATE_TIME));
     // A zero or negative reading names nothing.
-    for (std::optional<double>* value : {&facts.focalLength, &facts.fNumber, &facts.exposureTime}) {
+    for (std::optional<double>* value : {&facts.focalLengthMm, &facts.fNumber, &facts.exposureSeconds}) {
         if (*value && !(**value > 0 && std::isfinite(**value))) value->reset();
     }
     if (facts.iso && *facts.iso <= 0) facts.iso.reset();

@@ -12,14 +12,18 @@ struct PhotoFacts {
     std::optional<std::string> make;          // "Canon"
     std::optional<std::string> model;         // "Canon EOS 10D"
     std::optional<std::string> lens;          // "EF50mm f/1.8 II"
-    std::optional<double> focalLength;        // millimetres
+    std::optional<double> focalLengthMm;
     std::optional<double> fNumber;            // 8 for f/8
     std::optional<int> iso;
-    std::optional<double> exposureTime;       // seconds
+    std::optional<std::string> exposureText;  // "1/250", "2", as the file's reader gives it
+    std::optional<double> exposureSeconds;
     std::optional<std::string> date;          // as the camera wrote it, "2026:12:18 13:40:02"
 
     // The camera as one name: the model, with the make before it when the model does not start with it.
     std::optional<std::string> camera() const;
+    bool empty() const {
+        return !make && !model && !lens && !focalLengthMm && !fNumber && !iso && !exposureText && !exposureSeconds && !date;
+    }
     bool operator==(const PhotoFacts&) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "core/picture/photo_intake.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -12,8 +14,99 @@ namespace {
 
 constexpr std::array<unsigned char, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool startsWith(const std::array<char, 8>& head, std::size_t got, const void* signature, std::size_t length) {
+bool startsWith(const std::array<char, 64>& head, std::size_t got, const void* signature, std::size_t length) {
     return got >= length && std::memcmp(head.data(), signature, length) == 0;
+}
+
+// The bytes read from a file's start: enough for a HEIF's ftyp box with its first brands.
+constexpr std::size_t headBytes = 64;
+
+// The brands of a HEIF file whose picture libheif decodes (HEVC coded pictures and their sequences,
+// and the plain image file brands).
+constexpr std::array<const char*, 8> heifBrands{"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+
+// An ISO media file whose ftyp box names a HEIF brand, as its major brand or as a compatible one.
+bool heifSignature(const std::array<char, headBytes>& head, std::size_t got) {
+    if (got < 16 || std::memcmp(head.data() + 4, "ftyp", 4) != 0) {
+        return false;
+    }
+    const auto byte = [&head](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i])); };
+    const std::size_t boxSize = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const std::size_t end = std::min({boxSize, got, headBytes});
+    const auto heifBrand = [&head](std::size_t at) {
+        return std::any_of(heifBrands.begin(), heifBrands.end(),
+                           [&head, at](const char* brand) { return std::memcmp(head.data() + at, brand, 4) == 0; });
+    };
+    if (heifBrand(8)) {
+        return true;
+    }
+    // The minor version (bytes 12 to 15) comes between the major brand and the compatible ones.
+    for (std::size_t at = 16; at + 4 <= end; at += 4) {
+        if (heifBrand(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct DemosaicName {
+    RawDemosaic method;
+    const char* name;
+    std::int32_t libRawQuality;  // LibRaw's user_qual
+};
+constexpr std::array<DemosaicName, 7> demosaicNames{{{RawDemosaic::linear, "linear", 0},
+                                                      {RawDemosaic::vng, "vng", 1},
+                                                      {RawDemosaic::ppg, "ppg", 2},
+                                                      {RawDemosaic::ahd, "ahd", 3},
+                                                      {RawDemosaic::dcb, "dcb", 4},
+                                                      {RawDemosaic::dht, "dht", 11},
+                                                      {RawDemosaic::aahd, "aahd", 12}}};
+
+const DemosaicName& demosaicEntry(RawDemosaic method) {
+    for (const DemosaicName& entry : demosaicNames) {
+        if (entry.method == method) return entry;
+    }
+    return demosaicNames[3];
+}
+
+// The imgctl library, bound once per process at the first use; a missing library binds nothing.
+const ImgctlRoutines& imgctlLibrary() {
+    static const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
+    return imgctl;
+}
+
+// Whether the first directory of a TIFF names a camera (Make) or a DNG version: every TIFF-based raw
+// does, and a TIFF that names neither is plain, so LibRaw (and the memory of its reader) is spared.
+bool tiffNamesACamera(const std::string& path, bool bigEndian) {
+    std::ifstream file(path, std::ios::binary);
+    const auto number = [&file, bigEndian](int bytes) -> std::uint32_t {
+        std::array<unsigned char, 4> b{};
+        file.read(reinterpret_cast<char*>(b.data()), bytes);
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int at = bigEndian ? i : bytes - 1 - i;
+            v = v << 8 | b[static_cast<std::size_t>(at)];
+        }
+        return v;
+    };
+    file.seekg(4);
+    const std::uint32_t directory = number(4);
+    file.seekg(directory);
+    const std::uint32_t entries = number(2);
+    // Tags are sorted; a directory of more entries than any camera writes is read only so far.
+    constexpr std::uint32_t mostEntries = 512;
+    for (std::uint32_t i = 0; i < std::min(entries, mostEntries) && file; ++i) {
+        file.seekg(static_cast<std::streamoff>(directory) + 2 + 12 * static_cast<std::streamoff>(i));
+        const std::uint32_t tag = number(2);
+        if (file && (tag == 271 || tag == 50706)) return true;
+    }
+    return false;
+}
+
+// Whether LibRaw reads the file as a camera raw with a colour filter array.
+bool libRawTakes(const std::string& path) {
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    return imgctl.rawIdentify != nullptr && imgctl.rawIdentify(path.c_str()) != 0;
 }
 
 // The reason of imgctl's last refusal on this thread.
@@ -37,9 +130,10 @@ PhotoKind photoKind(const std::string& path) {
     if (!file) {
         return PhotoKind::unreadable;
     }
-    std::array<char, 8> head{};
+    std::array<char, headBytes> head{};
     file.read(head.data(), head.size());
     const auto got = static_cast<std::size_t>(file.gcount());
+    file.close();
     if (startsWith(head, got, pngSignature.data(), pngSignature.size())) {
         return PhotoKind::png;
     }
@@ -48,10 +142,18 @@ PhotoKind photoKind(const std::string& path) {
         return PhotoKind::jpeg;
     }
     if (startsWith(head, got, "II*\0", 4) || startsWith(head, got, "MM\0*", 4)) {
-        return PhotoKind::tiff;
+        // DNG, NEF, CR2, ARW, PEF ... are TIFFs too: LibRaw tells them from a plain TIFF.
+        return tiffNamesACamera(path, head[0] == 'M') && libRawTakes(path) ? PhotoKind::raw : PhotoKind::tiff;
     }
     if (startsWith(head, got, "BM", 2)) {
         return PhotoKind::bmp;
+    }
+    if (heifSignature(head, got)) {
+        return PhotoKind::heif;
+    }
+    // The raws of their own layout (CR3, RAF, ORF, RW2 ...), which LibRaw knows by their headers.
+    if (got > 0 && libRawTakes(path)) {
+        return PhotoKind::raw;
     }
     return PhotoKind::unknown;
 }
@@ -62,8 +164,33 @@ const char* photoKindName(PhotoKind kind) {
         case PhotoKind::jpeg: return "JPEG";
         case PhotoKind::png: return "PNG";
         case PhotoKind::tiff: return "TIFF";
+        case PhotoKind::raw: return "camera raw";
+        case PhotoKind::heif: return "HEIF";
         default: return "";
     }
+}
+
+const char* rawDemosaicName(RawDemosaic method) { return demosaicEntry(method).name; }
+
+std::optional<RawDemosaic> rawDemosaicNamed(std::string_view name) {
+    for (const DemosaicName& entry : demosaicNames) {
+        const std::string_view known(entry.name);
+        if (known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return entry.method;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string rawDemosaicNames() {
+    std::string names;
+    for (const DemosaicName& entry : demosaicNames) {
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    return names;
 }
 
 PhotoKind takenKind(const std::string& path) {
@@ -76,14 +203,17 @@ MessageKey conversionTrouble(PhotoKind kind) {
     switch (kind) {
         case PhotoKind::png: return MessageKey::msgPngAborted;
         case PhotoKind::tiff: return MessageKey::msgTiffAborted;
+        case PhotoKind::raw: return MessageKey::msgRawAborted;
+        case PhotoKind::heif: return MessageKey::msgHeifAborted;
         default: return MessageKey::msgJpegAborted;
     }
 }
 
-bool convertPhotographToBmp(const std::string& destination, const std::string& source, std::string& diagnostic) {
+bool convertPhotographToBmp(const std::string& destination, const std::string& source, std::string& diagnostic,
+                            RawDemosaic demosaic) {
     try {
         const PhotoKind kind = photoKind(source);
-        static const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
+        const ImgctlRoutines& imgctl = imgctlLibrary();
         if (kind == PhotoKind::jpeg) {
             const bool written = convertJpegToBmp(imgctl, destination, source);
             if (!written) {
@@ -91,12 +221,23 @@ bool convertPhotographToBmp(const std::string& destination, const std::string& s
             }
             return written;
         }
-        const auto decode = kind == PhotoKind::png ? imgctl.pngToDib : kind == PhotoKind::tiff ? imgctl.tifToDib : nullptr;
+        const auto decode = [&imgctl, kind, demosaic](const char* path) -> std::uint32_t {
+            switch (kind) {
+                case PhotoKind::png: return imgctl.pngToDib(path);
+                case PhotoKind::tiff: return imgctl.tifToDib(path);
+                case PhotoKind::raw: return imgctl.rawToDib(path, demosaicEntry(demosaic).libRawQuality);
+                default: return imgctl.heifToDib(path);
+            }
+        };
         if (!needsConversion(kind)) {
-            diagnostic = "the file is not a JPEG, PNG or TIFF photograph";
+            diagnostic = "the file is not a JPEG, PNG, TIFF, camera raw or HEIF photograph";
             return false;
         }
-        if (decode == nullptr || imgctl.dibToBmp == nullptr) {
+        const bool bound = kind == PhotoKind::png    ? imgctl.pngToDib != nullptr
+                           : kind == PhotoKind::tiff ? imgctl.tifToDib != nullptr
+                           : kind == PhotoKind::raw  ? imgctl.rawToDib != nullptr
+                                                     : imgctl.heifToDib != nullptr;
+        if (!bound || imgctl.dibToBmp == nullptr) {
             diagnostic = "the imgctl library or its " + std::string(photoKindName(kind)) + " reader is missing";
             return false;
         }
@@ -117,6 +258,41 @@ bool convertPhotographToBmp(const std::string& destination, const std::string& s
         diagnostic = "the conversion failed";
         return false;
     }
+}
+
+PhotoFacts readExif(const std::string& path) {
+    PhotoFacts facts;
+    try {
+        int kind = 0;
+        switch (photoKind(path)) {
+            case PhotoKind::jpeg: kind = IMGCTL_FACTS_JPEG; break;
+            case PhotoKind::tiff: kind = IMGCTL_FACTS_TIFF; break;
+            case PhotoKind::raw: kind = IMGCTL_FACTS_RAW; break;
+            case PhotoKind::heif: kind = IMGCTL_FACTS_HEIF; break;
+            default: return facts;
+        }
+        const ImgctlRoutines& imgctl = imgctlLibrary();
+        ImgctlPhotoFacts read{};
+        if (imgctl.photoFacts == nullptr || imgctl.photoFacts(path.c_str(), kind, &read) == 0) {
+            return facts;
+        }
+        const auto text = [](const char* value) {
+            return value[0] != '\0' ? std::optional<std::string>(value) : std::nullopt;
+        };
+        const auto positive = [](double value) { return value > 0 ? std::optional<double>(value) : std::nullopt; };
+        facts.make = text(read.make);
+        facts.model = text(read.model);
+        facts.lens = text(read.lens);
+        facts.exposureText = text(read.exposureText);
+        facts.date = text(read.date);
+        facts.focalLengthMm = positive(read.focalLength);
+        facts.fNumber = positive(read.fNumber);
+        facts.exposureSeconds = positive(read.exposureSeconds);
+        if (read.iso > 0) facts.iso = read.iso;
+    } catch (...) {
+        return PhotoFacts{};
+    }
+    return facts;
 }
 
 }  // namespace lumik

@@ -19,9 +19,9 @@ namespace {
 // loop run meanwhile so that the progress dialog paints and the windows do not freeze. The
 // conversion touches no session state; the caller holds the operation guard.
 bool convertWhilePumping(ProgressPort& progress, const std::string& destination, const std::string& source,
-                         std::string& diagnostic) {
-    auto conversion = std::async(std::launch::async, [&destination, &source, &diagnostic] {
-        return convertPhotographToBmp(destination, source, diagnostic);
+                         std::string& diagnostic, RawDemosaic demosaic) {
+    auto conversion = std::async(std::launch::async, [&destination, &source, &diagnostic, demosaic] {
+        return convertPhotographToBmp(destination, source, diagnostic, demosaic);
     });
     while (conversion.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
         progress.pumpEvents();
@@ -47,7 +47,7 @@ std::string takeTrimSource(Session& session, Host& host, const std::string& chos
             std::filesystem::remove(converted);
         }
         std::string diagnostic;
-        if (!convertWhilePumping(host.progress, converted, chosenPath, diagnostic)) {
+        if (!convertWhilePumping(host.progress, converted, chosenPath, diagnostic, source.rawDemosaic)) {
             host.dialogs.diagnose(chosenPath + ": " + diagnostic);
             host.dialogs.showMessage(session.catalogue.text(conversionTrouble(kind)));
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/picture/bmp_header.h"
+#include "core/picture/photo_intake.h"
 #include "core/raster/grid.h"
 
 namespace lumik {
@@ -18,6 +19,8 @@ struct TrimSource {
     BmpHeader trimSourceHeader;
     std::int16_t trimLastX = 0;
     std::int16_t trimLastY = 0;
+    // How a camera raw photograph is demosaiced when it is opened.
+    RawDemosaic rawDemosaic = defaultRawDemosaic;
 };
 
 struct SelectionState {

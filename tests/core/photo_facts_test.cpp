@@ -47,10 +47,10 @@ TEST_F(PhotoFactsTest, ReadsEveryFactACameraWrites) {
     EXPECT_EQ(facts.model, "Canon EOS 10D");
     EXPECT_EQ(facts.camera(), "Canon EOS 10D");  // the model already names the make
     EXPECT_EQ(facts.lens, "EF50mm f/1.8 II");
-    EXPECT_EQ(facts.focalLength, 50.0);
+    EXPECT_EQ(facts.focalLengthMm, 50.0);
     EXPECT_EQ(facts.fNumber, 5.6);
     EXPECT_EQ(facts.iso, 200);
-    EXPECT_EQ(facts.exposureTime, 1.0 / 125);
+    EXPECT_EQ(facts.exposureSeconds, 1.0 / 125);
     EXPECT_EQ(facts.date, "2026:12:18 13:40:02");
 }
 
@@ -97,7 +97,7 @@ TEST_F(PhotoFactsTest, FieldsThatLieAreLeftOut) {
         const PhotoFacts facts = factsOfJpeg(fields);
         EXPECT_EQ(facts.model, "Canon EOS 10D") << c.name;
         EXPECT_FALSE(facts.lens) << c.name;
-        EXPECT_FALSE(facts.focalLength) << c.name;
+        EXPECT_FALSE(facts.focalLengthMm) << c.name;
         EXPECT_FALSE(facts.fNumber) << c.name;
         EXPECT_FALSE(facts.iso) << c.name;
     }

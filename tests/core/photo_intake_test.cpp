@@ -597,8 +597,12 @@ TEST_P(HostileFiles, AreRefusedWithWhatTheyClaim) {
     EXPECT_NE(got.diagnostic.find(c.claim), std::string::npos) << got.diagnostic;
 }
 
-// The peak memory of a refusal, measured in a child process so that nothing before counts.
+// The peak memory of a refusal, measured in a child process so that nothing before counts. The
+// conversion runs once here first: the pages of the decoding libraries loaded at the first conversion
+// (LibRaw, libheif and their codecs among them) are no memory the file claims.
 long peakGrowthKiB(const std::string& path) {
+    std::string loading;
+    convertPhotographToBmp(path + ".bmp", path, loading);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const pid_t child = fork();

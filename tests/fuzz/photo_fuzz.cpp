@@ -1,5 +1,5 @@
-// Photograph intake of every kind: any bytes as a photograph, told JPEG, PNG or TIFF by its first bytes
-// and converted as the trimming window converts it. A photograph refused writes nothing and says why;
+// Photograph intake of every kind: any bytes as a photograph, told JPEG, PNG, TIFF, camera raw or HEIF
+// by its content and converted as the trimming window converts it. A photograph refused writes nothing and says why;
 // one converted gives a well-formed BMP of the size its header declares (stood upright as its
 // orientation tag says), 8-bit for grey and 24-bit for colour, and for JPEG and PNG the pixels their own
 // libraries decode.
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMIK_FUZZ_CHECK(!diagnostic.empty(), "a refused photograph says why");
         return 0;
     }
-    LUMIK_FUZZ_CHECK(needsConversion(kind), "only JPEG, PNG and TIFF are converted");
+    LUMIK_FUZZ_CHECK(needsConversion(kind), "only JPEG, PNG, TIFF, camera raw and HEIF are converted");
 
     // A well-formed BMP within the limits of a decode.
     const std::vector<std::uint8_t> out = testing::readFile(bmp);
@@ -103,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Rows reference;
         LUMIK_FUZZ_CHECK(fuzz::decodePngReference(photo, reference), "libpng decodes what imgctl converted");
         checkPixels(out, reference);
+    } else if (kind == PhotoKind::raw || kind == PhotoKind::heif) {
+        // Their own libraries stand them upright; the limits above hold them.
+        LUMIK_FUZZ_CHECK(bitCount == 24, "raws and HEIF photographs are converted in colour");
     } else {
         const fuzz::TiffClaim claim = fuzz::tiffClaim(photo);
         LUMIK_FUZZ_CHECK(claim.read, "libtiff reads the tags of what imgctl converted");
