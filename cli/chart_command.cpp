@@ -166,17 +166,6 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-// A catalogue text with %1, %2, ... replaced in order.
-std::string filled(std::string_view pattern, const std::vector<std::string>& values) {
-    std::string text(pattern);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        const std::size_t at = text.find(mark);
-        if (at != std::string::npos) text.replace(at, mark.size(), values[i]);
-    }
-    return text;
-}
-
 // The box colour of the annotation for a wedge's shade.
 report::WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
     switch (shade) {
@@ -429,7 +418,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
     report.text = table.str();
-    const std::string headline = filled(catalogue.text(MessageKey::chartHeadline),
+    const std::string headline = filledText(catalogue.text(MessageKey::chartHeadline),
                                         {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
                                          fixed(location.rotation, 2)});
     keepForReport(head, std::move(wedgeObjects), annotated, headline);
