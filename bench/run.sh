@@ -21,3 +21,7 @@ bash "$(dirname "$0")/chart.sh" "$build"
 # The ratios to the converters, each on its own line with its bound (LUMIK_BENCH_100MP=1 adds 100 MP).
 echo "== bench/ratios.sh (lumik chart against djpeg, pngtopnm and tifftopnm, median of 5 paired runs)"
 bash "$(dirname "$0")/ratios.sh" "$build"
+
+# The windows' Find wedges and Measure all wedges on the same kind of photograph, against their bounds.
+echo "== bench/windows.sh (Find wedges and Measure all wedges in the trimming window)"
+bash "$(dirname "$0")/windows.sh" "$build"
