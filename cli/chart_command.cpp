@@ -219,38 +219,44 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.exitCode = exitRefused;
         return report;
     }
-    if (needsConversion(kind)) {
-        bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
-        std::string diagnostic;
-        if (!convertPhotographToBmp(bmpPath, photo, diagnostic, options.rawDemosaic)) {
-            report.errors = "error: " + photo + ": " + diagnostic + "\nerror: " + photo + ": " +
-                            std::string(catalogue.text(conversionTrouble(kind))) + "\n";
-            report.exitCode = exitRefused;
-            return report;
-        }
-    }
-    // The decoded picture is read in place: located on reduced copies, cut along axes from the file.
+    // A photograph that needs decoding is decoded into memory and read in place there (the name of the
+    // buffer file it would have had is the name its cuts are shown under); a BMP is mapped as it is.
+    DecodedPhotograph decoded;
     MappedPicture mapped;
     try {
-        mapped = MappedPicture::open(bmpPath);
+        if (needsConversion(kind)) {
+            bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
+            std::string diagnostic;
+            decoded = DecodedPhotograph::decode(photo, diagnostic, options.rawDemosaic);
+            if (!decoded.decoded()) {
+                report.errors = "error: " + photo + ": " + diagnostic + "\nerror: " + photo + ": " +
+                                std::string(catalogue.text(conversionTrouble(kind))) + "\n";
+                report.exitCode = exitRefused;
+                return report;
+            }
+        } else {
+            mapped = MappedPicture::open(bmpPath);
+        }
     } catch (const std::exception& failure) {
         report.errors = "error: " + photo + ": " + failure.what() + "\n";
         report.exitCode = exitRefused;
         return report;
     }
-    if (!mapped.accepted()) {
+    if (!decoded.decoded() && !mapped.accepted()) {
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(mapped.refusal())) + "\n";
         report.exitCode = exitRefused;
         return report;
     }
-    const PictureSource source = mapped.pictureSource();
+    const PictureSource source = decoded.decoded() ? decoded.pictureSource() : mapped.pictureSource();
     const int height = source.height;
-    // The drags are cut from the decoded file, opened as the trimming window opens a photograph.
+    // The drags are cut from the photograph as the trimming window cuts an opened one.
     Session opened(catalogue);
     setBufferPaths(opened.shell, work.path());
     CliHost openedWindows(catalogue);
     Host openedHost = openedWindows.host();
-    if (!openTrimSource(opened, openedHost, bmpPath)) {
+    if (decoded.decoded()) {
+        openHeldTrimSource(opened, openedHost, bmpPath, decoded.header(), decoded.rows());
+    } else if (!openTrimSource(opened, openedHost, bmpPath)) {
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgOpenAborted)) + "\n";
         report.exitCode = exitRefused;
         return report;

@@ -700,6 +700,22 @@ int32_t DIBtoBMP(const char* bmpPath, uint32_t handle) {
     }
 }
 
+int32_t DIBView(uint32_t handle, ImgctlDibView* view) {
+    using namespace imgctl;
+    if (view == nullptr || handle == 0) {
+        return 0;
+    }
+    try {
+        // The rows are held by the table's own allocation, which stays where it is until DeleteDIB.
+        return dibTable().with(handle, [view](const Dib& dib) {
+            *view = ImgctlDibView{dib.bits.get(), dib.width, dib.height, dib.stride, dib.bitCount};
+            return dib.bits != nullptr;
+        }) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int32_t DeleteDIB(uint32_t handle) {
     try {
         return imgctl::dibTable().remove(handle) ? 1 : 0;

@@ -88,6 +88,20 @@ typedef struct ImgctlPhotoFacts {
  * still tell nothing); 0 when it cannot be opened as that kind. */
 IMGCTL_EXPORT int32_t PhotoFacts(const char* path, int32_t kind, ImgctlPhotoFacts* facts);
 
+/* Where a bitmap's pixel rows lie in memory, for a caller that reads them in place instead of through a
+ * BMP file: the rows as DIBtoBMP would write them (bottom row first, each padded with zeros to a
+ * multiple of 4 bytes; blue, green, red or 8-bit grey). bits stays valid until DeleteDIB of handle.
+ * Nonzero when handle named a bitmap. Later addition: a caller falls back to DIBtoBMP without it. */
+typedef struct ImgctlDibView {
+    const unsigned char* bits;
+    uint32_t width;
+    uint32_t height;
+    uint64_t stride;
+    int32_t bitCount; /* 24 or 8 */
+} ImgctlDibView;
+
+IMGCTL_EXPORT int32_t DIBView(uint32_t handle, ImgctlDibView* view);
+
 /* Gives the bitmap's memory back. Nonzero when handle named a bitmap. */
 IMGCTL_EXPORT int32_t DeleteDIB(uint32_t handle);
 

@@ -35,6 +35,7 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.rawToDib = bindRoutine<decltype(routines.rawToDib)>(library, "RAWtoDIB");
     routines.heifToDib = bindRoutine<decltype(routines.heifToDib)>(library, "HEIFtoDIB");
     routines.photoFacts = bindRoutine<decltype(routines.photoFacts)>(library, "PhotoFacts");
+    routines.dibView = bindRoutine<decltype(routines.dibView)>(library, "DIBView");
     return routines;
 }
 

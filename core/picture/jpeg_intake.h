@@ -28,6 +28,7 @@ struct ImgctlRoutines {
     decltype(&::RAWtoDIB) rawToDib = nullptr;
     decltype(&::HEIFtoDIB) heifToDib = nullptr;
     decltype(&::PhotoFacts) photoFacts = nullptr;
+    decltype(&::DIBView) dibView = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and

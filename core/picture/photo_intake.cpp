@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
+#include "core/picture/bmp_reader.h"
 #include "core/picture/jpeg_intake.h"
 #include "core/shell/binary_file.h"
 
@@ -209,6 +211,38 @@ MessageKey conversionTrouble(PhotoKind kind) {
     }
 }
 
+namespace {
+
+// The photograph at source decoded by its kind's reader into a bitmap of imgctl's: its handle, or 0
+// with diagnostic saying why. No error leaves here.
+std::uint32_t decodedHandle(const ImgctlRoutines& imgctl, PhotoKind kind, const std::string& source,
+                            std::string& diagnostic, RawDemosaic demosaic) {
+    const bool bound = kind == PhotoKind::jpeg   ? imgctl.jpgToDib != nullptr
+                       : kind == PhotoKind::png  ? imgctl.pngToDib != nullptr
+                       : kind == PhotoKind::tiff ? imgctl.tifToDib != nullptr
+                       : kind == PhotoKind::raw  ? imgctl.rawToDib != nullptr
+                                                 : imgctl.heifToDib != nullptr;
+    if (!bound) {
+        diagnostic = "the imgctl library or its " + std::string(photoKindName(kind)) + " reader is missing";
+        return 0;
+    }
+    const char* path = source.c_str();
+    std::uint32_t handle = 0;
+    switch (kind) {
+        case PhotoKind::jpeg: handle = imgctl.jpgToDib(path); break;
+        case PhotoKind::png: handle = imgctl.pngToDib(path); break;
+        case PhotoKind::tiff: handle = imgctl.tifToDib(path); break;
+        case PhotoKind::raw: handle = imgctl.rawToDib(path, demosaicEntry(demosaic).libRawQuality); break;
+        default: handle = imgctl.heifToDib(path); break;
+    }
+    if (handle == 0) {
+        diagnostic = imgctlReason(imgctl);
+    }
+    return handle;
+}
+
+}  // namespace
+
 bool convertPhotographToBmp(const std::string& destination, const std::string& source, std::string& diagnostic,
                             RawDemosaic demosaic) {
     try {
@@ -221,29 +255,16 @@ bool convertPhotographToBmp(const std::string& destination, const std::string& s
             }
             return written;
         }
-        const auto decode = [&imgctl, kind, demosaic](const char* path) -> std::uint32_t {
-            switch (kind) {
-                case PhotoKind::png: return imgctl.pngToDib(path);
-                case PhotoKind::tiff: return imgctl.tifToDib(path);
-                case PhotoKind::raw: return imgctl.rawToDib(path, demosaicEntry(demosaic).libRawQuality);
-                default: return imgctl.heifToDib(path);
-            }
-        };
         if (!needsConversion(kind)) {
             diagnostic = "the file is not a JPEG, PNG, TIFF, camera raw or HEIF photograph";
             return false;
         }
-        const bool bound = kind == PhotoKind::png    ? imgctl.pngToDib != nullptr
-                           : kind == PhotoKind::tiff ? imgctl.tifToDib != nullptr
-                           : kind == PhotoKind::raw  ? imgctl.rawToDib != nullptr
-                                                     : imgctl.heifToDib != nullptr;
-        if (!bound || imgctl.dibToBmp == nullptr) {
+        if (imgctl.dibToBmp == nullptr) {
             diagnostic = "the imgctl library or its " + std::string(photoKindName(kind)) + " reader is missing";
             return false;
         }
-        const std::uint32_t handle = decode(source.c_str());
+        const std::uint32_t handle = decodedHandle(imgctl, kind, source, diagnostic, demosaic);
         if (handle == 0) {
-            diagnostic = imgctlReason(imgctl);
             return false;
         }
         const bool written = imgctl.dibToBmp(destination.c_str(), handle) != 0;
@@ -258,6 +279,81 @@ bool convertPhotographToBmp(const std::string& destination, const std::string& s
         diagnostic = "the conversion failed";
         return false;
     }
+}
+
+DecodedPhotograph::~DecodedPhotograph() { release(); }
+
+DecodedPhotograph::DecodedPhotograph(DecodedPhotograph&& other) noexcept { *this = std::move(other); }
+
+DecodedPhotograph& DecodedPhotograph::operator=(DecodedPhotograph&& other) noexcept {
+    if (this != &other) {
+        release();
+        handle_ = std::exchange(other.handle_, 0);
+        rows_ = std::exchange(other.rows_, nullptr);
+        header_ = std::move(other.header_);
+    }
+    return *this;
+}
+
+void DecodedPhotograph::release() noexcept {
+    if (handle_ != 0) {
+        const ImgctlRoutines& imgctl = imgctlLibrary();
+        if (imgctl.deleteDib != nullptr) {
+            imgctl.deleteDib(handle_);
+        }
+        handle_ = 0;
+        rows_ = nullptr;
+    }
+}
+
+DecodedPhotograph DecodedPhotograph::decode(const std::string& source, std::string& diagnostic, RawDemosaic demosaic) {
+    DecodedPhotograph photograph;
+    const PhotoKind kind = photoKind(source);
+    if (!needsConversion(kind)) {
+        diagnostic = "the file is not a JPEG, PNG, TIFF, camera raw or HEIF photograph";
+        return photograph;
+    }
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    if (imgctl.dibView == nullptr) {
+        diagnostic = "the imgctl library cannot lend its decoded pictures";
+        return photograph;
+    }
+    photograph.handle_ = decodedHandle(imgctl, kind, source, diagnostic, demosaic);
+    ImgctlDibView view{};
+    if (photograph.handle_ == 0 || imgctl.dibView(photograph.handle_, &view) == 0) {
+        if (photograph.handle_ != 0) diagnostic = "the decoded picture of " + source + " went missing";
+        photograph.release();
+        return photograph;
+    }
+    // The header the buffer file would be read with: DIBtoBMP's, as checkBmpHeader reads it.
+    BmpHeader& header = photograph.header_;
+    const bmp::WrittenHeader written =
+        bmp::writeHeader(static_cast<std::int32_t>(view.width), static_cast<std::int32_t>(view.height), view.bitCount);
+    header.signature = "BM";
+    header.dataOffset = static_cast<std::int32_t>(written.size);
+    header.infoSize = static_cast<std::int32_t>(bmp::infoHeaderSize);
+    header.width = static_cast<std::int32_t>(view.width);
+    header.height = static_cast<std::int32_t>(view.height);
+    header.bitCount = static_cast<std::int16_t>(view.bitCount);
+    if (view.bitCount == 8) {
+        header.paletteEntry128 = 0x00808080;
+        header.paletteEntry255 = 0x00FFFFFF;
+    }
+    photograph.rows_ = view.bits;
+    // What the mapping of the buffer file refuses, refused alike (imgctl's own limits keep every
+    // picture it gives within them).
+    checkPixelData(header, header.dataOffset + static_cast<std::int64_t>(view.stride) * header.height);
+    return photograph;
+}
+
+PictureSource DecodedPhotograph::pictureSource() const {
+    // Rows are held bottom-up: the row below is the one held before.
+    const int pixelBytes = header_.bitCount / 8;
+    const bool grey = pixelBytes == 1;
+    const std::ptrdiff_t stride = rowStride(header_.width, header_.bitCount);
+    const std::uint8_t* top = rows_ + stride * static_cast<std::ptrdiff_t>(header_.height - 1);
+    return PictureSource::interleaved(top, -stride, header_.width, header_.height, pixelBytes, grey ? 0 : 2,
+                                      grey ? 0 : 1, 0);
 }
 
 PhotoFacts readExif(const std::string& path) {

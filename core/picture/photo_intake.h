@@ -3,11 +3,14 @@
 // library, and what its EXIF data tells of the shot.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/picture/bmp_header.h"
 #include "core/picture/photo_facts.h"
+#include "core/raster/picture_source.h"
 
 #include "text/message_key.h"
 
@@ -44,6 +47,39 @@ std::string rawDemosaicNames();
 // camera raw and HEIF; other kinds are refused.
 bool convertPhotographToBmp(const std::string& destination, const std::string& source, std::string& diagnostic,
                             RawDemosaic demosaic = defaultRawDemosaic);
+
+// A photograph decoded into memory by its kind's reader, exactly as convertPhotographToBmp decodes it,
+// and read in place: the rows the BMP buffer would hold, with the header it would be read with, and no
+// file written. The decoded picture is given back when this goes.
+class DecodedPhotograph {
+public:
+    DecodedPhotograph() = default;
+    ~DecodedPhotograph();
+    DecodedPhotograph(const DecodedPhotograph&) = delete;
+    DecodedPhotograph& operator=(const DecodedPhotograph&) = delete;
+    DecodedPhotograph(DecodedPhotograph&& other) noexcept;
+    DecodedPhotograph& operator=(DecodedPhotograph&& other) noexcept;
+
+    // The photograph at source decoded (a camera raw with the given method). decoded() is false, and
+    // diagnostic says why for developers, when convertPhotographToBmp would have written no BMP; a
+    // picture the buffer's mapping would refuse throws FileError with that mapping's words.
+    static DecodedPhotograph decode(const std::string& source, std::string& diagnostic,
+                                    RawDemosaic demosaic = defaultRawDemosaic);
+
+    bool decoded() const { return rows_ != nullptr; }
+    const BmpHeader& header() const { return header_; }
+    // The bottom row's first byte; the rows above it follow at the header's row stride.
+    const std::uint8_t* rows() const { return rows_; }
+    // The picture as the chart locator reads it, in place.
+    PictureSource pictureSource() const;
+
+private:
+    void release() noexcept;
+
+    std::uint32_t handle_ = 0;
+    const std::uint8_t* rows_ = nullptr;
+    BmpHeader header_;
+};
 
 // The photographs that are converted first (JPEG, PNG, TIFF, camera raw, HEIF).
 inline bool needsConversion(PhotoKind kind) {

@@ -34,6 +34,7 @@ bool convertWhilePumping(ProgressPort& progress, const std::string& destination,
 std::string takeTrimSource(Session& session, Host& host, const std::string& chosenPath) {
     TrimSource& source = session.trimSource;
     source.trimSourcePath = chosenPath;
+    source.heldRows = nullptr;
     // The kind comes from the file's content; a BMP and a file of no kind go to the picture loader.
     const PhotoKind kind = takenKind(chosenPath);
     if (kind == PhotoKind::unknown) {
@@ -67,6 +68,25 @@ bool checkTrimSource(Session& session, Host& host) {
     // the trimming allocate planes for them.
     checkPixelData(source.trimSourceHeader, session.shell.fileSlot.file->size());
     return true;
+}
+
+void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
+                        const std::uint8_t* rows, Direction direction) {
+    TrimSource& source = session.trimSource;
+    OperationGuard operation(session.shell);
+    checkPictureSize(header);
+    source.trimSourcePath = path;
+    source.heldRows = rows;
+    source.trimSourceHeader = header;
+    source.nameText = framedFileName(path);
+    host.trimming.setTrimFileNameText(source.nameText);
+    session.measure.direction = direction;
+    host.trimming.showDirection(direction);
+    source.trimLastX = checked16(header.width - 1);
+    source.trimLastY = checked16(header.height - 1);
+    AreaSelection(session, host).resetForOpen();
+    source.heightText = std::to_string(header.height);
+    host.trimming.setTrimHeightText(source.heightText);
 }
 
 bool openTrimSource(Session& session, Host& host, const std::string& path, Direction direction) {

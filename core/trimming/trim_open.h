@@ -2,7 +2,10 @@
 // converted into the buffer file first), shown, and its header checked into the trimming source.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "core/picture/bmp_header.h"
 
 #include "core/measurement/wedge_geometry.h"
 #include "core/session/session.h"
@@ -20,6 +23,14 @@ namespace lumik {
 // trimming source as well.
 bool openTrimSource(Session& session, Host& host, const std::string& path,
                     Direction direction = Direction::straight);
+
+// openTrimSource for a photograph its caller has decoded into memory already: rows laid out as the
+// buffer file's would be (bottom row first), header the one that file would be read with. The name
+// shown is that of path; nothing is converted, written or read from a file, and the rows are cut in
+// place (the caller keeps them while the session trims). The direction, the empty selection and the
+// height as openTrimSource leaves them; the header's checks throw FileError as the file's would.
+void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
+                        const std::uint8_t* rows, Direction direction = Direction::straight);
 
 // For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
 // counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by

@@ -21,6 +21,10 @@ struct TrimSource {
     std::int16_t trimLastY = 0;
     // How a camera raw photograph is demosaiced when it is opened.
     RawDemosaic rawDemosaic = defaultRawDemosaic;
+    // A photograph decoded into memory by its owner: its rows as the buffer file would hold them
+    // (bottom row first, after trimSourceHeader, which is then its own and not read again), read in
+    // place instead of trimSourcePath's file. The owner keeps them while the source is used.
+    const std::uint8_t* heldRows = nullptr;
 };
 
 struct SelectionState {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -70,24 +71,13 @@ TrimCell slantCell(TrimRotation turn, int p, int u, int v) {
 }
 
 // The photograph's rows as trimming reads them: only the bytes asked for, straight from the file in
-// the slot, so the cost follows the area and not the photograph's size.
+// the slot (or from the rows its owner holds in memory), so the cost follows the area and not the
+// photograph's size.
 class PhotographRows {
 public:
-    PhotographRows(BinaryFile& file, const BmpHeader& header)
-        : file_(file),
-          width_(header.width),
-          height_(header.height),
-          bytesPerPixel_(header.bitCount / 8),
-          dataOffset_(header.dataOffset),
-          stride_(rowStride(header.width, header.bitCount)) {
-        if (header.bitCount != 24 && header.bitCount != 8) {
-            throw FileError("header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 can be trimmed");
-        }
-        checkPictureSize(header);
-        if (header.dataOffset < 0) {
-            throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset));
-        }
-    }
+    PhotographRows(BinaryFile& file, const BmpHeader& header) : PhotographRows(&file, nullptr, header) {}
+    // The rows held in memory, laid out as the file's (bottom row first) from `rows` on.
+    PhotographRows(const std::uint8_t* rows, const BmpHeader& header) : PhotographRows(nullptr, rows, header) {}
 
     // Pixels first..last of row y (y from the top) as blue-green-red triples. Pixels outside the
     // photograph take the nearest edge pixel: nothing is read from the header, the padding or a
@@ -97,10 +87,14 @@ public:
         const int low = clampTo(first, 0, width_ - 1);
         const int high = clampTo(last, 0, width_ - 1);
         // Rows are stored bottom-up.
-        const std::int64_t offset = dataOffset_ + stride_ * (static_cast<std::int64_t>(height_) - 1 - row) +
+        const std::int64_t offset = stride_ * (static_cast<std::int64_t>(height_) - 1 - row) +
                                     static_cast<std::int64_t>(low) * bytesPerPixel_;
         raw_.resize(static_cast<std::size_t>(high - low + 1) * static_cast<std::size_t>(bytesPerPixel_));
-        file_.readAt(offset, raw_.data(), raw_.size());
+        if (rows_ != nullptr) {
+            std::memcpy(raw_.data(), rows_ + offset, raw_.size());
+        } else {
+            file_->readAt(dataOffset_ + offset, raw_.data(), raw_.size());
+        }
         bgr_.resize(3 * static_cast<std::size_t>(last - first + 1));
         std::uint8_t* out = bgr_.data();
         for (int x = first; x <= last; ++x, out += 3) {
@@ -119,7 +113,25 @@ public:
     }
 
 private:
-    BinaryFile& file_;
+    PhotographRows(BinaryFile* file, const std::uint8_t* rows, const BmpHeader& header)
+        : file_(file),
+          rows_(rows),
+          width_(header.width),
+          height_(header.height),
+          bytesPerPixel_(header.bitCount / 8),
+          dataOffset_(header.dataOffset),
+          stride_(rowStride(header.width, header.bitCount)) {
+        if (header.bitCount != 24 && header.bitCount != 8) {
+            throw FileError("header bit count " + std::to_string(header.bitCount) + "; only 24 or 8 can be trimmed");
+        }
+        checkPictureSize(header);
+        if (header.dataOffset < 0) {
+            throw FileError("header puts the pixel data at byte " + std::to_string(header.dataOffset));
+        }
+    }
+
+    BinaryFile* file_;
+    const std::uint8_t* rows_;
     int width_;
     int height_;
     int bytesPerPixel_;
@@ -218,8 +230,13 @@ bool Trimming::readPass(int planeLastColumn, int planeLastRow, int lastRow, cons
         host_.progress.showProgress();
 
         const TrimSource& source = session_.trimSource;
-        BinaryFile& file = slot.file.emplace(source.trimSourcePath, BinaryFile::Mode::read);
-        PhotographRows photograph(file, source.trimSourceHeader);
+        std::optional<PhotographRows> held;
+        if (source.heldRows != nullptr) {
+            held.emplace(source.heldRows, source.trimSourceHeader);
+        } else {
+            held.emplace(slot.file.emplace(source.trimSourcePath, BinaryFile::Mode::read), source.trimSourceHeader);
+        }
+        PhotographRows& photograph = *held;
         // The bottom row of the area first: the order of the rows in the file.
         for (int row = lastRow; row >= 0; --row) {
             fill(photograph, row);
@@ -359,14 +376,18 @@ bool Trimming::trimSelection() {
         return false;
     }
     // The header is checked again: a source whose check failed would be cut by a mix of old and new
-    // header fields.
-    BmpHeader header;
+    // header fields. Rows held in memory come with their own header, which no file can change.
+    BmpHeader header = source.trimSourceHeader;
     try {
-        if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {
-            return false;
+        if (source.heldRows != nullptr) {
+            checkPictureSize(header);
+        } else {
+            if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {
+                return false;
+            }
+            // Nothing is allocated for pixels that the file does not hold.
+            checkPixelData(header, session_.shell.fileSlot.file->size());
         }
-        // Nothing is allocated for pixels that the file does not hold.
-        checkPixelData(header, session_.shell.fileSlot.file->size());
     } catch (const std::exception& failure) {
         fail("the trimming source cannot be read", failure);
         return false;

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +26,11 @@
 
 #include "core/chart/chart_locator.h"
 #include "core/chart/session_file.h"
+#include "core/picture/photo_intake.h"
 #include "tests/support/bmp_builder.h"
 #include "synth/chart_renderer.h"
 #include "tests/support/chart_pictures.h"
+#include "tests/support/photo_builder.h"
 #include "tests/support/process.h"
 
 namespace lumik {
@@ -293,6 +297,71 @@ TEST_F(ChartCli, ReadsTheCrossArmsWithTheirOwnScale) {
     }
     EXPECT_EQ(arms, 16);
 }
+
+// A photograph that needs decoding is read from memory, never through a BMP of its own: its reading is
+// the one of the BMP that its whole decoding writes (the same boxes, cuts, values and flags), for each
+// kind and layout of decoded picture (colour, 8-bit grey, turned by its orientation tag), with the
+// crosses' arms, so that upright, 45-degree and axis cuts are all made from it.
+struct DecodedKind {
+    const char* name;
+    std::function<void(const std::string& path, const Picture& chart)> write;
+};
+
+class ChartCliDecoded : public ChartCli, public ::testing::WithParamInterface<DecodedKind> {};
+
+TEST_P(ChartCliDecoded, ReadsAsItsWholeDecodedBmp) {
+    synth::ChartScene scene = synth::ChartScene::framed(2400, 1200, 0.95);
+    scene.blurSigma = 1.0;
+    const Picture chart = testing::renderedChart(scene).picture;
+    const std::string photo = folder.file(std::string("photo-") + GetParam().name);
+    GetParam().write(photo, chart);
+    const std::string bmp = folder.file("whole.bmp");
+    std::string diagnostic;
+    ASSERT_TRUE(convertPhotographToBmp(bmp, photo, diagnostic)) << diagnostic;
+    const Lines fromPhoto = lumik({"chart", photo, "--arms", "--json"});
+    const Lines fromBmp = lumik({"chart", bmp, "--arms", "--json"});
+    EXPECT_EQ(fromPhoto.exitCode, fromBmp.exitCode) << fromPhoto.err;
+    std::vector<Json> photoLines = fromPhoto.json(), bmpLines = fromBmp.json();
+    ASSERT_EQ(bmpLines.size(), 1u + 6u + 16u) << fromBmp.out << fromBmp.err;
+    ASSERT_EQ(photoLines.size(), bmpLines.size()) << fromPhoto.out << fromPhoto.err;
+    std::set<std::string> cuts;
+    for (std::size_t i = 0; i < bmpLines.size(); ++i) {
+        photoLines[i].erase("photo");
+        bmpLines[i].erase("photo");
+        EXPECT_EQ(photoLines[i], bmpLines[i]);
+        if (bmpLines[i]["kind"] == "wedge") cuts.insert(bmpLines[i]["cut"].get<std::string>());
+    }
+    EXPECT_EQ(cuts.size(), 3u) << "upright, slant45 and axis cuts are all compared";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ChartCliDecoded,
+    ::testing::Values(DecodedKind{"jpeg", [](const std::string& path, const Picture& chart) { testing::writeJpeg(path, chart); }},
+                      DecodedKind{"greyPng",
+                                  [](const std::string& path, const Picture& chart) {
+                                      testing::Samples grey(chart.width, chart.height, 1);
+                                      for (int y = 0; y < chart.height; ++y)
+                                          for (int x = 0; x < chart.width; ++x) grey.at(x, y, 0) = chart.at(x, y).green;
+                                      testing::writePng(path, grey, testing::PngLook{0, 8, false, {}, {}});
+                                  }},
+                      DecodedKind{"turnedLzwTiff",
+                                  [](const std::string& path, const Picture& chart) {
+                                      // Stored turned a quarter counterclockwise; the tag (6) stands it upright.
+                                      testing::Samples stored(chart.height, chart.width, 3);
+                                      for (int y = 0; y < stored.height; ++y)
+                                          for (int x = 0; x < stored.width; ++x) {
+                                              const auto& p = chart.at(stored.height - 1 - y, x);
+                                              stored.at(x, y, 0) = p.red;
+                                              stored.at(x, y, 1) = p.green;
+                                              stored.at(x, y, 2) = p.blue;
+                                          }
+                                      testing::TiffLook look;
+                                      look.compression = 5;
+                                      look.rowsPerStrip = 64;
+                                      look.orientation = 6;
+                                      testing::writeTiff(path, stored, look);
+                                  }}),
+    [](const ::testing::TestParamInfo<DecodedKind>& row) { return std::string(row.param.name); });
 
 struct NotAChart {
     const char* name;

@@ -51,11 +51,44 @@ struct Converted {
     Picture picture;
 };
 
+// The photograph decoded into memory holds the BMP's header and its rows byte for byte, or is refused
+// for the same reason.
+void expectDecodedAsWritten(const std::string& photograph, const Converted& c, const std::string& bmp) {
+    std::string diagnostic;
+    const DecodedPhotograph decoded = DecodedPhotograph::decode(photograph, diagnostic);
+    ASSERT_EQ(decoded.decoded(), c.written) << diagnostic;
+    if (!c.written) {
+        EXPECT_EQ(diagnostic, c.diagnostic);
+        return;
+    }
+    const std::vector<std::uint8_t> file = testing::readFile(bmp);
+    const BmpHeader& header = decoded.header();
+    ASSERT_GE(header.dataOffset, 0);
+    const std::size_t rows = static_cast<std::size_t>(rowStride(header.width, header.bitCount)) *
+                             static_cast<std::size_t>(header.height);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(header.dataOffset) + rows);
+    // The file's header fields as the trimming reads them.
+    const auto field = [&file](std::size_t at, int bytes) {
+        std::int64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | file[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    EXPECT_EQ(field(bmp::dataOffsetAt, 4), header.dataOffset);
+    EXPECT_EQ(field(bmp::widthAt, 4), header.width);
+    EXPECT_EQ(field(bmp::heightAt, 4), header.height);
+    EXPECT_EQ(field(bmp::bitCountAt, 2), header.bitCount);
+    EXPECT_TRUE(std::equal(file.begin() + header.dataOffset, file.end(), decoded.rows())) << "the rows differ";
+    // Read in place top row first, as the chart locator reads it.
+    const PictureSource source = decoded.pictureSource();
+    EXPECT_EQ(source.rowBytes(source.height - 1), decoded.rows());
+}
+
 Converted convert(const std::string& photograph) {
     TempFolder out;
     const std::string bmp = out.file("LumikBuf2.bmp");
     Converted c;
     c.written = convertPhotographToBmp(bmp, photograph, c.diagnostic);
+    expectDecodedAsWritten(photograph, c, bmp);
     if (!c.written) {
         EXPECT_FALSE(std::filesystem::exists(bmp)) << "a refused photograph left a buffer";
         return c;
