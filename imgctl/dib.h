@@ -2,6 +2,8 @@
 // placement of a file's stored rows into them upright, as an orientation tag asks.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +15,16 @@
 
 namespace imgctl {
 
+// Gives back a bitmap's memory: mapped pages for a large one, the heap's for a small one.
 struct FreeBytes {
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
+    std::size_t mappedBytes = 0;
+    void operator()(unsigned char* bytes) const {
+        if (mappedBytes != 0) {
+            munmap(bytes, mappedBytes);
+        } else {
+            std::free(bytes);
+        }
+    }
 };
 
 // A decoded picture: BMP pixel rows, bottom row first, each padded with zeros to a multiple of 4 bytes.
@@ -76,15 +86,31 @@ struct Placement {
     }
 };
 
+// Bitmaps from this size on are mapped pages of their own (the size of a huge page on x86-64).
+inline constexpr std::size_t hugePageBytes = std::size_t{2} << 20;
+
 // Takes the zeroed bitmap of the upright picture; false when the memory is not there.
 inline bool allocateBits(Dib& dib, const Placement& placement, int bitCount) {
     dib.width = placement.uprightWidth();
     dib.height = placement.uprightHeight();
     dib.bitCount = bitCount;
     dib.stride = bmpRowStride(dib.width, bitCount);
-    // calloc: the row padding must read as zeros.
-    dib.bits.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(dib.stride * dib.height), 1)));
-    return dib.bits != nullptr;
+    // Zeroed memory: the row padding must read as zeros.
+    const auto bytes = static_cast<std::size_t>(dib.stride * dib.height);
+    if (bytes < hugePageBytes) {
+        dib.bits = std::unique_ptr<unsigned char, FreeBytes>(static_cast<unsigned char*>(std::calloc(bytes, 1)));
+        return dib.bits != nullptr;
+    }
+    // A photograph's pages are all written by its decoder: taken in huge pages where the system
+    // gives them, a 24-megapixel picture then costs some 36 page faults instead of 18,000.
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        dib.bits.reset();
+        return false;
+    }
+    madvise(pages, bytes, MADV_HUGEPAGE);
+    dib.bits = std::unique_ptr<unsigned char, FreeBytes>(static_cast<unsigned char*>(pages), FreeBytes{bytes});
+    return true;
 }
 
 // 16 bits a sample to 8, to the nearest value.
