@@ -97,6 +97,13 @@ verdict "24 MP PNG, wall / pngtopnm" "$(median "$work/png24.wall")" 1.2 x
 verdict "24 MP TIFF (LZW), wall / tifftopnm" "$(median "$work/tiff24.wall")" 1.2 x
 for name in jpeg24 arms24 png24 tiff24; do seconds "$name"; done
 
+# Where lumik's time goes on the 24-megapixel JPEG, phase by phase (each phase timed on its own).
+phases="$build/bench/lumik_bench_chart_phases"
+if [ -x "$phases" ]; then
+  echo "Phases of lumik chart on the 24-megapixel JPEG (wall, cpu, rounds; locate includes the pyramid, read includes locate):"
+  "$phases" "$work/chart.jpg" 2>/dev/null | grep 'iterations:' | sed -e 's|/iterations:[0-9]*||' -e 's|^|  |'
+fi
+
 if [ "${LUMIK_BENCH_100MP:-0}" = 1 ]; then
   width=12240
   height=8160

@@ -96,13 +96,37 @@ GreyImage envelope(const GreyImage& small) {
     return e;
 }
 
-// Divides a picture by the paper's brightness, so that paper is about 1.
+// Divides a picture by the paper's brightness, so that paper is about 1: the paper read bilinearly at
+// each pixel's centre as GreyImage::sample reads it, with what depends only on the column or only on
+// the row worked out once (the same floats, in the same order).
 void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
-    for (int y = 0; y < picture.height; ++y)
+    struct Span {
+        int low = 0;
+        int high = 0;
+        float share = 0;
+    };
+    // As bilinear: between the centres of pixels low and high of the paper, share of the way.
+    const auto span = [](double at, int size) {
+        const double f = std::clamp(at - 0.5, 0.0, size - 1.0);
+        Span s;
+        s.low = std::min(static_cast<int>(f), size - 1);
+        s.high = std::min(s.low + 1, size - 1);
+        s.share = static_cast<float>(f - s.low);
+        return s;
+    };
+    std::vector<Span> columns(static_cast<std::size_t>(picture.width));
+    for (int x = 0; x < picture.width; ++x) columns[static_cast<std::size_t>(x)] = span((x + 0.5) * paperScale, paper.width);
+    for (int y = 0; y < picture.height; ++y) {
+        const Span row = span((y + 0.5) * paperScale, paper.height);
         for (int x = 0; x < picture.width; ++x) {
-            const float p = paper.sample((x + 0.5) * paperScale, (y + 0.5) * paperScale);
-            picture.at(x, y) /= p;
+            const Span& column = columns[static_cast<std::size_t>(x)];
+            const float a = paper.at(column.low, row.low), b = paper.at(column.high, row.low);
+            const float c = paper.at(column.low, row.high), d = paper.at(column.high, row.high);
+            const float top = a + column.share * (b - a);
+            const float bottom = c + column.share * (d - c);
+            picture.at(x, y) /= top + row.share * (bottom - top);
         }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,30 @@
 #include <cstddef>
 
 namespace lumik {
+namespace {
+
+// Each weighted channel of locatingGrey for every byte value.
+struct GreyWeights {
+    float red[256];
+    float green[256];
+    float blue[256];
+};
+
+const GreyWeights& greyWeights() {
+    static const GreyWeights weights = [] {
+        GreyWeights w{};
+        for (int v = 0; v < 256; ++v) {
+            const auto byte = static_cast<std::uint8_t>(v);
+            w.red[v] = locatingGrey(byte, 0, 0);
+            w.green[v] = locatingGrey(0, byte, 0);
+            w.blue[v] = locatingGrey(0, 0, byte);
+        }
+        return w;
+    }();
+    return weights;
+}
+
+}  // namespace
 
 PictureSource PictureSource::of(const GreyImage& picture) {
     PictureSource source;
@@ -72,8 +96,12 @@ void PictureSource::greyRow(int y, int count, float* out) const {
         const std::uint8_t* p = rowBytes(y);
         for (int x = 0; x < count; ++x) out[x] = p[x];
     } else if (top) {
+        // locatingGrey's three products looked up: the same floats, summed in the same order.
+        const GreyWeights& weights = greyWeights();
         const std::uint8_t* p = rowBytes(y);
-        for (int x = 0; x < count; ++x, p += pixelBytes) out[x] = locatingGrey(p[redAt], p[greenAt], p[blueAt]);
+        for (int x = 0; x < count; ++x, p += pixelBytes) {
+            out[x] = weights.red[p[redAt]] + weights.green[p[greenAt]] + weights.blue[p[blueAt]];
+        }
     } else {
         const std::uint8_t* r = red->rowData(y);
         const std::uint8_t* g = green->rowData(y);
