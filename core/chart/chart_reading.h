@@ -65,7 +65,7 @@ struct ChartReading {
 
 // Cuts and measures the located boxes: each gets the cut that cutVerdict gives it, a drag whose scan
 // stops with an error is cut again along its axis, and the flags are judged by the located chart.
-// The photograph is cut from its file (cut.source) for a drag and from `photograph` (the same
+// The photograph is cut from its file or held rows (cut.source) for a drag and from `photograph` (the same
 // picture read in place) along an axis. The bar of `progress` runs over the cuts; a Cancel on it
 // (outerShell.abortRequested) stops at once.
 ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
