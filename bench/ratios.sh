@@ -11,6 +11,8 @@
 #   100 MP JPEG  12240 x 8160 (only with LUMIK_BENCH_100MP=1; rendering and reading it take minutes):
 #                wall <= 0.8 x djpeg -bmp, lumik's peak memory <= 0.5 x the decoded picture (w * h * 3 bytes)
 #
+# After the ratios, lumik_bench_chart_phases (when built) times the 24 MP JPEG's reading phase by phase.
+#
 # A bound that does not hold is reported, not failed on: the lines show the gap. Needs netpbm,
 # libjpeg-turbo-progs and time (scripts/install-deps.sh installs them).
 set -euo pipefail
