@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/picture/bmp_header.h"
-
 #include "core/measurement/wedge_geometry.h"
+#include "core/picture/bmp_header.h"
 #include "core/session/session.h"
 #include "core/shell/host.h"
 
