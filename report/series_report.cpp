@@ -1,4 +1,4 @@
-#include "cli/series_report.h"
+#include "report/series_report.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 
 #include "core/chart/chart_model.h"
 
-namespace lumik::cli {
+namespace lumik::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -458,4 +458,4 @@ bool writeReport(const Catalogue& catalogue, const std::string& folder, const st
     return true;
 }
 
-}  // namespace lumik::cli
+}  // namespace lumik::report

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "cli/series_report.h"
+#include "report/series_report.h"
 
-namespace lumik::cli {
+namespace lumik::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -347,4 +347,4 @@ std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhoto
     return html.str();
 }
 
-}  // namespace lumik::cli
+}  // namespace lumik::report
