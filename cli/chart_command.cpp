@@ -42,6 +42,7 @@
 #include "report/chart_annotation.h"
 #include "cli/painting.h"
 #include "cli/series_report.h"
+#include "report/series_reading.h"
 #include "text/catalogue.h"
 
 namespace lumik::cli {
@@ -348,33 +349,6 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     return report;
 }
 
-// The photographs named: a folder stands for the files in it (not its subfolders) whose content is a
-// photograph of a kind we read, sorted by name. Folders that hold none are named in `empty`.
-std::vector<std::string> photographsOf(const std::vector<std::string>& named, std::vector<std::string>& empty) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> photos;
-    for (const std::string& entry : named) {
-        std::error_code failed;
-        if (!fs::is_directory(entry, failed)) {
-            photos.push_back(entry);
-            continue;
-        }
-        std::vector<std::string> inside;
-        for (const fs::directory_entry& file : fs::directory_iterator(entry, failed)) {
-            std::error_code odd;
-            if (!file.is_regular_file(odd)) continue;
-            const PhotoKind kind = photoKind(file.path().string());
-            if (kind == PhotoKind::bmp || needsConversion(kind)) inside.push_back(file.path().string());
-        }
-        std::sort(inside.begin(), inside.end(), [](const std::string& a, const std::string& b) {
-            return fs::path(a).filename().string() < fs::path(b).filename().string();
-        });
-        if (inside.empty()) empty.push_back(entry);
-        photos.insert(photos.end(), inside.begin(), inside.end());
-    }
-    return photos;
-}
-
 // "Reading photograph 3 of 12: name.jpg" on one line of stderr, rewritten as each photograph starts.
 class ProgressLine {
 public:
@@ -501,7 +475,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         if (!options->report.empty()) {
             // A folder stands for the photographs in it.
             std::vector<std::string> empty;
-            named = photographsOf(options->photos, empty);
+            named = report::seriesPhotographs(options->photos, empty);
             for (const std::string& folder : empty) {
                 std::cerr << "error: " << filledText(catalogue.text(MessageKey::reportNoPhotograph), {folder}) << "\n";
                 worst = exitRefused;

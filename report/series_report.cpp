@@ -338,7 +338,7 @@ std::string reportJson(const std::vector<SeriesPhotograph>& series) {
     return report.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
     const std::vector<std::string> names = wedgeNames(series);
     std::vector<std::string> header;
     for (MessageKey key : {MessageKey::chartColumnPhotograph, MessageKey::reportColumnCamera, MessageKey::reportColumnLens,
@@ -352,12 +352,8 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
     }
     header.emplace_back(catalogue.text(MessageKey::reportColumnCentreMean));
     header.emplace_back(catalogue.text(MessageKey::reportColumnCornersMean));
-    std::string csv;
-    auto addRow = [&csv](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + csvField(fields[i]);
-        csv += "\r\n";
-    };
-    addRow(header);
+    std::vector<std::vector<std::string>> rows{std::move(header)};
+    auto addRow = [&rows](std::vector<std::string> fields) { rows.push_back(std::move(fields)); };
     for (const SeriesPhotograph& photograph : series) {
         const PhotoFacts& facts = photograph.facts;
         std::vector<std::string> row{photograph.chart.value("photo", ""),
@@ -382,7 +378,16 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
         const SeriesMeans means = meansOf(photograph);
         row.push_back(optionalText(means.centre));
         row.push_back(optionalText(means.corners));
-        addRow(row);
+        addRow(std::move(row));
+    }
+    return rows;
+}
+
+std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+    std::string csv;
+    for (const std::vector<std::string>& fields : reportRows(catalogue, series)) {
+        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + csvField(fields[i]);
+        csv += "\r\n";
     }
     return csv;
 }

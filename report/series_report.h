@@ -3,6 +3,7 @@
 // lines of lumik chart --json so that readings made apart can be merged into one report.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ std::string pngDataUri(const std::string& png);
 std::string filledText(std::string_view pattern, const std::vector<std::string>& values);
 
 std::string reportJson(const std::vector<SeriesPhotograph>& series);
+// The summary as rows of cells: the column names, then one row per photograph. The columns: the
+// photograph, its facts, the chart height and framing (reportFactColumns in all), then a value and a
+// flags column for each wedge of wedgeNames, then the centre's and the corners' means. report.csv holds
+// them, and the series window shows them.
+inline constexpr std::size_t reportFactColumns = 9;
+std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
 std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
 // One self-contained page: the summary, the plots and every annotated picture inlined.
 std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
