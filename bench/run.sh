@@ -21,3 +21,7 @@ bash "$(dirname "$0")/chart.sh" "$build"
 # The ratios to the converters, each on its own line with its bound (LUMIK_BENCH_100MP=1 adds 100 MP).
 echo "== bench/ratios.sh (lumik chart against djpeg, pngtopnm and tifftopnm, median of 5 paired runs)"
 bash "$(dirname "$0")/ratios.sh" "$build"
+
+# A lens test's report of 100 small photographs: photographs per second and peak memory, one line.
+echo "== bench/series.sh (lumik chart --arms --report of 100 photographs)"
+bash "$(dirname "$0")/series.sh" "$build"

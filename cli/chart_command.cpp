@@ -490,7 +490,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         const std::vector<std::string> stems = outputNames(photos);
         ProgressLine progress(catalogue, photos.size(),
                               !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
-        const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+        std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
             progress.starting(photos[i]);
             return readChart(*options, names, photos[i], stems[i], workFolders);
         });
@@ -515,8 +515,9 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         }
         if (!options->report.empty()) {
             std::vector<SeriesPhotograph> series;
-            for (const ChartReport& report : reports) {
-                if (report.series) series.push_back(*report.series);
+            // Moved, not copied: each photograph's picture is held once.
+            for (ChartReport& report : reports) {
+                if (report.series) series.push_back(std::move(*report.series));
             }
             std::string problem;
             if (!writeReport(catalogue, options->report, series, problem)) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/chart/chart_model.h"
@@ -441,12 +442,14 @@ bool writeReport(const Catalogue& catalogue, const std::string& folder, const st
                  std::string& problem) {
     namespace fs = std::filesystem;
     const std::string hidden = ".lumik-" + std::to_string(getpid()) + "-";
-    const std::vector<std::pair<std::string, std::string>> files{{"report.json", reportJson(series)},
-                                                                 {"report.csv", reportCsv(catalogue, series)},
-                                                                 {"report.html", reportHtml(catalogue, series)}};
+    // Each file is made and written before the next is made: only one of them is held at a time.
+    const std::vector<std::pair<std::string, std::function<std::string()>>> files{
+        {"report.json", [&] { return reportJson(series); }},
+        {"report.csv", [&] { return reportCsv(catalogue, series); }},
+        {"report.html", [&] { return reportHtml(catalogue, series); }}};
     std::error_code failed;
     for (const auto& [name, bytes] : files) {
-        if (!writeWhole(fs::path(folder) / (hidden + name), bytes)) {
+        if (!writeWhole(fs::path(folder) / (hidden + name), bytes())) {
             for (const auto& written : files) fs::remove(fs::path(folder) / (hidden + written.first), failed);
             problem = filledText(catalogue.text(MessageKey::reportNotWritten), {folder, name});
             return false;
