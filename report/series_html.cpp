@@ -32,7 +32,9 @@ std::string escaped(std::string_view text) {
 std::string text(const Catalogue& catalogue, MessageKey key) { return escaped(catalogue.text(key)); }
 
 std::string svgPlot(const Plot& plot) {
-    constexpr double width = 640, height = 380, left = 64, right = 180, top = 16, bottom = 48;
+    constexpr double height = 380, left = 64, top = 16, bottom = 48;
+    // The plot keeps its width; a long lens name widens the legend's room and the picture with it.
+    const double right = legendWidth(plot), width = 460 + right;
     const double plotWidth = width - left - right, plotHeight = height - top - bottom;
     const PlotFrame frame = plotFrame(plot);
     const double xLow = frame.xLow, xHigh = frame.xHigh, yLow = frame.yLow, yHigh = frame.yHigh;

@@ -125,6 +125,13 @@ const Json* wedgeNamed(const SeriesPhotograph& photograph, const std::string& na
     return nullptr;
 }
 
+double legendWidth(const Plot& plot) {
+    constexpr double least = 180, key = 36, perCharacter = 7;
+    std::size_t longest = 0;
+    for (const PlotSeries& series : plot.series) longest = std::max(longest, series.name.size());
+    return std::max(least, key + perCharacter * static_cast<double>(longest));
+}
+
 PlotFrame plotFrame(const Plot& plot) {
     double xLow = INFINITY, xHigh = -INFINITY, yLow = INFINITY, yHigh = -INFINITY;
     std::vector<double> apertures;

@@ -55,6 +55,9 @@ struct PlotFrame {
     std::vector<double> yTicks;
 };
 PlotFrame plotFrame(const Plot& plot);
+// The room right of the plot for its legend: the page's 180 pixels, more for a long name (about 7
+// pixels a character at the plots' 12-pixel type), so that no lens's name is cut off.
+double legendWidth(const Plot& plot);
 // A point's position on the x scale: the f-number in stops on an aperture axis.
 double plotX(const Plot& plot, double x);
 

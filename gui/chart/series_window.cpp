@@ -30,7 +30,7 @@ namespace lumik::gui {
 namespace {
 
 // The page's plot layout, in its pixels: the plot's margins, the legend's room on the right.
-constexpr double marginLeft = 64, marginRight = 180, marginTop = 16, marginBottom = 48;
+constexpr double marginLeft = 64, marginTop = 16, marginBottom = 48;
 constexpr double pointRadius = 4.5;
 // How far from a point the pointer may be for its tooltip: a little more than the point.
 constexpr double tipReach = 8;
@@ -101,8 +101,13 @@ SeriesPlotView::SeriesPlotView(report::Plot plot, QWidget* parent)
     setMinimumSize(sizeHint());
 }
 
+QSize SeriesPlotView::sizeHint() const {
+    // The page's size: a plot 396 pixels wide beside its legend, 380 pixels high.
+    return {static_cast<int>(std::ceil(marginLeft + 396 + report::legendWidth(plot_))), 380};
+}
+
 QRectF SeriesPlotView::plotArea() const {
-    return QRectF(marginLeft, marginTop, std::max(1.0, width() - marginLeft - marginRight),
+    return QRectF(marginLeft, marginTop, std::max(1.0, width() - marginLeft - report::legendWidth(plot_)),
                   std::max(1.0, height() - marginTop - marginBottom));
 }
 

@@ -37,7 +37,7 @@ public:
     QPointF positionOf(const report::PlotPoint& point) const;
     // The tip of the point nearest to a position within the point's reach; empty when none is.
     QString tipAt(QPointF position) const;
-    QSize sizeHint() const override { return {640, 380}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
