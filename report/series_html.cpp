@@ -144,8 +144,8 @@ std::string summaryTable(const Catalogue& catalogue, const std::vector<SeriesPho
     return html.str();
 }
 
-std::string pictures(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
-    std::ostringstream html;
+// Written straight into the page: each picture's text is made and let go in turn.
+void writePictures(std::ostream& html, const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
     html << "<p class=\"note\">" << text(catalogue, MessageKey::reportEnlarge) << "</p>\n<div class=\"pictures\">\n";
     for (std::size_t i = 0; i < series.size(); ++i) {
         const SeriesPhotograph& photograph = series[i];
@@ -166,14 +166,12 @@ std::string pictures(const Catalogue& catalogue, const std::vector<SeriesPhotogr
         html << "<figcaption>" << escaped(caption) << "</figcaption></figure>\n";
     }
     html << "</div>\n";
-    return html.str();
 }
 
 }  // namespace
 
-std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+void writeReportHtml(std::ostream& html, const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
     const ReportPlots plots = reportPlots(catalogue, series);
-    std::ostringstream html;
     html << "<!DOCTYPE html>\n<html lang=\"" << (catalogue.language == Language::japanese ? "ja" : "en")
          << "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << text(catalogue, MessageKey::reportTitle) << "</title>\n<style>\n"
          << "body{font-family:sans-serif;margin:1.5em;color:#222}\n"
@@ -192,7 +190,14 @@ std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhoto
          << aperturePlots(catalogue, plots) << "<h3>" << text(catalogue, MessageKey::reportPlotAxes) << "</h3>\n"
          << plotOrNote(catalogue, plots.axes, MessageKey::reportNoPairs) << "<h3>" << text(catalogue, MessageKey::reportPlotCorners)
          << "</h3>\n" << plotOrNote(catalogue, plots.corners, MessageKey::reportNoCorners) << "<h2>" << text(catalogue, MessageKey::reportPhotographs) << "</h2>\n"
-         << pictures(catalogue, series) << "</body>\n</html>\n";
+         ;
+    writePictures(html, catalogue, series);
+    html << "</body>\n</html>\n";
+}
+
+std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+    std::ostringstream html;
+    writeReportHtml(html, catalogue, series);
     return html.str();
 }
 

@@ -323,20 +323,40 @@ SeriesMeans meansOf(const SeriesPhotograph& photograph) {
     return means;
 }
 
-std::string reportJson(const std::vector<SeriesPhotograph>& series) {
-    Json report;
-    report["lumikReport"] = 1;
-    report["photographs"] = Json::array();
-    for (const SeriesPhotograph& photograph : series) {
+void writeReportJson(std::ostream& out, const std::vector<SeriesPhotograph>& series) {
+    // The bytes of {"lumikReport": 1, "photographs": [...]} dumped with an indent of one: each entry is
+    // dumped alone and its lines moved in by the two levels it stands at (a dump's texts hold no line
+    // break of their own: they are escaped).
+    out << "{\n \"lumikReport\": 1,\n \"photographs\": [";
+    if (series.empty()) {
+        out << "]\n}\n";
+        return;
+    }
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const SeriesPhotograph& photograph = series[i];
         Json entry;
         entry["photo"] = photograph.chart.value("photo", "");
         entry["exif"] = factsJson(photograph.facts);
         entry["chart"] = photograph.chart;
         entry["wedges"] = photograph.wedges;
         entry["picture"] = photograph.picture.empty() ? Json(nullptr) : Json(pngDataUri(photograph.picture));
-        report["photographs"].push_back(std::move(entry));
+        const std::string text = entry.dump(1, ' ', false, Json::error_handler_t::replace);
+        out << (i == 0 ? "\n  " : ",\n  ");
+        std::size_t from = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+            out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+            out << "  ";
+            from = at + 1;
+        }
+        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
     }
-    return report.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    out << "\n ]\n}\n";
+}
+
+std::string reportJson(const std::vector<SeriesPhotograph>& series) {
+    std::ostringstream out;
+    writeReportJson(out, series);
+    return out.str();
 }
 
 std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
@@ -442,14 +462,17 @@ bool writeReport(const Catalogue& catalogue, const std::string& folder, const st
                  std::string& problem) {
     namespace fs = std::filesystem;
     const std::string hidden = ".lumik-" + std::to_string(getpid()) + "-";
-    // Each file is made and written before the next is made: only one of them is held at a time.
-    const std::vector<std::pair<std::string, std::function<std::string()>>> files{
-        {"report.json", [&] { return reportJson(series); }},
-        {"report.csv", [&] { return reportCsv(catalogue, series); }},
-        {"report.html", [&] { return reportHtml(catalogue, series); }}};
+    // Each file is written as it is made, a photograph at a time: none is held whole.
+    const std::vector<std::pair<std::string, std::function<void(std::ostream&)>>> files{
+        {"report.json", [&](std::ostream& out) { writeReportJson(out, series); }},
+        {"report.csv", [&](std::ostream& out) { out << reportCsv(catalogue, series); }},
+        {"report.html", [&](std::ostream& out) { writeReportHtml(out, catalogue, series); }}};
     std::error_code failed;
-    for (const auto& [name, bytes] : files) {
-        if (!writeWhole(fs::path(folder) / (hidden + name), bytes())) {
+    for (const auto& [name, write] : files) {
+        std::ofstream file(fs::path(folder) / (hidden + name), std::ios::binary | std::ios::trunc);
+        write(file);
+        file.close();
+        if (!file) {
             for (const auto& written : files) fs::remove(fs::path(folder) / (hidden + written.first), failed);
             problem = filledText(catalogue.text(MessageKey::reportNotWritten), {folder, name});
             return false;

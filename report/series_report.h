@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ std::string pngDataUri(const std::string& png);
 std::string filledText(std::string_view pattern, const std::vector<std::string>& values);
 
 std::string reportJson(const std::vector<SeriesPhotograph>& series);
+// The same bytes written into a stream, one photograph after another, so that the whole text is never
+// held at once.
+void writeReportJson(std::ostream& out, const std::vector<SeriesPhotograph>& series);
 // The summary as rows of cells: the column names, then one row per photograph. The columns: the
 // photograph, its facts, the chart height and framing (reportFactColumns in all), then a value and a
 // flags column for each wedge of wedgeNames, then the centre's and the corners' means. report.csv holds
@@ -63,6 +67,7 @@ std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, con
 std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
 // One self-contained page: the summary, the plots and every annotated picture inlined.
 std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
+void writeReportHtml(std::ostream& out, const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);
 
 // Adds the photographs of a report.json, or of the JSON lines of lumik chart --json, to `into`. False
 // with the reason (naming the line for JSON lines) when the file is neither; `into` is then unchanged.
