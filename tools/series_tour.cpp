@@ -22,17 +22,8 @@
 #include "gui/trimming/trimming_window.h"
 #include "tools/tour_support.h"
 
+using lumik::tour::savedPicture;
 using lumik::tour::settle;
-
-namespace {
-
-bool saved(const QPixmap& picture, const std::filesystem::path& path) {
-    const bool ok = picture.save(QString::fromStdString(path.string()));
-    std::printf("%s\n", path.string().c_str());
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -70,10 +61,10 @@ int main(int argc, char** argv) {
     window->raise();
     window->activateWindow();
     settle(800);
-    bool ok = saved(window->grab(), output / "series-window.png");
+    bool ok = savedPicture(window->grab(), output / "series-window.png");
     window->tabs->setCurrentIndex(1);
     window->resize(1000, 900);
     settle(800);
-    ok = saved(window->grab(), output / "series-plots.png") && ok;
+    ok = savedPicture(window->grab(), output / "series-plots.png") && ok;
     return ok ? 0 : 1;
 }

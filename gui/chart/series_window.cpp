@@ -356,13 +356,17 @@ SeriesWindow::SeriesWindow(const Catalogue& catalogue, Dialogs& dialogs, std::ve
 
 void SeriesWindow::copyTable() { QGuiApplication::clipboard()->setText(seriesTabText(*table)); }
 
-void SeriesWindow::saveCsv() {
-    const QString suffix = QStringLiteral("csv");
+QString SeriesWindow::chosenSavePath(MessageKey title, MessageKey filter, const QString& suffix) {
+    // report.<suffix> in the first photograph's folder, as lumik chart --report names its files.
     const QString first = series_.empty() ? QString() : qtText(series_.front().chart.value("photo", ""));
-    const QString proposed = first.isEmpty() ? QString() : QDir(QFileInfo(first).absolutePath()).filePath(QStringLiteral("report.csv"));
-    const QString path = withSuffix(dialogs_.saveFile(this, qtText(catalogue_, MessageKey::chartCsvTitle),
-                                                      qtFileFilter(catalogue_.text(MessageKey::chartCsvFilter)), suffix, proposed),
-                                    suffix);
+    const QString proposed =
+        first.isEmpty() ? QString() : QDir(QFileInfo(first).absolutePath()).filePath(QStringLiteral("report.") + suffix);
+    return withSuffix(
+        dialogs_.saveFile(this, qtText(catalogue_, title), qtFileFilter(catalogue_.text(filter)), suffix, proposed), suffix);
+}
+
+void SeriesWindow::saveCsv() {
+    const QString path = chosenSavePath(MessageKey::chartCsvTitle, MessageKey::chartCsvFilter, QStringLiteral("csv"));
     if (path.isEmpty()) {
         return;
     }
@@ -372,12 +376,8 @@ void SeriesWindow::saveCsv() {
 }
 
 void SeriesWindow::saveReport() {
-    const QString suffix = QStringLiteral("html");
-    const QString first = series_.empty() ? QString() : qtText(series_.front().chart.value("photo", ""));
-    const QString proposed = first.isEmpty() ? QString() : QDir(QFileInfo(first).absolutePath()).filePath(QStringLiteral("report.html"));
-    const QString path = withSuffix(dialogs_.saveFile(this, qtText(catalogue_, MessageKey::seriesSaveReportTitle),
-                                                      qtFileFilter(catalogue_.text(MessageKey::seriesReportFilter)), suffix, proposed),
-                                    suffix);
+    const QString path =
+        chosenSavePath(MessageKey::seriesSaveReportTitle, MessageKey::seriesReportFilter, QStringLiteral("html"));
     if (path.isEmpty()) {
         return;
     }

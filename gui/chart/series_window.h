@@ -77,6 +77,9 @@ public:
     void saveReport();
 
 private:
+    // The save dialog's answer, report.<suffix> proposed beside the photographs; empty when cancelled.
+    QString chosenSavePath(MessageKey title, MessageKey filter, const QString& suffix);
+
     const Catalogue& catalogue_;
     Dialogs& dialogs_;
     std::vector<report::SeriesPhotograph> series_;
