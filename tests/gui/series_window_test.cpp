@@ -239,6 +239,29 @@ private slots:
         QCOMPARE(run.dialogs.messages, QStringList{qt(none + " holds no photograph")});
     }
 
+    // A file that is no photograph, and a JPEG cut short, are left out and named in one message with
+    // the build's own reasons; the photographs around them are read.
+    void aPhotographThatCannotBeReadIsNamedAndLeftOut() {
+        ProgramRun run;
+        const std::string notes = run.file("notes.jpg");
+        writeFile(notes, Bytes{'n', 'o', 't', 'e', 's'});
+        const std::string cut = run.file("cut.jpg");
+        std::string bytes = contentOf(photos_[1]);
+        bytes.resize(bytes.size() / 2);
+        writeFile(cut, Bytes(bytes.begin(), bytes.end()));
+        gui::SeriesWindow* window = openSeries(run, {qt(photos_[0]), qt(notes), qt(cut), qt(photos_[2])});
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->table->rowCount(), 2);
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0], QStringLiteral("These photographs were not read:\n"
+                                                         "notes.jpg: Only BMP, JPEG, PNG and TIFF photographs can be opened\n"
+                                                         "cut.jpg: Aborted by JPEG file opening trouble"));
+        // Nothing read at all: the series says so and no window opens.
+        ProgramRun none;
+        QVERIFY(openSeries(none, {qt(notes)}) == nullptr);
+        QCOMPARE(none.dialogs.messages.last(), QStringLiteral("No photograph of the series was read"));
+    }
+
     // Sorting by aperture puts the rows in f-number order, and a double-click still opens the row's own
     // photograph, in the trimming window with its wedges found.
     void aSortedRowOpensItsOwnPhotographWithItsWedgesFound() {
@@ -261,6 +284,26 @@ private slots:
         gui::WedgeFinder* finder = form.findChild<gui::WedgeFinder*>();
         QCOMPARE(finder->wedges().size(), std::size_t(6));
         QVERIFY(window->isVisible());  // the series stays up beside its photograph
+    }
+
+    // LumikJ's series window: its commands, buttons, columns and saved report in Japanese.
+    void theJapaneseBuildsWindowSpeaksJapanese() {
+        const Catalogue& japanese = japaneseCatalogue();
+        ProgramRun run(japanese);
+        gui::SeriesCommands& commands = commandsOf(run);
+        QCOMPARE(commands.openSeriesAction->text(), QStringLiteral("シリーズを開く..."));
+        gui::SeriesWindow* window = openSeries(run, {qt(photos_[0])});
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->saveReportButton->text(), QStringLiteral("レポートを保存"));
+        QCOMPARE(window->copyButton->text(), qt(std::string(japanese.text(MessageKey::chartCopy))));
+        QCOMPARE(window->table->horizontalHeaderItem(1)->text(), qt(std::string(japanese.text(MessageKey::reportColumnCamera))));
+        QCOMPARE(window->tabs->tabText(1), QStringLiteral("グラフ"));
+        const std::string folder = run.file("ja");
+        std::filesystem::create_directory(folder);
+        run.dialogs.saveAnswer = qt(folder + "/report.html");
+        window->saveReportButton->click();
+        QVERIFY(contentOf(folder + "/report.html").find("<html lang=\"ja\">") != std::string::npos);
+        QVERIFY(contentOf(folder + "/report.html").find(std::string(japanese.text(MessageKey::reportSummary))) != std::string::npos);
     }
 
     // The plots hold the report's points; the tooltip of each point is the page's, and a point with
