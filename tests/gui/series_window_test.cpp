@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,13 +57,15 @@ std::vector<QStringList> csvRows(const std::string& csv) {
 
 constexpr std::uint16_t ascii = 2, shortType = 3, rational = 5;
 
-// A lens at three apertures: what the camera writes into each photograph.
+// A lens at four apertures: what the camera writes into each photograph. The chart of f5.6.jpg fills
+// three quarters of the picture's height, so its values carry the framing flag.
 struct Shot {
     const char* name;
     std::uint32_t fNumberTenths;
     double blur;  // the softer the lens at that aperture, the lower its values
+    double fill;
 };
-const Shot shots[] = {{"f11.jpg", 110, 1.6}, {"f4.jpg", 40, 1.2}, {"f8.jpg", 80, 0.8}};
+const Shot shots[] = {{"f11.jpg", 110, 1.6, 0.95}, {"f4.jpg", 40, 1.2, 0.95}, {"f5.6.jpg", 56, 1.0, 0.75}, {"f8.jpg", 80, 0.8, 0.95}};
 
 }  // namespace
 
@@ -95,7 +99,7 @@ class SeriesWindowTest : public QObject {
 private slots:
     void initTestCase() {
         for (const Shot& shot : shots) {
-            synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
+            synth::ChartScene scene = synth::ChartScene::framed(900, 600, shot.fill);
             scene.blurSigma = shot.blur;
             const std::vector<ExifField> fields{{0x010f, ascii, "Canon"},
                                                 {0x0110, ascii, "Canon EOS 10D"},
@@ -113,7 +117,7 @@ private slots:
         arguments.push_back(cliReport_);
         const ProgramOutput run = runProgram(LUMIK_BINARY, arguments, shared_.file("stderr.txt"));
         cliJson_ = Json::parse(contentOf(cliReport_ + "/report.json"));
-        QCOMPARE(cliJson_["photographs"].size(), std::size_t(3));
+        QCOMPARE(cliJson_["photographs"].size(), std::size_t(4));
         // The renderings are charts the reading finds, with values to compare.
         for (const Json& photograph : cliJson_["photographs"]) QVERIFY(photograph["chart"]["chartHeight"].is_number());
     }
@@ -139,8 +143,8 @@ private slots:
         gui::SeriesWindow* window = openSeries(run, chosen());
         QVERIFY(window != nullptr);
         QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join(QLatin1Char('|'))));
-        QCOMPARE(window->series().size(), std::size_t(3));
-        for (std::size_t i = 0; i < 3; ++i) {
+        QCOMPARE(window->series().size(), std::size_t(4));
+        for (std::size_t i = 0; i < 4; ++i) {
             const Json& printed = cliJson_["photographs"][i];
             QCOMPARE(qt(window->series()[i].chart.dump()), qt(printed["chart"].dump()));
             QCOMPARE(qt(Json(window->series()[i].wedges).dump()), qt(printed["wedges"].dump()));
@@ -155,10 +159,19 @@ private slots:
                 QCOMPARE(table->item(r, c)->text(), rows[static_cast<std::size_t>(r) + 1][c]);
             }
         }
+        // A flagged value in italics, its flags' messages as its tooltip; a value without flags plain.
+        const int v5 = static_cast<int>(report::reportFactColumns);
+        QCOMPARE(table->horizontalHeaderItem(v5)->text(), QStringLiteral("V5 value"));
+        QCOMPARE(table->item(2, v5 + 1)->text(), QStringLiteral("framing"));
+        QVERIFY(table->item(2, v5)->font().italic());
+        QCOMPARE(table->item(2, v5)->toolTip(),
+                 qt(cliJson_["photographs"][2]["wedges"][0]["flags"][0]["message"].get<std::string>()));
+        QVERIFY(!table->item(1, v5)->font().italic());
+        QVERIFY(table->item(1, v5)->toolTip().isEmpty());
         // Copy: the same cells, apart by tabs.
         window->copyButton->click();
         const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(copied.size(), 4);
+        QCOMPARE(copied.size(), 5);
         QCOMPARE(copied[1], rows[1].join(QLatin1Char('\t')));
     }
 
@@ -190,8 +203,8 @@ private slots:
     // the next series reads to its end.
     void cancelAtTheSecondPhotographKeepsTheFirst_data() {
         QTest::addColumn<int>("at");  // the bar's value (of 100) at which Cancel is clicked
-        QTest::newRow("as it starts") << 34;
-        QTest::newRow("among its cuts") << 45;
+        QTest::newRow("as it starts") << 26;
+        QTest::newRow("among its cuts") << 35;
     }
     void cancelAtTheSecondPhotographKeepsTheFirst() {
         QFETCH(int, at);
@@ -216,7 +229,7 @@ private slots:
         run.host().setPumpHook({});
         window = openSeries(run, chosen());
         QVERIFY(window != nullptr);
-        QCOMPARE(window->table->rowCount(), 3);
+        QCOMPARE(window->table->rowCount(), 4);
     }
 
     // A folder stands for its photographs in name order; one that holds none says so.
@@ -224,7 +237,7 @@ private slots:
         ProgramRun run;
         const std::string folder = run.file("shots");
         std::filesystem::create_directory(folder);
-        for (const std::string& photo : {photos_[1], photos_[2]}) {
+        for (const std::string& photo : {photos_[1], photos_[3]}) {
             std::filesystem::copy_file(photo, folder + "/" + std::filesystem::path(photo).filename().string());
         }
         writeFile(folder + "/notes.txt", Bytes{'n', 'o'});
@@ -249,7 +262,7 @@ private slots:
         std::string bytes = contentOf(photos_[1]);
         bytes.resize(bytes.size() / 2);
         writeFile(cut, Bytes(bytes.begin(), bytes.end()));
-        gui::SeriesWindow* window = openSeries(run, {qt(photos_[0]), qt(notes), qt(cut), qt(photos_[2])});
+        gui::SeriesWindow* window = openSeries(run, {qt(photos_[0]), qt(notes), qt(cut), qt(photos_[3])});
         QVERIFY(window != nullptr);
         QCOMPARE(window->table->rowCount(), 2);
         QCOMPARE(run.dialogs.messages.size(), 1);
@@ -276,8 +289,9 @@ private slots:
         QVERIFY(apertureColumn > 0);
         table->sortByColumn(apertureColumn, Qt::AscendingOrder);
         QCOMPARE(table->item(0, apertureColumn)->text(), QStringLiteral("4"));
-        QCOMPARE(table->item(1, apertureColumn)->text(), QStringLiteral("8"));
-        QCOMPARE(table->item(2, apertureColumn)->text(), QStringLiteral("11"));  // by number, not by text
+        QCOMPARE(table->item(1, apertureColumn)->text(), QStringLiteral("5.6"));
+        QCOMPARE(table->item(2, apertureColumn)->text(), QStringLiteral("8"));
+        QCOMPARE(table->item(3, apertureColumn)->text(), QStringLiteral("11"));  // by number, not by text
         emit table->cellDoubleClicked(0, 3);
         gui::Form3& form = run.main->trimmingWindow();
         QCOMPARE(QFileInfo(form.origin().photograph), QFileInfo(qt(photos_[1])));
@@ -320,16 +334,31 @@ private slots:
         QCOMPARE(expected.aperture.front().series.size(), std::size_t(1));
         QCOMPARE(qt(expected.aperture.front().series.front().name), QStringLiteral("EF50mm f/1.8 II, 50 mm"));
         window->tabs->setCurrentIndex(1);
+        bool anyHollow = false;
         for (gui::SeriesPlotView* view : plots) {
             for (const report::PlotSeries& series : view->plot().series) {
                 for (const report::PlotPoint& point : series.points) {
                     QCOMPARE(view->tipAt(view->positionOf(point)), qt(point.tip));
                     QVERIFY(point.hollow == (point.tip.find(" (") != std::string::npos));
+                    anyHollow = anyHollow || point.hollow;
                 }
             }
             // Away from every point there is no tooltip.
             QVERIFY(view->tipAt(QPointF(2, 2)).isEmpty());
         }
+        QVERIFY(anyHollow);  // f5.6.jpg's flagged values
+        // The pointer resting on the first aperture plot's flagged point shows its flags.
+        gui::SeriesPlotView* view = plots.front();
+        const report::PlotPoint* flagged = nullptr;
+        for (const report::PlotPoint& point : view->plot().series.front().points) {
+            if (point.hollow) flagged = &point;
+        }
+        QVERIFY(flagged != nullptr);
+        const QPoint at = view->positionOf(*flagged).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &help);
+        QCOMPARE(QToolTip::text(), qt(flagged->tip));
+        QVERIFY(QToolTip::text().contains(qt(std::string(englishCatalogue().text(MessageKey::flagFraming)))));
     }
 };
 
