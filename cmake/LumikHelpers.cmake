@@ -9,6 +9,13 @@ function(lumik_warnings target)
   endif()
 endfunction()
 
+# A test program's own files are compiled without optimisation. What they test is the libraries'
+# code, built as the product builds it; their own code is assertions and fixtures, whose templates
+# take twice as long to compile at -O2 as at -O0, for no time a test run would notice.
+function(lumik_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # A GoogleTest executable registered with CTest, one test a process. Every test shares the run's folder
 # of rendered charts (tests/support/chart_pictures.h), which the test lumik_test_pictures empties first.
 # COST orders the tests of a run when CTest has no times of its own yet (a clean build folder): the
@@ -19,6 +26,7 @@ function(lumik_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   lumik_warnings(${name})
+  lumik_test_code(${name})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -35,6 +43,7 @@ function(lumik_add_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} Qt6::Test)
   lumik_warnings(${name})
+  lumik_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   # A whole binary of window tests in one process: among a run's longest, so it starts early.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 20)
