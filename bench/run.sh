@@ -25,3 +25,7 @@ bash "$(dirname "$0")/ratios.sh" "$build"
 # The windows' Find wedges and Measure all wedges on the same kind of photograph, against their bounds.
 echo "== bench/windows.sh (Find wedges and Measure all wedges in the trimming window)"
 bash "$(dirname "$0")/windows.sh" "$build"
+
+# A lens test's report of 100 small photographs: photographs per second and peak memory, one line.
+echo "== bench/series.sh (lumik chart --arms --report of 100 photographs)"
+bash "$(dirname "$0")/series.sh" "$build"

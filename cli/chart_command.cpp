@@ -42,7 +42,7 @@
 #include "report/chart_annotation.h"
 #include "cli/painting.h"
 #include "cli/series_report.h"
-#include "core/picture/photo_facts.h"
+#include "report/series_reading.h"
 #include "text/catalogue.h"
 
 namespace lumik::cli {
@@ -142,11 +142,6 @@ std::vector<std::string> outputNames(const std::vector<std::string>& photos) {
     return names;
 }
 
-std::string numberText(double value) {
-    const double rounded = std::round(value);
-    return std::to_string(static_cast<long long>(rounded));
-}
-
 // A diagnostic about a picture of our own (the decoded photograph, a cut) names the user's photograph
 // and the wedge instead: our temporary files mean nothing to the user and are gone after the run.
 std::string namingThePhotograph(std::string text, const std::string& ours, const std::string& shown) {
@@ -155,41 +150,6 @@ std::string namingThePhotograph(std::string text, const std::string& ours, const
         text.replace(at, ours.size(), shown);
     }
     return text;
-}
-
-// To `parts` parts of one: dividing keeps 0.95 from printing as 0.9500000000000001.
-double rounded(double value, double parts) { return std::round(value * parts) / parts + 0.0; }
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// The box colour of the annotation for a wedge's shade.
-report::WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
-    switch (shade) {
-        case chart::WedgeShade::valued:
-            return report::WedgeOutcome::measured;
-        case chart::WedgeShade::flagged:
-            return report::WedgeOutcome::flagged;
-        case chart::WedgeShade::noValue:
-            break;
-    }
-    return report::WedgeOutcome::notMeasured;
-}
-
-
-// The measurement's fields of a wedge line, as lumik measure prints them (without the file and the
-// rows), with the flags judged by the located chart.
-void addMeasuredFields(nlohmann::ordered_json& j, const chart::ChartWedge& wedge, const Catalogue& catalogue) {
-    const chart::WedgeReading& reading = wedge.reading;
-    const nlohmann::ordered_json measured =
-        measuredJson(catalogue, reading.status, reading.result, reading.messages, reading.measure);
-    for (const auto& [key, field] : measured.items()) {
-        if (key != "rows") j[key] = field;
-    }
-    j["flags"] = flagsJson(catalogue, wedge.flags);
 }
 
 // A diagnostic of one wedge's road, naming the photograph and the wedge instead of our own files (the
@@ -282,7 +242,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     auto keepForReport = [&](const nlohmann::ordered_json& chartLine, std::vector<nlohmann::ordered_json> wedgeLines,
                              const std::vector<report::AnnotatedWedge>& drawn, const std::string& headline) {
         if (options.report.empty()) return;
-        report.series = SeriesPhotograph{chartLine, std::move(wedgeLines), readPhotoFacts(photo),
+        report.series = SeriesPhotograph{chartLine, std::move(wedgeLines), readExif(photo),
                                          scaled ? scaled->png(drawn, headline, reportPictureWidth) : std::string()};
     };
     std::vector<report::AnnotatedWedge> annotated;
@@ -298,9 +258,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         line["outputName"] = stem;
         if (!annotation.empty()) line["annotation"] = annotation;
     };
-    nlohmann::ordered_json head;
-    head["photo"] = photo;
-    head["kind"] = "chart";
+    nlohmann::ordered_json head = report::chartLine(catalogue, photo, reading, names);
     // The session the windows would save after Find wedges and Measure all wedges on this photograph.
     if (!options.session.empty()) {
         chart::SessionRecord& record = report.session;
@@ -312,18 +270,13 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         record.settings.height = options.enteredHeight.value_or(height);
     }
     if (!location.found) {
-        head["chartHeight"] = nullptr;
-        head["framing"] = nullptr;
-        head["rotation"] = nullptr;
-        head["found"] = nlohmann::ordered_json::array();
-        head["missing"] = names;
         nameOutputs(head);
+        report::addShapeReason(catalogue, location, head);
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         report.text = photo + "\n  " + std::string(catalogue.text(MessageKey::chartNotFound)) + "\n";
         if (location.refusal != chart::ShapeRefusal::none) {
             // A shape no chart photograph has was not searched at all; say so.
             const std::string reason(catalogue.text(chart::shapeRefusalMessage(location.refusal)));
-            head["reason"] = reason;
             report.errors += "error: " + photo + ": " + reason + "\n";
             report.text += "  " + reason + "\n";
         }
@@ -338,9 +291,6 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
         return report;
     }
-    head["chartHeight"] = rounded(location.chartHeight, 10);
-    head["framing"] = rounded(location.chartHeight / height, 1000);
-    head["rotation"] = rounded(location.rotation, 100);
     std::vector<std::string> wedgeLines;
     std::vector<nlohmann::ordered_json> wedgeObjects;
     std::ostringstream table;
@@ -358,29 +308,12 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                 report.errors += wedgeDiagnostic(detail, {bmpPath}, shown);
             }
         }
-        std::vector<std::string> notes;
-        for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
-        if (wedge.recut) notes.emplace_back(catalogue.text(MessageKey::chartNoteRecut));
-        const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
-                                   numberText(box.select.x2) + "," + numberText(box.select.y2);
-        const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
-                                                                          : std::string(catalogue.directionItems.front());
-        const bool ok = wedge.cut != chart::WedgeCut::none;
-        nlohmann::ordered_json j;
-        j["photo"] = photo;
-        j["kind"] = "wedge";
-        j["wedge"] = box.name;
-        j["lines"] = box.lines;
-        j["direction"] = direction;
-        j["select"] = select;
-        j["invert"] = box.invert;
-        j["cut"] = wedge.cut == chart::WedgeCut::axis ? "axis" : (box.direction == Direction::slant45 ? "slant45" : "upright");
-        j["ok"] = ok;
-        j["notes"] = notes;
-        std::string value;
-        if (ok) {
-            addMeasuredFields(j, wedge, catalogue);
-            value = wedge.valued() ? std::to_string(wedge.reading.measure.resolutionValue) : wedge.unvaluedText();
+        report::WedgeLine shownLine = report::wedgeLine(catalogue, photo, wedge);
+        nlohmann::ordered_json& j = shownLine.json;
+        const std::string& value = shownLine.value;
+        const std::string& select = j["select"].get_ref<const std::string&>();
+        const std::string& direction = j["direction"].get_ref<const std::string&>();
+        if (wedge.cut != chart::WedgeCut::none) {
             if (wedge.evidence) {
                 // Named <photo>.<wedge>.evidence.csv and .png.
                 const std::string base = (std::filesystem::path(options.evidence) / (stem + "." + box.name)).string();
@@ -395,22 +328,10 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                     report.exitCode = exitRefused;
                 }
             }
-        } else {
-            for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow",
-                                    "whiteLevel", "noiseLevel"}) {
-                j[key] = nullptr;
-            }
-            std::string joined;
-            for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
-            value = "not measured: " + joined;
         }
         if (!wedge.valued()) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
         if (!options.session.empty()) report.session.results.push_back(chart::resultOf(catalogue, wedge));
-        report::AnnotatedWedge drawn;
-        for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
-        drawn.outcome = annotationOutcome(wedge.shade());
-        drawn.label = box.name + " " + (wedge.valued() ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
-        annotated.push_back(drawn);
+        annotated.push_back(report::annotatedWedge(catalogue, wedge, value));
         wedgeLines.push_back(j.dump());
         if (!options.report.empty()) wedgeObjects.push_back(j);
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
@@ -418,15 +339,11 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         table << line;
     }
     if (reading.wedges.size() < names.size()) report.exitCode = std::max(report.exitCode, static_cast<int>(exitNoValue));
-    head["found"] = reading.found;
-    head["missing"] = reading.missing;
     nameOutputs(head);
     report.jsonLines.insert(report.jsonLines.begin(), head.dump());
     report.jsonLines.insert(report.jsonLines.end(), wedgeLines.begin(), wedgeLines.end());
     report.text = table.str();
-    const std::string headline = filledText(catalogue.text(MessageKey::chartHeadline),
-                                        {fixed(location.chartHeight, 1), fixed(location.chartHeight / height, 3),
-                                         fixed(location.rotation, 2)});
+    const std::string headline = report::chartHeadline(catalogue, location, height);
     keepForReport(head, std::move(wedgeObjects), annotated, headline);
     if (scaled && !options.annotate.empty()) {
         std::string problem;
@@ -436,33 +353,6 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
     }
     return report;
-}
-
-// The photographs named: a folder stands for the files in it (not its subfolders) whose content is a
-// photograph of a kind we read, sorted by name. Folders that hold none are named in `empty`.
-std::vector<std::string> photographsOf(const std::vector<std::string>& named, std::vector<std::string>& empty) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> photos;
-    for (const std::string& entry : named) {
-        std::error_code failed;
-        if (!fs::is_directory(entry, failed)) {
-            photos.push_back(entry);
-            continue;
-        }
-        std::vector<std::string> inside;
-        for (const fs::directory_entry& file : fs::directory_iterator(entry, failed)) {
-            std::error_code odd;
-            if (!file.is_regular_file(odd)) continue;
-            const PhotoKind kind = photoKind(file.path().string());
-            if (kind == PhotoKind::bmp || needsConversion(kind)) inside.push_back(file.path().string());
-        }
-        std::sort(inside.begin(), inside.end(), [](const std::string& a, const std::string& b) {
-            return fs::path(a).filename().string() < fs::path(b).filename().string();
-        });
-        if (inside.empty()) empty.push_back(entry);
-        photos.insert(photos.end(), inside.begin(), inside.end());
-    }
-    return photos;
 }
 
 // "Reading photograph 3 of 12: name.jpg" on one line of stderr, rewritten as each photograph starts.
@@ -591,7 +481,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         if (!options->report.empty()) {
             // A folder stands for the photographs in it.
             std::vector<std::string> empty;
-            named = photographsOf(options->photos, empty);
+            named = report::seriesPhotographs(options->photos, empty);
             for (const std::string& folder : empty) {
                 std::cerr << "error: " << filledText(catalogue.text(MessageKey::reportNoPhotograph), {folder}) << "\n";
                 worst = exitRefused;
@@ -606,7 +496,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         const std::vector<std::string> stems = outputNames(photos);
         ProgressLine progress(catalogue, photos.size(),
                               !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
-        const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+        std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
             progress.starting(photos[i]);
             return readChart(*options, names, photos[i], stems[i], workFolders);
         });
@@ -631,8 +521,9 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         }
         if (!options->report.empty()) {
             std::vector<SeriesPhotograph> series;
-            for (const ChartReport& report : reports) {
-                if (report.series) series.push_back(*report.series);
+            // Moved, not copied: each photograph's picture is held once.
+            for (ChartReport& report : reports) {
+                if (report.series) series.push_back(std::move(*report.series));
             }
             std::string problem;
             if (!writeReport(catalogue, options->report, series, problem)) {

@@ -42,9 +42,6 @@ struct MeasureOptions {
     bool heightGiven = false;
 };
 
-// Rounded to 4 decimals; a level that rounds to zero is 0, never -0.
-double fourDecimals(float value) { return std::round(static_cast<double>(value) * 10000.0) / 10000.0 + 0.0; }
-
 std::string indentLines(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -118,46 +115,6 @@ MeasureReport measurePicture(const std::string& file, const std::string& wedge, 
     options.evidence = evidenceFolder;
     options.wedgeGiven = options.directionGiven = options.heightGiven = true;
     return measureOne(options, file, workFolders);
-}
-
-nlohmann::ordered_json flagsJson(const Catalogue& catalogue, const std::vector<TrustCode>& codes) {
-    nlohmann::ordered_json flags = nlohmann::ordered_json::array();
-    for (TrustCode code : codes) {
-        flags.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
-    }
-    return flags;
-}
-
-nlohmann::ordered_json measuredJson(const Catalogue& catalogue, MessageKey status, const std::string& result,
-                                    const std::vector<std::string>& messages, const MeasureState& m) {
-    nlohmann::ordered_json j;
-    j["status"] = std::string(catalogue.text(status));
-    j["result"] = result;
-    std::string message;
-    for (const std::string& text : messages) {
-        message += (message.empty() ? "" : "\n") + text;
-    }
-    j["message"] = messages.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(message);
-    j["resolution"] = m.resolutionShown ? nlohmann::ordered_json(m.resolutionValue) : nlohmann::ordered_json(nullptr);
-    j["wedgeTop"] = m.wedgeTop;
-    j["wedgeBottom"] = m.wedgeBottom;
-    j["limitRow"] = m.limitRow;
-    j["whiteLevel"] = fourDecimals(m.whiteLevel);
-    j["noiseLevel"] = fourDecimals(m.noiseLevel);
-    nlohmann::ordered_json rows = nlohmann::ordered_json::object();
-    for (int row = 0; row < m.lineEdges.rows(); ++row) {
-        int last = 0;
-        for (int slot = 1; slot <= 10; ++slot) {
-            if (m.lineEdges.at(slot, row) != 0) last = slot;
-        }
-        if (last == 0) continue;
-        nlohmann::ordered_json slots = nlohmann::ordered_json::array();
-        for (int slot = 1; slot <= last; ++slot) slots.push_back(m.lineEdges.at(slot, row));
-        rows[std::to_string(row)] = slots;
-    }
-    j["rows"] = rows;
-    j["flags"] = flagsJson(catalogue, m.trustFlags);
-    return j;
 }
 
 MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused) {

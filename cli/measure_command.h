@@ -11,6 +11,7 @@
 #include "core/measurement/evidence.h"
 #include "cli/temporary_work_folder.h"
 #include "core/session/session.h"
+#include "report/reading_lines.h"
 
 namespace lumik::cli {
 
@@ -24,12 +25,9 @@ struct MeasureReport {
     int exitCode = exitValueShown;
 };
 
-// What a measurement showed, as the JSON of lumik measure gives it (without the file): the status,
-// result and message boxes, the value and the rows of the scan, the flags of the checks.
-nlohmann::ordered_json measuredJson(const Catalogue& catalogue, MessageKey status, const std::string& result,
-                                    const std::vector<std::string>& messages, const MeasureState& state);
-// Flags as JSON: code and message.
-nlohmann::ordered_json flagsJson(const Catalogue& catalogue, const std::vector<TrustCode>& codes);
+// What a measurement showed, and its flags, as JSON: the same fields wherever a reading is printed.
+using report::flagsJson;
+using report::measuredJson;
 
 // The report of one picture: the texts the windows show and the values the session holds.
 MeasureReport makeReport(const std::string& file, const Session& session, const CliHost& host, bool refused);

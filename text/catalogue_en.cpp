@@ -219,6 +219,17 @@ Catalogue makeEnglish() {
     set(K::reportAxisVertical, "Vertical (LW/PH)");
     set(K::reportAxisCentre, "Centre mean (LW/PH)");
     set(K::reportAxisCorners, "Corners mean (LW/PH)");
+    // The series window of the trimming window's "Open a series...".
+    set(K::seriesOpenMenu, "Open a series...");
+    set(K::seriesOpenTitle, "Choose the photographs of a series, or one folder");
+    set(K::seriesSaveReportMenu, "Save report...");
+    set(K::seriesSaveReport, "Save report");
+    set(K::seriesSaveReportTitle, "Save the report (report.csv and report.json go beside it)");
+    set(K::seriesReportFilter, "Report(*.html)|*.html");
+    set(K::seriesReportNotSaved, "The report is NOT saved");
+    set(K::seriesNotRead, "These photographs were not read:");
+    set(K::seriesNothingRead, "No photograph of the series was read");
+    set(K::seriesPlotsTab, "Plots");
     c.wedgeItems = {"  5", "  9"};
     c.wedgeInitial = "  5";
     c.directionItems = {"Horz,Vert", "Slant45d"};

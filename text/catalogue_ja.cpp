@@ -222,6 +222,16 @@ Catalogue makeJapanese() {
     set(K::reportAxisVertical, "垂直（LW/PH）");
     set(K::reportAxisCentre, "中央の平均（LW/PH）");
     set(K::reportAxisCorners, "周辺の平均（LW/PH）");
+    set(K::seriesOpenMenu, "シリーズを開く...");
+    set(K::seriesOpenTitle, "シリーズの写真、またはフォルダを一つ選んでください");
+    set(K::seriesSaveReportMenu, "レポートを保存...");
+    set(K::seriesSaveReport, "レポートを保存");
+    set(K::seriesSaveReportTitle, "レポートを保存（report.csv と report.json を同じフォルダに保存します）");
+    set(K::seriesReportFilter, "レポート(*.html)|*.html");
+    set(K::seriesReportNotSaved, "レポートは保存されていません");
+    set(K::seriesNotRead, "次の写真は読めませんでした:");
+    set(K::seriesNothingRead, "シリーズの写真を一枚も読めませんでした");
+    set(K::seriesPlotsTab, "グラフ");
     c.wedgeItems = {"  5", "\u30009"};  // the 9 stands after an ideographic space
     c.wedgeInitial = "  5";
     c.directionItems = {"水平・垂直", "斜め45度"};

@@ -45,7 +45,9 @@ namespace lumik {
     X(reportProgress) X(reportNotAFolder) X(reportNotWritten) X(reportMalformed) X(reportNoPhotograph) X(reportTitle) X(reportCount) X(reportSummary) X(reportPlots) X(reportPhotographs) X(reportEnlarge) X(reportPlotAperture) \
     X(reportPlotAxes) X(reportPlotCorners) X(reportNoAperture) X(reportNoCorners) X(reportNoPairs) X(reportUnnamedLens) X(reportFlaggedPoint) X(reportColumnCamera) X(reportColumnLens) X(reportColumnFocalLength) X(reportColumnAperture) X(reportColumnIso) \
     X(reportColumnExposure) X(reportColumnDate) X(reportColumnChartHeight) X(reportColumnFraming) X(reportColumnWedgeValue) X(reportColumnWedgeFlags) X(reportColumnCentreMean) X(reportColumnCornersMean) X(reportAxisAperture) X(reportAxisValue) X(reportAxisHorizontal) X(reportAxisVertical) X(reportAxisCentre) X(reportAxisCorners) \
-    X(msgRawAborted) X(msgHeifAborted)
+    X(msgRawAborted) X(msgHeifAborted) \
+    X(seriesOpenMenu) X(seriesOpenTitle) X(seriesSaveReportMenu) X(seriesSaveReport) X(seriesSaveReportTitle) X(seriesReportFilter) \
+    X(seriesReportNotSaved) X(seriesNotRead) X(seriesNothingRead) X(seriesPlotsTab)
 
 enum class MessageKey : std::uint8_t {
 #define LUMIK_KEY_ENUM(name) name,

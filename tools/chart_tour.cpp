@@ -31,17 +31,8 @@
 #include "tools/tour_support.h"
 
 using lumik::tour::screenshot;
+using lumik::tour::savedPicture;
 using lumik::tour::settle;
-
-namespace {
-
-bool saved(const QPixmap& picture, const std::filesystem::path& path) {
-    const bool ok = picture.save(QString::fromStdString(path.string()));
-    std::printf("%s\n", path.string().c_str());
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
     }
     finder->chooseWedge(finder->wedgeNamed("V9"));
     settle(800);
-    bool ok = saved(QGuiApplication::primaryScreen()->grabWindow(0), output / "chart-wedges-found.png");
+    bool ok = savedPicture(QGuiApplication::primaryScreen()->grabWindow(0), output / "chart-wedges-found.png");
 
     finder->measureAllAction->trigger();
     settle(300);
@@ -96,6 +87,6 @@ int main(int argc, char** argv) {
     results->raise();
     results->activateWindow();
     settle(800);
-    ok = saved(results->grab(), output / "chart-results.png") && ok;
+    ok = savedPicture(results->grab(), output / "chart-results.png") && ok;
     return ok ? 0 : 1;
 }

@@ -55,11 +55,16 @@ inline void settle(int milliseconds) {
     }
 }
 
-inline bool screenshot(const std::filesystem::path& path) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const bool saved = screen != nullptr && screen->grabWindow(0).save(QString::fromStdString(path.string()));
+// A picture saved, its path printed as every picture a tour takes is.
+inline bool savedPicture(const QPixmap& picture, const std::filesystem::path& path) {
+    const bool saved = picture.save(QString::fromStdString(path.string()));
     std::printf("%s\n", path.string().c_str());
     return saved;
+}
+
+inline bool screenshot(const std::filesystem::path& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? savedPicture(screen->grabWindow(0), path) : savedPicture(QPixmap(), path);
 }
 
 // A press, move or release of the left button at a point in picture pixels.

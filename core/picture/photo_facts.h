@@ -20,16 +20,17 @@ struct PhotoFacts {
     std::optional<std::string> date;          // as the camera wrote it, "2026:12:18 13:40:02"
 
     // The camera as one name: the model, with the make before it when the model does not start with it.
-    std::optional<std::string> camera() const;
+    std::optional<std::string> camera() const {
+        if (!model) return make;
+        if (!make || model->compare(0, make->size(), *make) == 0) return model;
+        return *make + " " + *model;
+    }
     bool empty() const {
         return !make && !model && !lens && !focalLengthMm && !fNumber && !iso && !exposureText && !exposureSeconds && !date;
     }
     bool operator==(const PhotoFacts&) const = default;
 };
 
-// The facts of the photograph at path, read from a JPEG's EXIF block. Nothing is known of a file
-// without one (BMP, PNG, TIFF, a JPEG without EXIF, a file that cannot be read): every fact is empty.
-// Never throws.
-PhotoFacts readPhotoFacts(const std::string& path);
+// The facts are read by readExif of core/picture/photo_intake.h.
 
 }  // namespace lumik

@@ -38,7 +38,11 @@ private:
 
 QString withPhotographSuffixes(const QString& filter) {
     static const QStringList others{QStringLiteral("*.jpeg"), QStringLiteral("*.jpe"), QStringLiteral("*.png"),
-                                    QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
+                                    QStringLiteral("*.tif"),  QStringLiteral("*.tiff"), QStringLiteral("*.dng"),
+                                    QStringLiteral("*.cr2"),  QStringLiteral("*.cr3"),  QStringLiteral("*.nef"),
+                                    QStringLiteral("*.arw"),  QStringLiteral("*.rw2"),  QStringLiteral("*.orf"),
+                                    QStringLiteral("*.raf"),  QStringLiteral("*.pef"),  QStringLiteral("*.heic"),
+                                    QStringLiteral("*.heif")};
     QStringList entries = filter.split(QStringLiteral(";;"));
     for (QString& entry : entries) {
         // The patterns are the last group in brackets: "ImageFile(*.bmp, *.jpg) (*.bmp *.jpg)".
@@ -89,6 +93,41 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
         start = firstOpenFolder();
     }
     return QFileDialog::getOpenFileName(parent, title, start, withPhotographSuffixes(filter));
+}
+
+namespace {
+
+// The series' open dialog: Open with one folder chosen takes the folder, where the plain dialog would
+// go into it.
+class SeriesDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir() && chosen.constFirst() != directory().absolutePath()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+QStringList QtDialogs::openSeries(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) {
+    QString start = lastPath.isEmpty() ? Remembered::lastFolder() : QFileInfo(lastPath).absolutePath();
+    if (start.isEmpty()) {
+        start = firstOpenFolder();
+    }
+    SeriesDialog dialog(parent, title, start, withPhotographSuffixes(filter));
+    // Qt's own dialog: the desktop's may not hand a folder back from a dialog for files.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const NormalPointer pointer;
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
 }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
@@ -142,6 +181,13 @@ bool FocusReturningDialogs::question(QWidget* parent, const QString& text) {
 QString FocusReturningDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
                                         const QString& lastPath) {
     QString chosen = inner_.openFile(parent, title, filter, lastPath);
+    returnFocus_();
+    return chosen;
+}
+
+QStringList FocusReturningDialogs::openSeries(QWidget* parent, const QString& title, const QString& filter,
+                                              const QString& lastPath) {
+    QStringList chosen = inner_.openSeries(parent, title, filter, lastPath);
     returnFocus_();
     return chosen;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -12,8 +13,8 @@ class QWidget;
 namespace lumik::gui {
 
 // An open filter as the real dialog shows it: an entry whose patterns hold "*.jpg" offers the other
-// suffixes of the photographs the trimming window reads too ("*.jpeg", "*.jpe", PNG and TIFF). The
-// entries' descriptions stay as they are.
+// suffixes of the photographs the trimming window reads too ("*.jpeg", "*.jpe", PNG, TIFF, the camera
+// raws and HEIF). The entries' descriptions stay as they are.
 QString withPhotographSuffixes(const QString& filter);
 
 class Dialogs {
@@ -31,6 +32,12 @@ public:
     virtual bool question(QWidget* parent, const QString& text) = 0;
     // The open dialog (filter in Qt's form); it offers lastPath. Empty when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) = 0;
+    // The open dialog of a series: several files, or one folder chosen with Open. Empty when cancelled.
+    // Unless a dialog offers more, the one file of openFile.
+    virtual QStringList openSeries(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) {
+        const QString chosen = openFile(parent, title, filter, lastPath);
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    }
     // The save dialog. A name typed without a suffix gets suffix; the dialog starts at proposed (a
     // full path: folder and name), or in the folder last used when proposed is empty. Empty when
     // cancelled.
@@ -55,6 +62,7 @@ public:
     void messageWithReason(QWidget* parent, const QString& text, const QString& reason) override;
     bool question(QWidget* parent, const QString& text) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
+    QStringList openSeries(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
                      const QString& proposed) override;
 
@@ -71,6 +79,7 @@ public:
     void messageWithReason(QWidget* parent, const QString& text, const QString& reason) override;
     bool question(QWidget* parent, const QString& text) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
+    QStringList openSeries(QWidget* parent, const QString& title, const QString& filter, const QString& lastPath) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
                      const QString& proposed) override;
 

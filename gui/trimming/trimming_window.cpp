@@ -52,6 +52,7 @@
 #include "gui/shell/remembered.h"
 #include "gui/shell/widget_kit.h"
 #include "gui/trimming/selection_dialog.h"
+#include "gui/trimming/series_commands.h"
 #include "gui/trimming/wedge_finder.h"
 
 namespace lumik::gui {
@@ -263,6 +264,9 @@ Form3::Form3(Session& session, Host& host, Dialogs& dialogs, Form4& progress, QW
             [this] { selectionAction->setEnabled(Picture2->hasPicture() && !Picture2->isHidden() && !busy()); });
     // "Find wedges" and "Measure all wedges", with the boxes they draw over the picture.
     new WedgeFinder(*this, session_, host_, dialogs_);
+    // "Open a series..." and "Save report...": a lens test's photographs in one window.
+    ImageFile->addSeparator();
+    new SeriesCommands(*this, session_, host_, dialogs_);
     ImageFile->addSeparator();
     quitAction = ImageFile->addAction(qtText(c, MessageKey::quitMenu), this, [this] { window()->close(); });
     quitAction->setObjectName(QStringLiteral("quitAction"));

@@ -1,11 +1,12 @@
-// The photograph's facts from a JPEG's EXIF block: every fact a camera writes, the camera's name made
-// of make and model, and nothing from files without a block or from a block whose fields lie.
+// The photograph's facts from a JPEG's EXIF block, as the intake's readExif gives them to the chart line
+// and the lens test's report: every fact a camera writes, the camera's name made of make and model, and
+// nothing from files without a block or from a block whose fields lie.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/picture/photo_facts.h"
+#include "core/picture/photo_intake.h"
 #include "tests/support/photo_builder.h"
 #include "tests/support/process.h"
 
@@ -37,7 +38,7 @@ protected:
     PhotoFacts factsOfJpeg(const std::vector<ExifField>& fields) {
         const std::string path = folder.file("photo.jpg");
         testing::writeJpeg(path, picture, testing::exifBlock(fields));
-        return readPhotoFacts(path);
+        return readExif(path);
     }
 };
 
@@ -74,7 +75,7 @@ TEST_F(PhotoFactsTest, FilesWithoutABlockSayNothing) {
     bytes.insert(bytes.end(), block.begin(), block.end());
     testing::writeFile(bmp, bytes);
     for (const std::string& path : {bare, bmp, folder.file("absent.jpg"), folder.path().string()}) {
-        EXPECT_EQ(readPhotoFacts(path), PhotoFacts()) << path;
+        EXPECT_EQ(readExif(path), PhotoFacts()) << path;
     }
 }
 
@@ -106,7 +107,7 @@ TEST_F(PhotoFactsTest, FieldsThatLieAreLeftOut) {
     cut.resize(20);
     const std::string path = folder.file("cut.jpg");
     testing::writeJpeg(path, picture, cut);
-    const PhotoFacts facts = readPhotoFacts(path);
+    const PhotoFacts facts = readExif(path);
     EXPECT_FALSE(facts.model);
     EXPECT_FALSE(facts.fNumber);
 }

@@ -132,11 +132,13 @@ private slots:
     void openDialogOffersThePhotographSuffixes() {
         const Catalogue& c = englishCatalogue();
         QCOMPARE(gui::withPhotographSuffixes(gui::qtFileFilter(c.text(MessageKey::openTrimFilter))),
-                 QStringLiteral("ImageFile(*.bmp, *.jpg) (*.bmp *.jpg *.jpeg *.jpe *.png *.tif *.tiff)"));
+                 QStringLiteral("ImageFile(*.bmp, *.jpg) (*.bmp *.jpg *.jpeg *.jpe *.png *.tif *.tiff *.dng *.cr2 *.cr3 *.nef "
+                                "*.arw *.rw2 *.orf *.raf *.pef *.heic *.heif)"));
         const QString bmpOnly = gui::qtFileFilter(c.text(MessageKey::openMeasureFilter));
         QCOMPARE(gui::withPhotographSuffixes(bmpOnly), bmpOnly);
         QCOMPARE(gui::withPhotographSuffixes(QStringLiteral("BMP (*.bmp);;JPEG (*.jpg *.jpeg)")),
-                 QStringLiteral("BMP (*.bmp);;JPEG (*.jpg *.jpeg *.jpe *.png *.tif *.tiff)"));
+                 QStringLiteral("BMP (*.bmp);;JPEG (*.jpg *.jpeg *.jpe *.png *.tif *.tiff *.dng *.cr2 *.cr3 *.nef *.arw *.rw2 "
+                                "*.orf *.raf *.pef *.heic *.heif)"));
     }
 
     // F1 shows the help with the steps of a measurement, from either window; once, however often

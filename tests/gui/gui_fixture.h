@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/chart/chart_locator.h"
 #include "core/session/session.h"
@@ -80,6 +81,16 @@ public:
         QString answer = openAnswers.front();
         openAnswers.pop_front();
         return answer;
+    }
+    // The series' open dialog answers with seriesAnswers (empty: cancelled).
+    QStringList seriesAnswers;
+    QStringList openSeries(QWidget*, const QString& title, const QString& filter, const QString&) override {
+        openTitles << title;
+        openFilters << filter;
+        if (whileDialogShown) {
+            whileDialogShown();
+        }
+        return std::exchange(seriesAnswers, {});
     }
     QString saveFile(QWidget*, const QString& title, const QString& filter, const QString& suffix,
                      const QString& proposed) override {

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "cli/series_report.h"
+#include "report/series_plots.h"
 
-namespace lumik::cli {
+namespace lumik::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -31,72 +31,13 @@ std::string escaped(std::string_view text) {
 
 std::string text(const Catalogue& catalogue, MessageKey key) { return escaped(catalogue.text(key)); }
 
-struct PlotPoint {
-    double x = 0;
-    double y = 0;
-    bool hollow = false;  // a value with flags
-    std::string tip;      // the point's tooltip: photograph, value, flags
-};
-
-struct PlotSeries {
-    std::string name;
-    std::vector<PlotPoint> points;
-};
-
-struct Plot {
-    std::string xLabel;
-    std::string yLabel;
-    std::vector<PlotSeries> series;
-    bool joined = false;    // each series drawn as a line through its points, in x order
-    bool diagonal = false;  // both axes on one scale with the line y = x: equal values lie on it
-    bool apertureAxis = false;  // x is an f-number: a scale in stops, a tick at each aperture met
-};
-
-// Series colours that stay apart for the common kinds of colour blindness.
-constexpr const char* colours[] = {"#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#000000", "#f0e442"};
-
-// Round steps for an axis from low to high, about five of them.
-std::vector<double> niceTicks(double low, double high) {
-    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return {};
-    const double raw = (high - low) / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        step = factor * power;
-        if (step >= raw) break;
-    }
-    std::vector<double> ticks;
-    for (double t = std::ceil(low / step) * step; t <= high + step * 1e-9 && ticks.size() < 12; t += step) ticks.push_back(t);
-    return ticks;
-}
-
 std::string svgPlot(const Plot& plot) {
-    constexpr double width = 640, height = 380, left = 64, right = 180, top = 16, bottom = 48;
+    constexpr double height = 380, left = 64, top = 16, bottom = 48;
+    // The plot keeps its width; a long lens name widens the legend's room and the picture with it.
+    const double right = legendWidth(plot), width = 460 + right;
     const double plotWidth = width - left - right, plotHeight = height - top - bottom;
-    double xLow = INFINITY, xHigh = -INFINITY, yLow = INFINITY, yHigh = -INFINITY;
-    std::vector<double> apertures;
-    for (const PlotSeries& series : plot.series) {
-        for (const PlotPoint& p : series.points) {
-            const double x = plot.apertureAxis ? std::log2(p.x) : p.x;
-            xLow = std::min(xLow, x);
-            xHigh = std::max(xHigh, x);
-            yLow = std::min(yLow, p.y);
-            yHigh = std::max(yHigh, p.y);
-            if (plot.apertureAxis && std::find(apertures.begin(), apertures.end(), p.x) == apertures.end()) apertures.push_back(p.x);
-        }
-    }
-    if (plot.diagonal) {
-        xLow = yLow = std::min(xLow, yLow);
-        xHigh = yHigh = std::max(xHigh, yHigh);
-    }
-    // Room around the points; a single value still gets an axis.
-    auto widen = [](double& low, double& high, double least) {
-        const double pad = std::max((high - low) * 0.08, least);
-        low -= pad;
-        high += pad;
-    };
-    widen(xLow, xHigh, plot.apertureAxis ? 0.25 : std::max(1.0, std::abs(xLow) * 0.05));
-    widen(yLow, yHigh, std::max(1.0, std::abs(yLow) * 0.05));
+    const PlotFrame frame = plotFrame(plot);
+    const double xLow = frame.xLow, xHigh = frame.xHigh, yLow = frame.yLow, yHigh = frame.yHigh;
     auto px = [&](double x) { return left + (x - xLow) / (xHigh - xLow) * plotWidth; };
     auto py = [&](double y) { return top + plotHeight - (y - yLow) / (yHigh - yLow) * plotHeight; };
     auto n = [](double v) { return shortNumber(std::round(v * 10) / 10); };
@@ -105,36 +46,28 @@ std::string svgPlot(const Plot& plot) {
         << width << " " << height << "\" font-size=\"12\" font-family=\"sans-serif\">\n";
     svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << plotWidth << "\" height=\"" << plotHeight
         << "\" fill=\"#fff\" stroke=\"#888\"/>\n";
-    const std::vector<double> yTicks = niceTicks(yLow, yHigh);
-    for (double t : yTicks) {
+    for (double t : frame.yTicks) {
         svg << "<line x1=\"" << left << "\" x2=\"" << left + plotWidth << "\" y1=\"" << n(py(t)) << "\" y2=\"" << n(py(t))
             << "\" stroke=\"#e4e4e4\"/><text x=\"" << left - 6 << "\" y=\"" << n(py(t) + 4) << "\" text-anchor=\"end\">"
             << shortNumber(t) << "</text>\n";
     }
-    std::sort(apertures.begin(), apertures.end());
-    std::vector<std::pair<double, std::string>> xTicks;
-    if (plot.apertureAxis) {
-        for (double a : apertures) xTicks.emplace_back(std::log2(a), "f/" + shortNumber(std::round(a * 10) / 10));
-    } else {
-        for (double t : niceTicks(xLow, xHigh)) xTicks.emplace_back(t, shortNumber(t));
-    }
-    for (const auto& [x, label] : xTicks) {
+    for (const auto& [x, label] : frame.xTicks) {
         svg << "<line x1=\"" << n(px(x)) << "\" x2=\"" << n(px(x)) << "\" y1=\"" << top << "\" y2=\"" << top + plotHeight
             << "\" stroke=\"#e4e4e4\"/><text x=\"" << n(px(x)) << "\" y=\"" << top + plotHeight + 16
             << "\" text-anchor=\"middle\">" << escaped(label) << "</text>\n";
     }
-    svg << "<text x=\"" << left + plotWidth / 2 << "\" y=\"" << height - 8 << "\" text-anchor=\"middle\">" << plot.xLabel
+    svg << "<text x=\"" << left + plotWidth / 2 << "\" y=\"" << height - 8 << "\" text-anchor=\"middle\">" << escaped(plot.xLabel)
         << "</text>\n<text transform=\"translate(14," << top + plotHeight / 2 << ") rotate(-90)\" text-anchor=\"middle\">"
-        << plot.yLabel << "</text>\n";
+        << escaped(plot.yLabel) << "</text>\n";
     if (plot.diagonal) {
         svg << "<line x1=\"" << n(px(xLow)) << "\" y1=\"" << n(py(xLow)) << "\" x2=\"" << n(px(xHigh)) << "\" y2=\""
             << n(py(xHigh)) << "\" stroke=\"#aaa\" stroke-dasharray=\"4 4\"/>\n";
     }
     for (std::size_t s = 0; s < plot.series.size(); ++s) {
-        const char* colour = colours[s % std::size(colours)];
+        const char* colour = plotColours[s % std::size(plotColours)];
         std::vector<PlotPoint> points = plot.series[s].points;
         std::stable_sort(points.begin(), points.end(), [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
-        auto xOf = [&](const PlotPoint& p) { return px(plot.apertureAxis ? std::log2(p.x) : p.x); };
+        auto xOf = [&](const PlotPoint& p) { return px(plotX(plot, p.x)); };
         if (plot.joined && points.size() > 1) {
             svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.5\" points=\"";
             for (const PlotPoint& p : points) svg << n(xOf(p)) << "," << n(py(p.y)) << " ";
@@ -154,102 +87,17 @@ std::string svgPlot(const Plot& plot) {
     return svg.str();
 }
 
-const Json* wedgeNamed(const SeriesPhotograph& photograph, const std::string& name) {
-    for (const Json& wedge : photograph.wedges) {
-        if (wedge.value("wedge", "") == name) return &wedge;
-    }
-    return nullptr;
-}
-
 std::string photoOf(const SeriesPhotograph& photograph) { return photograph.chart.value("photo", ""); }
 
-// A point's tooltip: the photograph, what is plotted, and the flags of a flagged value.
-std::string tipOf(const SeriesPhotograph& photograph, const std::string& what, const std::string& flags) {
-    return photoOf(photograph) + ": " + what + (flags.empty() ? "" : " (" + flags + ")");
-}
-
-std::string seriesName(const Catalogue& catalogue, const PhotoFacts& facts) {
-    std::string name = facts.lens.value_or(std::string(catalogue.text(MessageKey::reportUnnamedLens)));
-    if (facts.focalLengthMm) name += ", " + shortNumber(std::round(*facts.focalLengthMm * 10) / 10) + " mm";
-    return name;
-}
-
-std::string aperturePlots(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+std::string aperturePlots(const Catalogue& catalogue, const ReportPlots& plots) {
     std::ostringstream html;
-    bool anyAperture = false;
-    for (const std::string& wedgeName : wedgeNames(series)) {
-        Plot plot;
-        plot.xLabel = text(catalogue, MessageKey::reportAxisAperture);
-        plot.yLabel = text(catalogue, MessageKey::reportAxisValue);
-        plot.joined = true;
-        plot.apertureAxis = true;
-        std::map<std::string, std::size_t> seriesAt;
-        for (const SeriesPhotograph& photograph : series) {
-            const Json* wedge = wedgeNamed(photograph, wedgeName);
-            const std::optional<double> value = wedge ? wedgeValue(*wedge) : std::nullopt;
-            if (!value || !photograph.facts.fNumber) continue;
-            const std::string name = seriesName(catalogue, photograph.facts);
-            if (!seriesAt.count(name)) {
-                seriesAt[name] = plot.series.size();
-                plot.series.push_back({name, {}});
-            }
-            const std::string flags = flagMessages(*wedge);
-            plot.series[seriesAt[name]].points.push_back(
-                {*photograph.facts.fNumber, *value, !flags.empty(),
-                 tipOf(photograph, "f/" + shortNumber(*photograph.facts.fNumber) + ", " + shortNumber(*value), flags)});
-        }
-        if (plot.series.empty()) continue;
-        anyAperture = true;
-        html << "<h3>" << escaped(filledText(catalogue.text(MessageKey::reportPlotAperture), {wedgeName})) << "</h3>\n"
-             << svgPlot(plot);
-    }
-    if (!anyAperture) html << "<p class=\"note\">" << text(catalogue, MessageKey::reportNoAperture) << "</p>\n";
+    for (const Plot& plot : plots.aperture) html << "<h3>" << escaped(plot.title) << "</h3>\n" << svgPlot(plot);
+    if (plots.aperture.empty()) html << "<p class=\"note\">" << text(catalogue, MessageKey::reportNoAperture) << "</p>\n";
     return html.str();
 }
 
-std::string axesPlot(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
-    Plot plot;
-    plot.xLabel = text(catalogue, MessageKey::reportAxisHorizontal);
-    plot.yLabel = text(catalogue, MessageKey::reportAxisVertical);
-    plot.diagonal = true;
-    for (const char* lines : {"5", "9"}) {
-        PlotSeries pairs{std::string("V") + lines + " / H" + lines, {}};
-        for (const SeriesPhotograph& photograph : series) {
-            const Json* vertical = wedgeNamed(photograph, std::string("V") + lines);
-            const Json* horizontal = wedgeNamed(photograph, std::string("H") + lines);
-            if (!vertical || !horizontal || !wedgeValue(*vertical) || !wedgeValue(*horizontal)) continue;
-            std::string flags = flagMessages(*vertical);
-            const std::string more = flagMessages(*horizontal);
-            flags += (flags.empty() || more.empty() ? "" : "; ") + more;
-            const double v = *wedgeValue(*vertical), h = *wedgeValue(*horizontal);
-            pairs.points.push_back({h, v, !flags.empty(),
-                                    tipOf(photograph, "V" + std::string(lines) + " " + shortNumber(v) + ", H" + lines + " " + shortNumber(h), flags)});
-        }
-        if (!pairs.points.empty()) plot.series.push_back(std::move(pairs));
-    }
-    if (plot.series.empty()) return "<p class=\"note\">" + text(catalogue, MessageKey::reportNoPairs) + "</p>\n";
-    return svgPlot(plot);
-}
-
-std::string cornersPlot(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
-    Plot plot;
-    plot.xLabel = text(catalogue, MessageKey::reportAxisCentre);
-    plot.yLabel = text(catalogue, MessageKey::reportAxisCorners);
-    plot.diagonal = true;
-    std::map<std::string, std::size_t> seriesAt;
-    for (const SeriesPhotograph& photograph : series) {
-        const SeriesMeans means = meansOf(photograph);
-        if (!means.centre || !means.corners) continue;
-        const std::string name = seriesName(catalogue, photograph.facts);
-        if (!seriesAt.count(name)) {
-            seriesAt[name] = plot.series.size();
-            plot.series.push_back({name, {}});
-        }
-        plot.series[seriesAt[name]].points.push_back(
-            {*means.centre, *means.corners, false, tipOf(photograph, shortNumber(*means.centre) + ", " + shortNumber(*means.corners), "")});
-    }
-    if (plot.series.empty()) return "<p class=\"note\">" + text(catalogue, MessageKey::reportNoCorners) + "</p>\n";
-    return svgPlot(plot);
+std::string plotOrNote(const Catalogue& catalogue, const std::optional<Plot>& plot, MessageKey note) {
+    return plot ? svgPlot(*plot) : "<p class=\"note\">" + text(catalogue, note) + "</p>\n";
 }
 
 std::string optionalCell(const std::optional<double>& value) { return value ? shortNumber(*value) : std::string(); }
@@ -296,8 +144,8 @@ std::string summaryTable(const Catalogue& catalogue, const std::vector<SeriesPho
     return html.str();
 }
 
-std::string pictures(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
-    std::ostringstream html;
+// Written straight into the page: each picture's text is made and let go in turn.
+void writePictures(std::ostream& html, const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
     html << "<p class=\"note\">" << text(catalogue, MessageKey::reportEnlarge) << "</p>\n<div class=\"pictures\">\n";
     for (std::size_t i = 0; i < series.size(); ++i) {
         const SeriesPhotograph& photograph = series[i];
@@ -318,13 +166,12 @@ std::string pictures(const Catalogue& catalogue, const std::vector<SeriesPhotogr
         html << "<figcaption>" << escaped(caption) << "</figcaption></figure>\n";
     }
     html << "</div>\n";
-    return html.str();
 }
 
 }  // namespace
 
-std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
-    std::ostringstream html;
+void writeReportHtml(std::ostream& html, const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+    const ReportPlots plots = reportPlots(catalogue, series);
     html << "<!DOCTYPE html>\n<html lang=\"" << (catalogue.language == Language::japanese ? "ja" : "en")
          << "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << text(catalogue, MessageKey::reportTitle) << "</title>\n<style>\n"
          << "body{font-family:sans-serif;margin:1.5em;color:#222}\n"
@@ -340,11 +187,18 @@ std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhoto
          << text(catalogue, MessageKey::reportSummary) << "</h2>\n"
          << summaryTable(catalogue, series) << "<h2>" << text(catalogue, MessageKey::reportPlots) << "</h2>\n<p class=\"note\">"
          << text(catalogue, MessageKey::reportFlaggedPoint) << "</p>\n"
-         << aperturePlots(catalogue, series) << "<h3>" << text(catalogue, MessageKey::reportPlotAxes) << "</h3>\n"
-         << axesPlot(catalogue, series) << "<h3>" << text(catalogue, MessageKey::reportPlotCorners) << "</h3>\n"
-         << cornersPlot(catalogue, series) << "<h2>" << text(catalogue, MessageKey::reportPhotographs) << "</h2>\n"
-         << pictures(catalogue, series) << "</body>\n</html>\n";
+         << aperturePlots(catalogue, plots) << "<h3>" << text(catalogue, MessageKey::reportPlotAxes) << "</h3>\n"
+         << plotOrNote(catalogue, plots.axes, MessageKey::reportNoPairs) << "<h3>" << text(catalogue, MessageKey::reportPlotCorners)
+         << "</h3>\n" << plotOrNote(catalogue, plots.corners, MessageKey::reportNoCorners) << "<h2>" << text(catalogue, MessageKey::reportPhotographs) << "</h2>\n"
+         ;
+    writePictures(html, catalogue, series);
+    html << "</body>\n</html>\n";
+}
+
+std::string reportHtml(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+    std::ostringstream html;
+    writeReportHtml(html, catalogue, series);
     return html.str();
 }
 
-}  // namespace lumik::cli
+}  // namespace lumik::report

@@ -1,4 +1,4 @@
-#include "cli/series_report.h"
+#include "report/series_report.h"
 
 #include <unistd.h>
 
@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/chart/chart_model.h"
 
-namespace lumik::cli {
+namespace lumik::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -322,23 +323,43 @@ SeriesMeans meansOf(const SeriesPhotograph& photograph) {
     return means;
 }
 
-std::string reportJson(const std::vector<SeriesPhotograph>& series) {
-    Json report;
-    report["lumikReport"] = 1;
-    report["photographs"] = Json::array();
-    for (const SeriesPhotograph& photograph : series) {
+void writeReportJson(std::ostream& out, const std::vector<SeriesPhotograph>& series) {
+    // The bytes of {"lumikReport": 1, "photographs": [...]} dumped with an indent of one: each entry is
+    // dumped alone and its lines moved in by the two levels it stands at (a dump's texts hold no line
+    // break of their own: they are escaped).
+    out << "{\n \"lumikReport\": 1,\n \"photographs\": [";
+    if (series.empty()) {
+        out << "]\n}\n";
+        return;
+    }
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const SeriesPhotograph& photograph = series[i];
         Json entry;
         entry["photo"] = photograph.chart.value("photo", "");
         entry["exif"] = factsJson(photograph.facts);
         entry["chart"] = photograph.chart;
         entry["wedges"] = photograph.wedges;
         entry["picture"] = photograph.picture.empty() ? Json(nullptr) : Json(pngDataUri(photograph.picture));
-        report["photographs"].push_back(std::move(entry));
+        const std::string text = entry.dump(1, ' ', false, Json::error_handler_t::replace);
+        out << (i == 0 ? "\n  " : ",\n  ");
+        std::size_t from = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+            out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+            out << "  ";
+            from = at + 1;
+        }
+        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
     }
-    return report.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    out << "\n ]\n}\n";
 }
 
-std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+std::string reportJson(const std::vector<SeriesPhotograph>& series) {
+    std::ostringstream out;
+    writeReportJson(out, series);
+    return out.str();
+}
+
+std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
     const std::vector<std::string> names = wedgeNames(series);
     std::vector<std::string> header;
     for (MessageKey key : {MessageKey::chartColumnPhotograph, MessageKey::reportColumnCamera, MessageKey::reportColumnLens,
@@ -352,12 +373,8 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
     }
     header.emplace_back(catalogue.text(MessageKey::reportColumnCentreMean));
     header.emplace_back(catalogue.text(MessageKey::reportColumnCornersMean));
-    std::string csv;
-    auto addRow = [&csv](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + csvField(fields[i]);
-        csv += "\r\n";
-    };
-    addRow(header);
+    std::vector<std::vector<std::string>> rows{std::move(header)};
+    auto addRow = [&rows](std::vector<std::string> fields) { rows.push_back(std::move(fields)); };
     for (const SeriesPhotograph& photograph : series) {
         const PhotoFacts& facts = photograph.facts;
         std::vector<std::string> row{photograph.chart.value("photo", ""),
@@ -382,7 +399,16 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
         const SeriesMeans means = meansOf(photograph);
         row.push_back(optionalText(means.centre));
         row.push_back(optionalText(means.corners));
-        addRow(row);
+        addRow(std::move(row));
+    }
+    return rows;
+}
+
+std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series) {
+    std::string csv;
+    for (const std::vector<std::string>& fields : reportRows(catalogue, series)) {
+        for (std::size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + csvField(fields[i]);
+        csv += "\r\n";
     }
     return csv;
 }
@@ -436,12 +462,17 @@ bool writeReport(const Catalogue& catalogue, const std::string& folder, const st
                  std::string& problem) {
     namespace fs = std::filesystem;
     const std::string hidden = ".lumik-" + std::to_string(getpid()) + "-";
-    const std::vector<std::pair<std::string, std::string>> files{{"report.json", reportJson(series)},
-                                                                 {"report.csv", reportCsv(catalogue, series)},
-                                                                 {"report.html", reportHtml(catalogue, series)}};
+    // Each file is written as it is made, a photograph at a time: none is held whole.
+    const std::vector<std::pair<std::string, std::function<void(std::ostream&)>>> files{
+        {"report.json", [&](std::ostream& out) { writeReportJson(out, series); }},
+        {"report.csv", [&](std::ostream& out) { out << reportCsv(catalogue, series); }},
+        {"report.html", [&](std::ostream& out) { writeReportHtml(out, catalogue, series); }}};
     std::error_code failed;
-    for (const auto& [name, bytes] : files) {
-        if (!writeWhole(fs::path(folder) / (hidden + name), bytes)) {
+    for (const auto& [name, write] : files) {
+        std::ofstream file(fs::path(folder) / (hidden + name), std::ios::binary | std::ios::trunc);
+        write(file);
+        file.close();
+        if (!file) {
             for (const auto& written : files) fs::remove(fs::path(folder) / (hidden + written.first), failed);
             problem = filledText(catalogue.text(MessageKey::reportNotWritten), {folder, name});
             return false;
@@ -458,4 +489,4 @@ bool writeReport(const Catalogue& catalogue, const std::string& folder, const st
     return true;
 }
 
-}  // namespace lumik::cli
+}  // namespace lumik::report
