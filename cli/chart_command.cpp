@@ -166,6 +166,16 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+// The value column of the text table is this many characters wide when a spread follows it.
+constexpr std::size_t valueWidth = 8;
+
+// The text padded with blanks to `width` characters ("≥" counts as one).
+std::string fixedWidth(const std::string& text, std::size_t width) {
+    std::size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return characters < width ? text + std::string(width - characters, ' ') : text;
+}
+
 // The box colour of the annotation for a wedge's shade.
 report::WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
     switch (shade) {
@@ -190,6 +200,18 @@ void addMeasuredFields(nlohmann::ordered_json& j, const chart::ChartWedge& wedge
         if (key != "rows") j[key] = field;
     }
     j["flags"] = flagsJson(catalogue, wedge.flags);
+    // What the family of cuts adds: a value far outside the wedge's range is none, with its reason.
+    if (wedge.outOfRange) {
+        j["resolution"] = nullptr;
+        j["outOfRange"] = {{"value", *wedge.outOfRange},
+                           {"range", {wedge.range[0], wedge.range[1]}},
+                           {"message", chart::outOfRangeText(catalogue, wedge)}};
+    }
+    if (wedge.valued()) j["bound"] = wedge.lowerBound() ? nlohmann::ordered_json("lower") : nlohmann::ordered_json(nullptr);
+    j["family"] = wedge.family;
+    j["agreed"] = wedge.agreed;
+    j["spread"] = wedge.spread ? nlohmann::ordered_json::array({(*wedge.spread)[0], (*wedge.spread)[1]})
+                               : nlohmann::ordered_json(nullptr);
 }
 
 // A diagnostic of one wedge's road, naming the photograph and the wedge instead of our own files (the
@@ -202,7 +224,7 @@ std::string wedgeDiagnostic(std::string detail, const std::vector<std::string>& 
 
 // One photograph: decoded once, its chart read by the core; this only formats the reading.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
-                      const std::string& stem, WorkFolders& workFolders) {
+                      const std::string& stem, unsigned cutJobs, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
     TemporaryWorkFolder work(workFolders);
@@ -260,6 +282,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     chart::ChartRequest request;
     request.wedgeNames = names;
     request.keepEvidence = !options.evidence.empty();
+    request.jobs = cutJobs;
     RecordingHost quiet(catalogue);
     const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
     const chart::ChartLocation& location = reading.location;
@@ -342,7 +365,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     std::snprintf(line, sizeof line, "%s\n  chart height %.1f px, framing %.3f, rotation %.2f degrees\n", photo.c_str(),
                   location.chartHeight, location.chartHeight / height, location.rotation);
     table << line;
-    std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s\n", "wedge", "lines", "direction", "select", "value");
+    std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s %s\n", "wedge", "lines", "direction", "select",
+                  fixedWidth("value", valueWidth).c_str(), "spread");
     table << line;
     for (const chart::ChartWedge& wedge : reading.wedges) {
         const chart::WedgeBox& box = wedge.box;
@@ -354,7 +378,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
         std::vector<std::string> notes;
         for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
-        if (wedge.recut) notes.emplace_back(catalogue.text(MessageKey::chartNoteRecut));
+        if (wedge.recut) notes.emplace_back(catalogue.text(wedge.recutNote));
         const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
                                    numberText(box.select.x2) + "," + numberText(box.select.y2);
         const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
@@ -374,7 +398,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         std::string value;
         if (ok) {
             addMeasuredFields(j, wedge, catalogue);
-            value = wedge.valued() ? std::to_string(wedge.reading.measure.resolutionValue) : wedge.unvaluedText();
+            value = wedge.valued() ? chart::valueText(catalogue, wedge)
+                                   : wedge.outOfRange ? chart::outOfRangeText(catalogue, wedge) : wedge.unvaluedText();
             if (wedge.evidence) {
                 // Named <photo>.<wedge>.evidence.csv and .png.
                 const std::string base = (std::filesystem::path(options.evidence) / (stem + "." + box.name)).string();
@@ -404,9 +429,14 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {box.outline[k].x, box.outline[k].y};
         drawn.outcome = annotationOutcome(wedge.shade());
         drawn.label = box.name + " " + (wedge.valued() ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
+        if (wedge.valued() && wedge.spread) {
+            drawn.spread = std::array<int, 3>{(*wedge.spread)[0], wedge.reading.measure.resolutionValue, (*wedge.spread)[1]};
+        }
         annotated.push_back(drawn);
         wedgeLines.push_back(j.dump());
         if (!options.report.empty()) wedgeObjects.push_back(j);
+        const std::string spread = chart::spreadText(catalogue, wedge);
+        if (!spread.empty()) value = fixedWidth(value, valueWidth) + " " + spread;
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
         table << line;
@@ -505,7 +535,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     CLI::Option* wedges = command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
     command->add_flag("--arms", options->arms, "also the corner crosses' arms, TL-N5 ... BR-W9");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
-    command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
+    command->add_option("--jobs", options->jobs, "photographs, and one photograph's cuts, read at once (default: the number of cores)");
     command->add_option("--annotate", options->annotate,
                         "write <photo name>.chart.png, the photograph with every wedge's box and value, into this folder");
     command->add_option("--session", options->session,
@@ -600,9 +630,13 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         const std::vector<std::string> stems = outputNames(photos);
         ProgressLine progress(catalogue, photos.size(),
                               !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
-        const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+        // The cores go to the photographs first; what one photograph's share leaves over cuts its wedges at once.
+        const unsigned cores = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
+        const unsigned photoJobs = static_cast<unsigned>(std::clamp<std::size_t>(photos.size(), 1, cores));
+        const unsigned cutJobs = std::max(1u, cores / photoJobs);
+        const std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), photoJobs, [&](std::size_t i) {
             progress.starting(photos[i]);
-            return readChart(*options, names, photos[i], stems[i], workFolders);
+            return readChart(*options, names, photos[i], stems[i], cutJobs, workFolders);
         });
         progress.clear();
         for (const ChartReport& report : reports) {

@@ -49,8 +49,8 @@ std::vector<std::string> wedgeNames(const std::vector<SeriesPhotograph>& series)
 std::string shortNumber(double value);
 // PNG bytes as a data: URI, as the report inlines its pictures.
 std::string pngDataUri(const std::string& png);
-// A catalogue text with %1, %2, ... replaced in order.
-std::string filledText(std::string_view pattern, const std::vector<std::string>& values);
+// A catalogue text with %1, %2, ... replaced in order (the catalogue's own).
+using lumik::filledText;
 
 std::string reportJson(const std::vector<SeriesPhotograph>& series);
 std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotograph>& series);

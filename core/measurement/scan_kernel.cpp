@@ -235,6 +235,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
     s.riseThreshold = s.fallThreshold;
     s.limitRow = 0;
     s.thresholdStep = 1;
+    s.recoveredRows = 0;
     s.wedgeBottom = s.wedgeTop;
     s.windowLeft = 0;
     s.windowRight = checked16(lastColumn);
@@ -255,9 +256,15 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         return nearest16(contrast / contrastShare);
     };
 
+    // The run of rows below the limit row that show the wedge's lines again.
+    int recovering = 0;
     while (true) {
         detectBlackLines(luminance, lastColumn, s);
         const bool expected = s.lineCount == s.wedgeType;
+        if (s.thresholdStep == 0) {
+            recovering = expected ? recovering + 1 : 0;
+            s.recoveredRows = std::max(s.recoveredRows, recovering);
+        }
         if (observer != nullptr) {
             observer->rowAnalysed({s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)], levelRow == s.scanRow,
                                    s.whiteLevel, s.riseThreshold, s.fallThreshold, s.lineCount,

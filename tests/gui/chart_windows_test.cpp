@@ -75,12 +75,21 @@ std::string selectText(const Selection& s) {
 // The value lumik chart shows for a wedge: its resolution, or its result (or message) without one.
 std::string printedValue(const Json& wedge) {
     if (wedge["resolution"].is_number()) {
-        return std::to_string(wedge["resolution"].get<long long>());
+        const std::string value = std::to_string(wedge["resolution"].get<long long>());
+        // A lower bound is marked as one, as the text table marks it.
+        return wedge["bound"] == "lower" ? "\u2265 " + value : value;
     }
     if (wedge["result"].is_string() && !wedge["result"].get<std::string>().empty()) {
         return wedge["result"].get<std::string>();
     }
     return wedge["message"].is_string() ? wedge["message"].get<std::string>() : std::string();
+}
+
+// The spread of a wedge line's family of cuts as the Spread column shows it.
+std::string printedSpread(const Json& wedge) {
+    if (!wedge["spread"].is_array() || !wedge["resolution"].is_number()) return {};
+    return std::to_string(wedge["spread"][0].get<int>()) + " to " + std::to_string(wedge["spread"][1].get<int>()) + " (" +
+           std::to_string(wedge["agreed"].get<int>()) + " of " + std::to_string(wedge["family"].get<int>()) + " cuts)";
 }
 
 // The flags of a wedge line as the table shows them.
@@ -397,6 +406,8 @@ private slots:
                 QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
                 QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
                 QCOMPARE(table->item(row, 5)->text(), QString());
+                QCOMPARE(table->item(row, 6)->text(), qt(printedSpread(printed)));
+                QVERIFY(!printedSpread(printed).empty());
             } else if (printed["ok"].get<bool>()) {
                 // Without a value the cell stays empty; the notes say what the window said.
                 QCOMPARE(table->item(row, 3)->text(), QString());
@@ -431,12 +442,13 @@ private slots:
             const QString note = cut != "axis" ? qt(joinedNotes(printed))
                                  : joinedNotes(printed).empty() ? QStringLiteral("cut along its own axis")
                                                                 : qt(joinedNotes(printed));
-            const QString expected = QStringLiteral("turned.bmp,%1,%2,%3,%4,%5,%6")
+            const QString expected = QStringLiteral("turned.bmp,%1,%2,%3,%4,%5,%6,%7")
                                          .arg(qt(name), QString::number(printed["lines"].get<int>()),
                                               qt(printed["direction"].get<std::string>()).contains(QLatin1Char(','))
                                                   ? QStringLiteral("\"%1\"").arg(qt(printed["direction"].get<std::string>()))
                                                   : qt(printed["direction"].get<std::string>()),
-                                              qt(printedValue(printed)), qt(joinedFlags(printed)), note);
+                                              qt(printedValue(printed)), qt(joinedFlags(printed)), note,
+                                              qt(printedSpread(printed)));
             QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
             axisRows += cut == "axis" ? 1 : 0;
         }
@@ -507,11 +519,11 @@ private slots:
         row.notes = "two\rlines";
         const QString photograph = QStringLiteral("EOS 10D, tripod.jpg");
         const QString csv = gui::resultsCsvText(englishCatalogue(), photograph, {row});
-        QCOMPARE(csv, QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes\r\n"
+        QCOMPARE(csv, QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes,Spread\r\n"
                                      "\"EOS 10D, tripod.jpg\",V9,9,\"Horz,Vert\",\"Since all are resolved to the 9th line, reduce "
-                                     "\"\"magnification\"\"\",,\"two\nlines\"\r\n"));
+                                     "\"\"magnification\"\"\",,\"two\nlines\",\r\n"));
         QCOMPARE(gui::resultsTabText(englishCatalogue(), photograph, {row}).split(QLatin1Char('\n')).at(1),
-                 QStringLiteral("EOS 10D, tripod.jpg\tV9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines"));
+                 QStringLiteral("EOS 10D, tripod.jpg\tV9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines\t"));
     }
 
     void doubleClickingARowHandsItsWedgeToTheMeasuringWindow() {
