@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/camera_options.h"
-#include "cli/parallel.h"
+#include "core/shell/run_in_order.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"

@@ -1,11 +1,8 @@
 #include "core/chart/chart_reading.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <filesystem>
-#include <thread>
 
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_model.h"
@@ -13,6 +10,7 @@
 #include "core/measurement/measure_state.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/shell/recording_host.h"
+#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 
@@ -139,43 +137,6 @@ struct FamilyCut {
     std::size_t member = 0;
 };
 
-// Runs measure(i, progress, shell, workFolder) for every cut on up to `jobs` threads, each with a
-// quiet bar, a shell of its own and a work folder of its own below the cut's, so that no two cuts
-// share a buffer file. The results come back in the cuts' order.
-template <typename Measure>
-std::vector<ChartWedge> measureAtOnce(const Catalogue& catalogue, const CutSource& cut, std::size_t count,
-                                      unsigned jobs, Measure measure) {
-    std::vector<ChartWedge> results(count);
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> failures(count);
-    auto worker = [&](unsigned job) {
-        CutSource own = cut;
-        own.workFolder = (std::filesystem::path(cut.workFolder) / ("cuts" + std::to_string(job))).string();
-        std::error_code ignored;
-        std::filesystem::create_directories(own.workFolder, ignored);
-        RecordingHost quiet(catalogue);
-        ShellState shell;
-        for (std::size_t i = next++; i < count; i = next++) {
-            try {
-                results[i] = measure(i, quiet, shell, own);
-            } catch (...) {
-                failures[i] = std::current_exception();
-                next = count;
-            }
-        }
-        std::filesystem::remove_all(own.workFolder, ignored);
-    };
-    jobs = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), count));
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker, t);
-    if (jobs > 0) worker(0);
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
-    return results;
-}
-
 }  // namespace
 
 ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
@@ -205,10 +166,19 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     };
     std::vector<ChartWedge> measured;
     if (request.jobs > 1) {
-        measured = measureAtOnce(catalogue, cut, cuts.size(), request.jobs,
-                                 [&](std::size_t i, ProgressPort& bar, ShellState& shell, const CutSource& from) {
-                                     return measureCut(i, bar, shell, from, 0);
-                                 });
+        // Each cut with a quiet bar, a shell and a work folder of its own, so that no two cuts share a
+        // buffer file.
+        measured = runInOrder<ChartWedge>(cuts.size(), request.jobs, [&](std::size_t i) {
+            CutSource own = cut;
+            own.workFolder = (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
+            std::error_code ignored;
+            std::filesystem::create_directories(own.workFolder, ignored);
+            RecordingHost quiet(catalogue);
+            ShellState shell;
+            ChartWedge wedge = measureCut(i, quiet, shell, own, 0);
+            std::filesystem::remove_all(own.workFolder, ignored);
+            return wedge;
+        });
     } else {
         int index = 0;
         for (std::size_t i = 0; i < cuts.size(); ++i) {
@@ -224,7 +194,8 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     for (std::size_t i = 0; i < boxes.size() && first < measured.size(); ++i) {
         const std::size_t size = families[i].size();
         const std::size_t last = std::min(first + size, measured.size());
-        if (chart.cancelled && last < first + size) break;
+        // Cancel stopped this family: its wedge is left out, as one stopped in its cut is.
+        if (chart.cancelled && (last < first + size || measured[last - 1].reading.cancelled)) break;
         std::vector<std::optional<int>> values;
         for (std::size_t k = first; k < last; ++k) {
             const ChartWedge& member = measured[k];
