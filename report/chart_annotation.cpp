@@ -107,9 +107,10 @@ void drawWhisker(QPainter& painter, const QRectF& label, const std::array<int, 3
         const double x = label.center().x() + (v / value - 1) / widthShare * label.width();
         return std::clamp(x, label.left(), label.right());
     };
+    // On a light band right under the label, as the label itself reads on any picture.
     const double y = label.bottom() + 3 * line;
     const double cap = 2 * line;
-    painter.fillRect(QRectF(label.left(), y - 2 * line, label.width(), 4 * line), QColor(255, 255, 255, 210));
+    painter.fillRect(QRectF(label.left(), label.bottom(), label.width(), 6 * line), QColor(255, 255, 255, 210));
     painter.setPen(QPen(colour, std::max(1.0, line / 2)));
     painter.drawLine(QPointF(at(spread[0]), y), QPointF(at(spread[2]), y));
     painter.drawLine(QPointF(at(spread[0]), y - cap), QPointF(at(spread[0]), y + cap));
