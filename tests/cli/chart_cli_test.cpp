@@ -399,6 +399,36 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
 // The photograph's kind comes from its content: a PNG named without an ending reads as the same
 // chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
 // hold, are refused with the reason on stderr.
+// D9 of a sharp JPEG with the chart 2280 rows high: the first diagonal rows of its 45-degree drag cross
+// the staircase of the lines' ends and break each line into pieces, so the drag's scan ends "too low";
+// cut along its axis it reads near the end of its range, as V9 does on the same photograph.
+TEST_F(ChartCli, ASharpPhotographsD9IsCutAlongItsAxisWhenItsDragsFirstRowBreaksUp) {
+    synth::ChartScene scene = synth::ChartScene::framed(3600, 2400, 0.95);
+    scene.rotation = 0.3;
+    scene.blurSigma = 1.2;
+    scene.noiseSigma = 1.0;
+    const Picture picture = testing::renderedChart(scene).picture;
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto& p = picture.at(x, y);
+            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
+        }
+    const std::string jpeg = folder.file("sharp.jpg");
+    ASSERT_TRUE(image.save(QString::fromStdString(jpeg), "JPEG", 92));
+    const Lines run = lumik({"chart", jpeg, "--wedges", "D9", "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+    const Json& d9 = lines[1];
+    ASSERT_FALSE(d9["resolution"].is_null()) << d9.dump();
+    EXPECT_EQ(d9["cut"], "axis") << d9.dump();
+    EXPECT_EQ(d9["notes"], Json::array({"the drag's first row did not show the wedge's lines; cut along the wedge's axis instead"}));
+    // The range of a 45-degree 9-line wedge ends at 1000 LW/PH of the chart, 1053 of the photograph.
+    EXPECT_GT(d9["resolution"].get<int>(), 950) << d9.dump();
+    EXPECT_LE(d9["resolution"].get<int>(), 1053) << d9.dump();
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST_F(ChartCli, TakesPhotographsByTheirContent) {
     const synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
     const Picture picture = testing::renderedChart(scene).picture;
