@@ -40,28 +40,8 @@ std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change,
     WedgeBox moved = box;
     moved.outline = {plus(o[0], -change.top * row, a, -change.sides, c), plus(o[1], -change.top * row, a, change.sides, c),
                      plus(o[2], change.bottom * row, a, change.sides, c), plus(o[3], change.bottom * row, a, -change.sides, c)};
-    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
-    for (const PixelPoint& p : moved.outline) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    if (minX < 0 || minY < 0 || maxX > width - 1 || maxY > height - 1) return std::nullopt;
-    // The drag as the locator makes it: the outline's bounds for an upright cut, from its top corner to
-    // its bottom corner for a 45-degree one.
-    if (box.direction == Direction::straight) {
-        moved.select = {std::floor(minX), std::floor(minY), std::ceil(maxX), std::ceil(maxY), Direction::straight};
-    } else {
-        const PixelPoint* top = &moved.outline[0];
-        const PixelPoint* bottom = &moved.outline[0];
-        for (const PixelPoint& p : moved.outline) {
-            if (p.y < top->y) top = &p;
-            if (p.y > bottom->y) bottom = &p;
-        }
-        moved.select = {std::round(top->x), std::floor(top->y), std::round(bottom->x), std::ceil(bottom->y),
-                        Direction::slant45};
-    }
+    if (leavesPicture(moved.outline, width, height)) return std::nullopt;
+    moved.select = dragOf(moved.outline, box.direction);
     return moved;
 }
 
