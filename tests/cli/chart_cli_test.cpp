@@ -88,6 +88,17 @@ protected:
     }
 };
 
+// The picture as a QImage, to be saved in the formats Qt writes.
+QImage imageOf(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto& p = picture.at(x, y);
+            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
+        }
+    return image;
+}
+
 std::string selectText(const Selection& s) {
     auto n = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
     return n(s.x1) + "," + n(s.y1) + "," + n(s.x2) + "," + n(s.y2);
@@ -408,12 +419,7 @@ TEST_F(ChartCli, ASharpPhotographsD9IsCutAlongItsAxisWhenItsDragsFirstRowBreaksU
     scene.blurSigma = 1.2;
     scene.noiseSigma = 1.0;
     const Picture picture = testing::renderedChart(scene).picture;
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const auto& p = picture.at(x, y);
-            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
-        }
+    const QImage image = imageOf(picture);
     const std::string jpeg = folder.file("sharp.jpg");
     ASSERT_TRUE(image.save(QString::fromStdString(jpeg), "JPEG", 92));
     const Lines run = lumik({"chart", jpeg, "--wedges", "D9", "--json"});
@@ -433,12 +439,7 @@ TEST_F(ChartCli, TakesPhotographsByTheirContent) {
     const synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
     const Picture picture = testing::renderedChart(scene).picture;
     const std::string bmp = write("chart.bmp", picture);
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const auto& p = picture.at(x, y);
-            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
-        }
+    const QImage image = imageOf(picture);
     const std::string png = folder.file("chart-without-ending");
     ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
     const Lines fromBmp = lumik({"chart", bmp, "--json"});
