@@ -419,6 +419,10 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                                     "whiteLevel", "noiseLevel"}) {
                 j[key] = nullptr;
             }
+            // No cut, no family.
+            j["family"] = 0;
+            j["agreed"] = 0;
+            j["spread"] = nullptr;
             std::string joined;
             for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
             value = "not measured: " + joined;
