@@ -281,7 +281,11 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight) {
         const double scale = chartToValues(*five);
         const bool fiveLow = valueOf(*five) < fiveLineLimitBelow * scale && !five->lowerBound() &&
                              valueOf(*nine) > nineLineAbove * scale;
-        const bool nineLow = valueOf(*nine) < fiveLineLimitBelow * scale && valueOf(*five) > nineLineAbove * scale;
+        // The reverse: a 9-line limit below 500 while the 5-line wedge reads above 600, or is resolved to
+        // its end beyond 500 (the camera resolves at least that).
+        const bool fiveBeyond = valueOf(*five) > nineLineAbove * scale ||
+                                (five->lowerBound() && valueOf(*five) > fiveLineLimitBelow * scale);
+        const bool nineLow = valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond;
         if (fiveLow || nineLow) {
             raiseSiblings(*five);
             raiseSiblings(*nine);

@@ -155,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         SiblingCase{"fiveLowNineHigh", {valued("H5", 480), valued("H9", 610)}, {"H5", "H9"}},
         SiblingCase{"nineLowFiveHigh", {valued("D5", 610, false), valued("D9", 490)}, {"D5", "D9"}},
         SiblingCase{"fiveResolvedNineHigh", {valued("V5", 590, true), valued("V9", 1400)}, {}},
+        // The 10D photograph at JPEG quality 75: D5 resolved to its end at 590, D9 468.
+        SiblingCase{"fiveResolvedNineLow", {valued("D5", 590, true), valued("D9", 468)}, {"D5", "D9"}},
+        SiblingCase{"fiveResolvedEarlyNineLow", {valued("D5", 336, true), valued("D9", 468)}, {}},
         // Across: more than a quarter apart, unless the lower one is only a lower bound.
         SiblingCase{"acrossApart", {valued("V9", 1000), valued("H9", 1260)}, {"V9", "H9"}},
         SiblingCase{"acrossWithinAQuarter", {valued("V9", 1000), valued("H9", 1250)}, {}},
