@@ -258,6 +258,12 @@ Json factsJson(const PhotoFacts& facts) {
 
 std::optional<double> wedgeValue(const Json& wedge) { return numberAt(wedge, "resolution"); }
 
+std::string wedgeValueText(const Catalogue& catalogue, const Json& wedge) {
+    const std::string value = optionalText(wedgeValue(wedge));
+    if (value.empty() || wedge.value("bound", Json()) != "lower") return value;
+    return filledText(catalogue.text(MessageKey::chartLowerBound), {value});
+}
+
 std::vector<std::string> flagCodes(const Json& wedge) {
     std::vector<std::string> codes;
     const auto flags = wedge.find("flags");
@@ -366,6 +372,7 @@ std::string reportCsv(const Catalogue& catalogue, const std::vector<SeriesPhotog
             if (wedge != photograph.wedges.end()) {
                 for (const std::string& code : flagCodes(*wedge)) codes += (codes.empty() ? "" : " ") + code;
             }
+            // The CSV keeps plain numbers for the spreadsheet; the page marks a lower bound.
             row.push_back(wedge == photograph.wedges.end() ? std::string() : optionalText(wedgeValue(*wedge)));
             row.push_back(codes);
         }

@@ -40,6 +40,9 @@ SeriesMeans meansOf(const SeriesPhotograph& photograph);
 
 // The value of a wedge line (its "resolution"), empty when it has none.
 std::optional<double> wedgeValue(const nlohmann::ordered_json& wedge);
+// The value as the report's page shows it: "≥ 590" for a value that is only a lower bound
+// ("bound": "lower"); empty without a value.
+std::string wedgeValueText(const Catalogue& catalogue, const nlohmann::ordered_json& wedge);
 // The flags of a wedge line: their codes, and their messages joined.
 std::vector<std::string> flagCodes(const nlohmann::ordered_json& wedge);
 std::string flagMessages(const nlohmann::ordered_json& wedge);
