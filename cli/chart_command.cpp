@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/camera_options.h"
-#include "cli/parallel.h"
+#include "core/shell/run_in_order.h"
 #include "cli/commands.h"
 #include "cli/measure_command.h"
 #include "cli/temporary_work_folder.h"
@@ -152,6 +152,16 @@ std::string namingThePhotograph(std::string text, const std::string& ours, const
     return text;
 }
 
+// The value column of the text table is this many characters wide when a spread follows it.
+constexpr std::size_t valueWidth = 8;
+
+// The text padded with blanks to `width` characters ("≥" counts as one).
+std::string fixedWidth(const std::string& text, std::size_t width) {
+    std::size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return characters < width ? text + std::string(width - characters, ' ') : text;
+}
+
 // A diagnostic of one wedge's road, naming the photograph and the wedge instead of our own files (the
 // decoded photograph, the cut along the axis).
 std::string wedgeDiagnostic(std::string detail, const std::vector<std::string>& ours, const std::string& shown) {
@@ -162,7 +172,7 @@ std::string wedgeDiagnostic(std::string detail, const std::vector<std::string>& 
 
 // One photograph: decoded once, its chart read by the core; this only formats the reading.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
-                      const std::string& stem, WorkFolders& workFolders) {
+                      const std::string& stem, unsigned cutJobs, WorkFolders& workFolders) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
     TemporaryWorkFolder work(workFolders);
@@ -226,6 +236,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     chart::ChartRequest request;
     request.wedgeNames = names;
     request.keepEvidence = !options.evidence.empty();
+    request.jobs = cutJobs;
     RecordingHost quiet(catalogue);
     const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
     const chart::ChartLocation& location = reading.location;
@@ -298,7 +309,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     std::snprintf(line, sizeof line, "%s\n  chart height %.1f px, framing %.3f, rotation %.2f degrees\n", photo.c_str(),
                   location.chartHeight, location.chartHeight / height, location.rotation);
     table << line;
-    std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s\n", "wedge", "lines", "direction", "select", "value");
+    std::snprintf(line, sizeof line, "  %-6s %-5s %-10s %-22s %s %s\n", "wedge", "lines", "direction", "select",
+                  fixedWidth("value", valueWidth).c_str(), "spread");
     table << line;
     for (const chart::ChartWedge& wedge : reading.wedges) {
         const chart::WedgeBox& box = wedge.box;
@@ -310,7 +322,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         }
         report::WedgeLine shownLine = report::wedgeLine(catalogue, photo, wedge);
         nlohmann::ordered_json& j = shownLine.json;
-        const std::string& value = shownLine.value;
+        std::string& value = shownLine.value;
         const std::string& select = j["select"].get_ref<const std::string&>();
         const std::string& direction = j["direction"].get_ref<const std::string&>();
         if (wedge.cut != chart::WedgeCut::none) {
@@ -334,6 +346,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         annotated.push_back(report::annotatedWedge(catalogue, wedge, value));
         wedgeLines.push_back(j.dump());
         if (!options.report.empty()) wedgeObjects.push_back(j);
+        const std::string spread = chart::spreadText(catalogue, wedge);
+        if (!spread.empty()) value = fixedWidth(value, valueWidth) + " " + spread;
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
         table << line;
@@ -401,7 +415,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
     CLI::Option* wedges = command->add_option("--wedges", options->wedges, "the wedges to read, for instance V9,H9 (default: the six central ones)");
     command->add_flag("--arms", options->arms, "also the corner crosses' arms, TL-N5 ... BR-W9");
     command->add_flag("--json", options->json, "per photograph a chart line, then one line per wedge");
-    command->add_option("--jobs", options->jobs, "photographs read at once (default: the number of cores)");
+    command->add_option("--jobs", options->jobs, "photographs, and one photograph's cuts, read at once (default: the number of cores)");
     command->add_option("--annotate", options->annotate,
                         "write <photo name>.chart.png, the photograph with every wedge's box and value, into this folder");
     command->add_option("--session", options->session,
@@ -496,9 +510,13 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         const std::vector<std::string> stems = outputNames(photos);
         ProgressLine progress(catalogue, photos.size(),
                               !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
-        std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), options->jobs, [&](std::size_t i) {
+        // The cores go to the photographs first; what one photograph's share leaves over cuts its wedges at once.
+        const unsigned cores = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
+        const unsigned photoJobs = static_cast<unsigned>(std::clamp<std::size_t>(photos.size(), 1, cores));
+        const unsigned cutJobs = std::max(1u, cores / photoJobs);
+        std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), photoJobs, [&](std::size_t i) {
             progress.starting(photos[i]);
-            return readChart(*options, names, photos[i], stems[i], workFolders);
+            return readChart(*options, names, photos[i], stems[i], cutJobs, workFolders);
         });
         progress.clear();
         for (const ChartReport& report : reports) {

@@ -1,4 +1,4 @@
-#include "cli/parallel.h"
+#include "core/shell/run_in_order.h"
 #include "cli/measure_command.h"
 
 #include <algorithm>

@@ -7,7 +7,6 @@
 
 namespace lumik::cli {
 
-using report::filledText;
 using report::prepareReportFolder;
 using report::readSeries;
 using report::reportPictureWidth;

@@ -1,5 +1,7 @@
 #include "report/chart_annotation.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -93,6 +95,33 @@ ChartPicture::~ChartPicture() = default;
 int ChartPicture::width() const { return image_->image.width(); }
 int ChartPicture::height() const { return image_->image.height(); }
 
+namespace {
+
+// The family's spread under a label: the label's width stands for 20 % of the value, centred on it;
+// a dot marks the value, end caps the lowest and highest (held to the label's width).
+void drawWhisker(QPainter& painter, const QRectF& label, const std::array<int, 3>& spread, double line,
+                 const QColor& colour) {
+    constexpr double widthShare = 0.2;
+    const double value = spread[1];
+    auto at = [&](double v) {
+        const double x = label.center().x() + (v / value - 1) / widthShare * label.width();
+        return std::clamp(x, label.left(), label.right());
+    };
+    // On a light band right under the label, as the label itself reads on any picture.
+    const double y = label.bottom() + 3 * line;
+    const double cap = 2 * line;
+    painter.fillRect(QRectF(label.left(), label.bottom(), label.width(), 6 * line), QColor(255, 255, 255, 210));
+    painter.setPen(QPen(colour, std::max(1.0, line / 2)));
+    painter.drawLine(QPointF(at(spread[0]), y), QPointF(at(spread[2]), y));
+    painter.drawLine(QPointF(at(spread[0]), y - cap), QPointF(at(spread[0]), y + cap));
+    painter.drawLine(QPointF(at(spread[2]), y - cap), QPointF(at(spread[2]), y + cap));
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(at(value), y), line, line);
+    painter.setBrush(Qt::NoBrush);
+}
+
+}  // namespace
+
 QImage ChartPicture::drawn(const std::vector<AnnotatedWedge>& wedges, const std::string& headline) const {
     QImage canvas = image_->image.copy();
     if (canvas.isNull()) return canvas;
@@ -121,6 +150,7 @@ QImage ChartPicture::drawn(const std::vector<AnnotatedWedge>& wedges, const std:
             painter.fillRect(label, QColor(255, 255, 255, 210));
             painter.setPen(colour.darker(130));
             painter.drawText(label, Qt::AlignCenter, text);
+            if (wedge.spread && (*wedge.spread)[1] > 0) drawWhisker(painter, label, *wedge.spread, line, colour.darker(130));
         }
         // The headline across the top.
         const QString head = qt(headline);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct AnnotatedWedge {
     std::array<std::array<double, 2>, 4> outline{};  // the box's corners in the photograph's pixels
     WedgeOutcome outcome = WedgeOutcome::notMeasured;
     std::string label;                               // name and value (or why there is none)
+    // The lowest value of the wedge's family of cuts, the reported one and the highest, drawn as a
+    // whisker under the label (its width stands for 20 % of the value); none without a value.
+    std::optional<std::array<int, 3>> spread;
 };
 
 // The photograph scaled down to at most maxWidth pixels wide by averaging, kept while the full-size

@@ -112,7 +112,7 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
     const chart::WedgeBox& box = wedge.box;
     std::vector<std::string> notes;
     for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
-    if (wedge.recut) notes.emplace_back(catalogue.text(MessageKey::chartNoteRecut));
+    if (wedge.recut) notes.emplace_back(catalogue.text(wedge.recutNote));
     const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
                                numberText(box.select.x2) + "," + numberText(box.select.y2);
     const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
@@ -137,12 +137,29 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
             if (key != "rows") j[key] = field;
         }
         j["flags"] = flagsJson(catalogue, wedge.flags);
-        line.value = wedge.valued() ? std::to_string(wedge.reading.measure.resolutionValue) : wedge.unvaluedText();
+        // What the family of cuts adds: a value far outside the wedge's range is none, with its reason.
+        if (wedge.outOfRange) {
+            j["resolution"] = nullptr;
+            j["outOfRange"] = {{"value", *wedge.outOfRange},
+                               {"range", {wedge.range[0], wedge.range[1]}},
+                               {"message", chart::outOfRangeText(catalogue, wedge)}};
+        }
+        if (wedge.valued()) j["bound"] = wedge.lowerBound() ? Json("lower") : Json(nullptr);
+        j["family"] = wedge.family;
+        j["agreed"] = wedge.agreed;
+        j["spread"] = wedge.spread ? Json::array({(*wedge.spread)[0], (*wedge.spread)[1]}) : Json(nullptr);
+        line.value = wedge.valued()       ? chart::valueText(catalogue, wedge)
+                     : wedge.outOfRange ? chart::outOfRangeText(catalogue, wedge)
+                                        : wedge.unvaluedText();
     } else {
         for (const char* key : {"status", "result", "message", "resolution", "wedgeTop", "wedgeBottom", "limitRow",
                                 "whiteLevel", "noiseLevel"}) {
             j[key] = nullptr;
         }
+        // No cut, no family.
+        j["family"] = 0;
+        j["agreed"] = 0;
+        j["spread"] = nullptr;
         std::string joined;
         for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
         line.value = "not measured: " + joined;
@@ -155,6 +172,9 @@ AnnotatedWedge annotatedWedge(const Catalogue& catalogue, const chart::ChartWedg
     for (std::size_t k = 0; k < 4; ++k) drawn.outline[k] = {wedge.box.outline[k].x, wedge.box.outline[k].y};
     drawn.outcome = annotationOutcome(wedge.shade());
     drawn.label = wedge.box.name + " " + (wedge.valued() ? value : std::string(catalogue.text(MessageKey::chartNotMeasured)));
+    if (wedge.valued() && wedge.spread) {
+        drawn.spread = std::array<int, 3>{(*wedge.spread)[0], wedge.reading.measure.resolutionValue, (*wedge.spread)[1]};
+    }
     return drawn;
 }
 

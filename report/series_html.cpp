@@ -135,7 +135,7 @@ std::string summaryTable(const Catalogue& catalogue, const std::vector<SeriesPho
             } else {
                 html << "<td class=\"flagged\" title=\"" << escaped(flags) << "\">";
             }
-            html << (wedge ? optionalCell(wedgeValue(*wedge)) : std::string()) << "</td>";
+            html << (wedge ? escaped(wedgeValueText(catalogue, *wedge)) : std::string()) << "</td>";
         }
         const SeriesMeans means = meansOf(photograph);
         html << "<td>" << optionalCell(means.centre) << "</td><td>" << optionalCell(means.corners) << "</td></tr>\n";

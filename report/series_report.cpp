@@ -243,16 +243,6 @@ std::string shortNumber(double value) {
     return text;
 }
 
-std::string filledText(std::string_view pattern, const std::vector<std::string>& values) {
-    std::string text(pattern);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        const std::size_t at = text.find(mark);
-        if (at != std::string::npos) text.replace(at, mark.size(), values[i]);
-    }
-    return text;
-}
-
 Json factsJson(const PhotoFacts& facts) {
     Json exif;
     exif["camera"] = orNull(facts.camera());
@@ -268,6 +258,12 @@ Json factsJson(const PhotoFacts& facts) {
 }
 
 std::optional<double> wedgeValue(const Json& wedge) { return numberAt(wedge, "resolution"); }
+
+std::string wedgeValueText(const Catalogue& catalogue, const Json& wedge) {
+    const std::string value = optionalText(wedgeValue(wedge));
+    if (value.empty() || wedge.value("bound", Json()) != "lower") return value;
+    return filledText(catalogue.text(MessageKey::chartLowerBound), {value});
+}
 
 std::vector<std::string> flagCodes(const Json& wedge) {
     std::vector<std::string> codes;
@@ -393,6 +389,7 @@ std::vector<std::vector<std::string>> reportRows(const Catalogue& catalogue, con
             if (wedge != photograph.wedges.end()) {
                 for (const std::string& code : flagCodes(*wedge)) codes += (codes.empty() ? "" : " ") + code;
             }
+            // The CSV keeps plain numbers for the spreadsheet; the page marks a lower bound.
             row.push_back(wedge == photograph.wedges.end() ? std::string() : optionalText(wedgeValue(*wedge)));
             row.push_back(codes);
         }

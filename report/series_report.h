@@ -42,6 +42,9 @@ SeriesMeans meansOf(const SeriesPhotograph& photograph);
 
 // The value of a wedge line (its "resolution"), empty when it has none.
 std::optional<double> wedgeValue(const nlohmann::ordered_json& wedge);
+// The value as the report's page shows it: "≥ 590" for a value that is only a lower bound
+// ("bound": "lower"); empty without a value.
+std::string wedgeValueText(const Catalogue& catalogue, const nlohmann::ordered_json& wedge);
 // The flags of a wedge line: their codes, and their messages joined.
 std::vector<std::string> flagCodes(const nlohmann::ordered_json& wedge);
 std::string flagMessages(const nlohmann::ordered_json& wedge);
@@ -51,8 +54,8 @@ std::vector<std::string> wedgeNames(const std::vector<SeriesPhotograph>& series)
 std::string shortNumber(double value);
 // PNG bytes as a data: URI, as the report inlines its pictures.
 std::string pngDataUri(const std::string& png);
-// A catalogue text with %1, %2, ... replaced in order.
-std::string filledText(std::string_view pattern, const std::vector<std::string>& values);
+// A catalogue text with %1, %2, ... replaced in order (the catalogue's own).
+using lumik::filledText;
 
 std::string reportJson(const std::vector<SeriesPhotograph>& series);
 // The same bytes written into a stream, one photograph after another, so that the whole text is never

@@ -2,8 +2,8 @@
 # make run: renders the sample pictures into build/$PRESET/samples, lays out the distribution folder
 # build/$PRESET/distribution and starts its LumikRun with the root as the current folder, as an
 # installed root would; LumikRun starts MainBody/LumikJ or MainBody/LumikE by the locale's country.
-# Without a display it trims and measures the sample chart photograph (BMP and JPEG) with the command
-# line instead. Expects a build made by `cmake --build --preset $PRESET` (PRESET: default unless set;
+# Without a display it trims and measures the sample sheet of wedges (BMP and JPEG) with the command
+# line instead, then reads a rendered photograph of the whole chart with lumik chart. Expects a build made by `cmake --build --preset $PRESET` (PRESET: default unless set;
 # the Makefile passes its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +45,13 @@ for photo in "$samples/chart.bmp" "$samples/chart.jpg"; do
     printf '  %-26s %-24s (rendered: about %s lines)\n' "$name" "${result:-no value}" "$expected"
   done < "$samples/chart_selections.tsv"
 done
+# The whole chart: a rendered photograph of it (BMP and JPEG), located and read by lumik chart, each
+# wedge with the spread of its family of cuts.
+"$build/tools/lumik_render_chart" "$samples/iso_chart.bmp" 2400 1600 0.9 0.3 0 1.2 1 >/dev/null
+cjpeg -quality 92 -outfile "$samples/iso_chart.jpg" "$samples/iso_chart.bmp"
+echo
+echo "The whole chart, found and read by 'lumik chart' (a rendered photograph, 2400 x 1600):"
+"$lumik" chart "$samples/iso_chart.bmp" "$samples/iso_chart.jpg" || true
 if [ "$windows" = yes ]; then
   echo
   echo "To start the windows: on a desktop run 'make run', or here under a virtual display:"

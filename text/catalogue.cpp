@@ -44,4 +44,14 @@ std::string Catalogue::creditCaption() const {
     return std::string(text(MessageKey::titleCredit)) + "\r\r";
 }
 
+std::string filledText(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string text(pattern);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
 }  // namespace lumik

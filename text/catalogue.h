@@ -102,6 +102,9 @@ struct Catalogue {
     bool isSlant(std::string_view directionText) const { return directionText == text(MessageKey::dirSlant); }
 };
 
+// A catalogue text with %1, %2, ... replaced in order.
+std::string filledText(std::string_view pattern, const std::vector<std::string>& values);
+
 // The English build's catalogue.
 const Catalogue& englishCatalogue();
 

@@ -131,6 +131,13 @@ Catalogue makeJapanese() {
     set(K::flagFraming, "くさびの長さが画像の高さと合いません：高さとくさびの両端を確かめてください");
     set(K::flagEarlyBottom, "くさびの下端が早すぎます：その下にも線の灰色が続いています");
     set(K::flagHeight, "画像の高さが正の整数ではありません");
+    set(K::flagRecovered, "限界行の下で、くさびの線が長い区間にわたって再び数えられます：限界は線の融合ではなく、印や傷によるものかもしれません");
+    set(K::flagSiblings, "値がチャートの他のくさびと矛盾しています：同じ向きの他方のくさび、直交するくさび、または腕に対応する中央のくさび");
+    set(K::chartOutOfRange, "値 %1 はこのくさびの範囲（%2～%3 LW/PH）から大きく外れています：値なし");
+    set(K::chartNoteRecutFirstRow, "ドラッグの切り出しの最初の行にくさびの線が見えないため、くさびの軸に沿って切り出しました");
+    set(K::chartColumnSpread, "ばらつき");
+    set(K::chartLowerBound, "≥ %1");
+    set(K::chartSpread, "%1～%2（%4 個の切り出しのうち %3 個）");
     set(K::evidenceCaption, "測定の根拠");
     set(K::saveEvidenceMenu, "根拠を保存...");
     set(K::saveEvidenceTitle, "測定の根拠を保存");

@@ -1,9 +1,16 @@
 #include "core/chart/chart_reading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_model.h"
+#include "core/chart/cut_family.h"
+#include "core/measurement/measure_state.h"
+#include "core/measurement/wedge_geometry.h"
+#include "core/shell/recording_host.h"
+#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 
@@ -32,6 +39,10 @@ std::string ChartWedge::unvaluedText() const {
     return joined;
 }
 
+bool ChartWedge::lowerBound() const {
+    return valued() && onlyLowerBound(reading.measure.limitRow, reading.measure.wedgeBottom);
+}
+
 namespace {
 
 // The wedge's cut along its axis from the photograph, measured; false when the cut could not be made.
@@ -53,6 +64,81 @@ bool measureAlongAxis(const Catalogue& catalogue, const CutSource& cut, const Pi
 
 }  // namespace
 
+std::optional<std::array<int, 2>> rangeMissedBy(const MeasureState& m, double chartHeight) {
+    const std::optional<WedgeScale> scale = wedgeScale({m.wedgeType, m.direction});
+    if (!m.resolutionShown || !scale || chartHeight <= 0) return std::nullopt;
+    // The wedge's frequencies in the LW/PH of the entered height.
+    const double toValues = m.pictureHeight / chartHeight;
+    const double lowest = scale->start * toValues;
+    const double highest = (scale->start + scale->span) * toValues;
+    if (m.resolutionValue <= farOutsideRange * highest && m.resolutionValue >= lowest / farOutsideRange) return std::nullopt;
+    return std::array<int, 2>{static_cast<int>(std::lround(lowest)), static_cast<int>(std::lround(highest))};
+}
+
+namespace {
+
+// One box cut as its verdict says and measured: a drag whose scan stops with an error is cut again
+// along the axis; the flags judged by the located chart, a value far outside the wedge's range taken
+// as none.
+ChartWedge cutAndMeasure(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
+                         const WedgeBox& box, const CutVerdict& verdict, double chartHeight, ProgressPort& progress,
+                         ShellState& outerShell, int index, int count, EvidenceRecorder* rows) {
+    ChartWedge wedge;
+    wedge.box = box;
+    wedge.cut = verdict.cut;
+    wedge.notes = verdict.notes;
+    if (wedge.cut == WedgeCut::axis &&
+        !measureAlongAxis(catalogue, cut, photograph, wedge, progress, outerShell, index, count, rows)) {
+        // No cut along the axis: the drag, when it can be cut.
+        wedge.cutFailed = true;
+        const WedgeVerdict drag = wedgeVerdict(wedge.box);
+        wedge.cut = drag.ok ? WedgeCut::drag : WedgeCut::none;
+        wedge.notes = drag.notes;
+    }
+    if (wedge.cut == WedgeCut::drag) {
+        if (rows != nullptr) rows->clear();
+        wedge.reading = measureWedgeCut(catalogue, cut, wedge.box, progress, outerShell, index, count, rows);
+        // A drag's cut whose scan stopped with an error (a 45-degree cut of a sharp photograph can
+        // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
+        // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
+        // So is a 45-degree drag whose first analysed row does not show the wedge's lines, when the cut
+        // along the axis gives a value: on a sharp photograph the cut's first diagonal rows cross the
+        // staircase of the lines' ends, which breaks each line into pieces (D9 of a 24-megapixel rendering).
+        const std::vector<std::string>& said = wedge.reading.messages;
+        const bool brokenFirstRow =
+            wedge.box.direction == Direction::slant45 &&
+            std::find(said.begin(), said.end(), catalogue.text(MessageKey::msgTooLow)) != said.end();
+        if (!wedge.reading.cancelled && (wedge.reading.status == MessageKey::error || brokenFirstRow)) {
+            ChartWedge along = wedge;
+            if (measureAlongAxis(catalogue, cut, photograph, along, progress, outerShell, index, count, rows) &&
+                (!brokenFirstRow || along.valued())) {
+                along.dragDiagnostics = std::move(wedge.reading.diagnostics);
+                wedge = std::move(along);
+                wedge.cut = WedgeCut::axis;
+                wedge.recut = true;
+                if (brokenFirstRow) wedge.recutNote = MessageKey::chartNoteRecutFirstRow;
+            }
+        }
+    }
+    if (wedge.measured() && !wedge.reading.cancelled) {
+        const MeasureState& m = wedge.reading.measure;
+        if (const std::optional<std::array<int, 2>> range = rangeMissedBy(m, chartHeight)) {
+            wedge.outOfRange = m.resolutionValue;
+            wedge.range = *range;
+        }
+        if (!wedge.outOfRange) wedge.flags = judgedByLocatedChart(m.trustFlags, trustInputOf(m), chartHeight);
+    }
+    return wedge;
+}
+
+// One cut of the reading: member `member` of the family of located box `box`.
+struct FamilyCut {
+    std::size_t box = 0;
+    std::size_t member = 0;
+};
+
+}  // namespace
+
 ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                           const ChartLocation& location, const std::vector<WedgeBox>& boxes,
                           const ChartRequest& request, ProgressPort& progress, ShellState& outerShell) {
@@ -60,60 +146,166 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     chart.location = location;
     chart.pictureHeight = photograph.height;
     std::vector<CutVerdict> verdicts;
-    int count = 0;
-    for (const WedgeBox& box : boxes) {
-        verdicts.push_back(cutVerdict(box));
-        count += verdicts.back().cut != WedgeCut::none ? 1 : 0;
-    }
-    int index = 0;
+    std::vector<std::vector<WedgeBox>> families;
+    std::vector<FamilyCut> cuts;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        ChartWedge wedge;
-        wedge.box = boxes[i];
-        wedge.cut = verdicts[i].cut;
-        wedge.notes = verdicts[i].notes;
-        (wedge.located() ? chart.found : chart.missing).push_back(wedge.box.name);
-        EvidenceRecorder recorder;
-        EvidenceRecorder* rows = request.keepEvidence ? &recorder : nullptr;
-        if (wedge.cut == WedgeCut::axis &&
-            !measureAlongAxis(catalogue, cut, photograph, wedge, progress, outerShell, index, count, rows)) {
-            // No cut along the axis: the drag, when it can be cut.
-            wedge.cutFailed = true;
-            const WedgeVerdict drag = wedgeVerdict(wedge.box);
-            wedge.cut = drag.ok ? WedgeCut::drag : WedgeCut::none;
-            wedge.notes = drag.notes;
-        }
-        if (wedge.cut == WedgeCut::drag) {
-            if (rows != nullptr) rows->clear();
-            wedge.reading = measureWedgeCut(catalogue, cut, wedge.box, progress, outerShell, index, count, rows);
-            // A drag's cut whose scan stopped with an error (a 45-degree cut of a sharp photograph can
-            // find more than 30 line edges in a row beyond the wedge's narrow end, where the lines' ends
-            // meet the cut's diagonal rows) is cut again along the wedge's axis, which has no such rows.
-            if (!wedge.reading.cancelled && wedge.reading.status == MessageKey::error) {
-                std::vector<std::string> dragSaid = wedge.reading.diagnostics;
-                if (measureAlongAxis(catalogue, cut, photograph, wedge, progress, outerShell, index, count, rows)) {
-                    wedge.cut = WedgeCut::axis;
-                    wedge.recut = true;
-                    wedge.dragDiagnostics = std::move(dragSaid);
-                }
+        verdicts.push_back(cutVerdict(boxes[i]));
+        // A wedge that gets no cut has no family: its box alone stands for it.
+        families.push_back(verdicts.back().cut == WedgeCut::none
+                               ? std::vector<WedgeBox>{boxes[i]}
+                               : cutFamily(boxes[i], photograph.width, photograph.height));
+        for (std::size_t k = 0; k < families.back().size(); ++k) cuts.push_back({i, k});
+    }
+    const int count = static_cast<int>(std::count_if(cuts.begin(), cuts.end(), [&](const FamilyCut& c) {
+        return verdicts[c.box].cut != WedgeCut::none;
+    }));
+    auto measureCut = [&](std::size_t i, ProgressPort& bar, ShellState& shell, const CutSource& from, int index) {
+        const FamilyCut& c = cuts[i];
+        return cutAndMeasure(catalogue, from, photograph, families[c.box][c.member], verdicts[c.box],
+                             location.chartHeight, bar, shell, index, count, nullptr);
+    };
+    std::vector<ChartWedge> measured;
+    if (request.jobs > 1) {
+        // Each cut with a quiet bar, a shell and a work folder of its own, so that no two cuts share a
+        // buffer file.
+        measured = runInOrder<ChartWedge>(cuts.size(), request.jobs, [&](std::size_t i) {
+            CutSource own = cut;
+            own.workFolder = (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
+            std::error_code ignored;
+            std::filesystem::create_directories(own.workFolder, ignored);
+            RecordingHost quiet(catalogue);
+            ShellState shell;
+            ChartWedge wedge = measureCut(i, quiet, shell, own, 0);
+            std::filesystem::remove_all(own.workFolder, ignored);
+            return wedge;
+        });
+    } else {
+        int index = 0;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            measured.push_back(measureCut(i, progress, outerShell, cut, index));
+            if (measured.back().cut != WedgeCut::none) ++index;
+            if (measured.back().reading.cancelled) {
+                chart.cancelled = true;
+                break;
             }
         }
-        if (wedge.cut != WedgeCut::none) ++index;
-        if (wedge.reading.cancelled) {
-            chart.cancelled = true;
-            return chart;
+    }
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < boxes.size() && first < measured.size(); ++i) {
+        const std::size_t size = families[i].size();
+        const std::size_t last = std::min(first + size, measured.size());
+        // Cancel stopped this family: its wedge is left out, as one stopped in its cut is.
+        if (chart.cancelled && (last < first + size || measured[last - 1].reading.cancelled)) break;
+        std::vector<std::optional<int>> values;
+        for (std::size_t k = first; k < last; ++k) {
+            const ChartWedge& member = measured[k];
+            values.push_back(member.valued() ? std::optional<int>(member.reading.measure.resolutionValue) : std::nullopt);
         }
-        if (wedge.measured()) {
-            wedge.flags =
-                judgedByLocatedChart(wedge.reading.measure.trustFlags, trustInputOf(wedge.reading.measure), location.chartHeight);
-            if (rows != nullptr) wedge.evidence = completeEvidence(recorder.rows(), wedge.reading.measure);
+        const FamilyAgreement agreement = familyAgreement(values);
+        // Without a value anywhere in the family, the located box says why.
+        ChartWedge wedge = std::move(measured[first + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
+        wedge.family = static_cast<int>(std::count_if(measured.begin() + static_cast<std::ptrdiff_t>(first),
+                                                      measured.begin() + static_cast<std::ptrdiff_t>(last),
+                                                      [](const ChartWedge& m) { return m.measured(); }));
+        if (agreement.chosen >= 0) {
+            wedge.agreed = agreement.agreed;
+            wedge.spread = std::array<int, 2>{agreement.low, agreement.high};
+        }
+        (wedge.located() ? chart.found : chart.missing).push_back(wedge.box.name);
+        if (request.keepEvidence && wedge.measured()) {
+            // The reported cut once more, its rows recorded: the same cut gives the same reading.
+            EvidenceRecorder recorder;
+            RecordingHost quiet(catalogue);
+            ShellState shell;
+            ChartWedge again = cutAndMeasure(catalogue, cut, photograph, wedge.box, verdicts[i], location.chartHeight,
+                                             quiet, shell, 0, 1, &recorder);
+            wedge.reading = std::move(again.reading);
+            wedge.evidence = completeEvidence(recorder.rows(), wedge.reading.measure);
         }
         chart.wedges.push_back(std::move(wedge));
+        first += size;
     }
+    if (chart.cancelled) return chart;
+    judgeSiblings(chart.wedges, location.chartHeight);
     for (const std::string& name : request.wedgeNames) {
         const bool listed = std::any_of(boxes.begin(), boxes.end(), [&](const WedgeBox& box) { return box.name == name; });
         if (!listed) chart.missing.push_back(name);
     }
     return chart;
+}
+
+namespace {
+
+// The central wedge whose values an arm's are held against: the same lines, running the same way.
+std::string centralOfArm(const std::string& arm) {
+    const std::size_t dash = arm.find('-');
+    if (dash == std::string::npos) return {};
+    const std::string side = arm.substr(dash + 1);
+    if (side.size() != 2) return {};
+    const char way = side[0] == 'N' || side[0] == 'S' ? 'V' : side[0] == 'E' || side[0] == 'W' ? 'H' : '\0';
+    if (way == '\0') return {};
+    return std::string(1, way) + side[1];
+}
+
+void raiseSiblings(ChartWedge& wedge) {
+    if (std::find(wedge.flags.begin(), wedge.flags.end(), TrustCode::siblings) == wedge.flags.end()) {
+        wedge.flags.push_back(TrustCode::siblings);
+    }
+}
+
+}  // namespace
+
+void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight) {
+    auto named = [&](const std::string& name) -> ChartWedge* {
+        for (ChartWedge& wedge : wedges) {
+            if (wedge.box.name == name && wedge.valued()) return &wedge;
+        }
+        return nullptr;
+    };
+    auto valueOf = [](const ChartWedge& w) { return static_cast<double>(w.reading.measure.resolutionValue); };
+    // The chart's frequencies in the values' LW/PH.
+    auto chartToValues = [&](const ChartWedge& w) {
+        return chartHeight > 0 ? w.reading.measure.pictureHeight / chartHeight : 1.0;
+    };
+    // More than a quarter apart, where a lower bound contradicts only a value a quarter below it.
+    auto apart = [&](const ChartWedge* a, const ChartWedge* b) {
+        if (a == nullptr || b == nullptr) return false;
+        const ChartWedge* high = valueOf(*a) >= valueOf(*b) ? a : b;
+        const ChartWedge* low = high == a ? b : a;
+        return valueOf(*high) > siblingsApart * valueOf(*low) && !low->lowerBound();
+    };
+    for (const char* way : {"V", "H", "D"}) {
+        ChartWedge* five = named(std::string(way) + "5");
+        ChartWedge* nine = named(std::string(way) + "9");
+        if (five == nullptr || nine == nullptr) continue;
+        const double scale = chartToValues(*five);
+        const bool fiveLow = valueOf(*five) < fiveLineLimitBelow * scale && !five->lowerBound() &&
+                             valueOf(*nine) > nineLineAbove * scale;
+        // The reverse: a 9-line limit below 500 while the 5-line wedge reads above 600, or is resolved to
+        // its end beyond 500 (the camera resolves at least that).
+        const bool fiveBeyond = valueOf(*five) > nineLineAbove * scale ||
+                                (five->lowerBound() && valueOf(*five) > fiveLineLimitBelow * scale);
+        const bool nineLow = valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond;
+        if (fiveLow || nineLow) {
+            raiseSiblings(*five);
+            raiseSiblings(*nine);
+        }
+    }
+    for (const char* lines : {"5", "9"}) {
+        ChartWedge* vertical = named(std::string("V") + lines);
+        ChartWedge* horizontal = named(std::string("H") + lines);
+        if (apart(vertical, horizontal)) {
+            raiseSiblings(*vertical);
+            raiseSiblings(*horizontal);
+        }
+    }
+    // An arm is judged by its central wedge, never the other way: one soft corner says nothing of the
+    // centre.
+    for (ChartWedge& arm : wedges) {
+        const ModelWedge* model = chartModel().wedge(arm.box.name);
+        if (model == nullptr || model->central || !arm.valued()) continue;
+        if (apart(&arm, named(centralOfArm(arm.box.name)))) raiseSiblings(arm);
+    }
 }
 
 namespace {
@@ -124,13 +316,32 @@ void addNote(std::string& notes, std::string_view note) {
 
 }  // namespace
 
+std::string valueText(const Catalogue& catalogue, const ChartWedge& wedge) {
+    if (!wedge.valued()) return {};
+    const std::string value = std::to_string(wedge.reading.measure.resolutionValue);
+    return wedge.lowerBound() ? filledText(catalogue.text(MessageKey::chartLowerBound), {value}) : value;
+}
+
+std::string spreadText(const Catalogue& catalogue, const ChartWedge& wedge) {
+    if (!wedge.spread || !wedge.valued()) return {};
+    return filledText(catalogue.text(MessageKey::chartSpread),
+                      {std::to_string((*wedge.spread)[0]), std::to_string((*wedge.spread)[1]),
+                       std::to_string(wedge.agreed), std::to_string(wedge.family)});
+}
+
+std::string outOfRangeText(const Catalogue& catalogue, const ChartWedge& wedge) {
+    if (!wedge.outOfRange) return {};
+    return filledText(catalogue.text(MessageKey::chartOutOfRange),
+                      {std::to_string(*wedge.outOfRange), std::to_string(wedge.range[0]), std::to_string(wedge.range[1])});
+}
+
 SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge) {
     SavedResult row;
     row.wedge = wedge.box.name;
     row.lines = wedge.box.lines;
     row.direction = directionTextFor(catalogue, wedge.box);
     if (wedge.recut) {
-        row.notes = catalogue.text(MessageKey::chartNoteRecut);
+        row.notes = catalogue.text(wedge.recutNote);
     } else if (wedge.cut == WedgeCut::axis) {
         row.notes = catalogue.text(MessageKey::chartNoteAxisCut);
     } else if (wedge.cutFailed && wedge.cut == WedgeCut::none) {
@@ -149,8 +360,13 @@ SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge) {
         row.flags += (row.flags.empty() ? "" : " / ") + std::string(catalogue.text(trustMessage(code)));
     }
     row.valued = wedge.valued();
+    row.spread = spreadText(catalogue, wedge);
     if (row.valued) {
-        row.value = std::to_string(wedge.reading.measure.resolutionValue);
+        row.value = valueText(catalogue, wedge);
+        return row;
+    }
+    if (wedge.outOfRange) {
+        addNote(row.notes, outOfRangeText(catalogue, wedge));
         return row;
     }
     // Without a value the cell stays empty and the notes say why: the window's result or first message,

@@ -3,6 +3,7 @@
 // chart. lumik chart only formats a reading and the windows only show one; both read the chart here.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,14 @@ enum class WedgeShade { valued, flagged, noValue };
 WedgeShade shadeOf(bool valued, bool flagged);
 
 struct ChartWedge {
+    // The box whose cut is reported: the located one, or the member of its family of cuts whose value
+    // the family agreed on (its drag reproduces the value in lumik run).
     WedgeBox box;
     // The cut that was measured: its drag, or along its axis (chosen so, or after the drag's scan
     // stopped with an error: recut); none when the wedge was not cut, or its axis cut could not be made.
     WedgeCut cut = WedgeCut::none;
     bool recut = false;
+    MessageKey recutNote = MessageKey::chartNoteRecut;  // why it was cut again
     // Why the wedge was not cut (the box's notes, an upside-down wedge); empty for a cut wedge.
     std::vector<MessageKey> notes;
     // The cut along the axis could not be made from the photograph (cutDiagnostics say why); the
@@ -37,10 +41,20 @@ struct ChartWedge {
     std::vector<TrustCode> flags;  // the measurement's flags judged by the located chart
     // The rows the scan analysed, when the request asked for evidence and the wedge was measured.
     std::optional<Evidence> evidence;
+    // The family of cuts measured around the located box: how many were cut, how many back the
+    // reported value, and the lowest and highest value the family gave (none without a value).
+    int family = 0;
+    int agreed = 0;
+    std::optional<std::array<int, 2>> spread;
+    // The value the scan gave when it lies far outside the wedge's own range: shown as no value.
+    std::optional<int> outOfRange;
+    std::array<int, 2> range{};  // the wedge's range in the values' LW/PH, when outOfRange is set
 
     bool located() const;  // found in the picture and confirmed there
     bool measured() const { return reading.handedOver; }
-    bool valued() const { return reading.handedOver && reading.measure.resolutionShown; }
+    bool valued() const { return reading.handedOver && reading.measure.resolutionShown && !outOfRange; }
+    // The value is only a lower bound: the lines stayed resolved to the wedge's end.
+    bool lowerBound() const;
     WedgeShade shade() const;
     // The direction the cut was measured with: a cut along the axis of a 45-degree wedge or of a
     // cross's arm is measured with the 45-degree scale.
@@ -52,6 +66,9 @@ struct ChartWedge {
 struct ChartRequest {
     std::vector<std::string> wedgeNames;  // the wedges to read, in the order they are reported
     bool keepEvidence = false;            // record every measured wedge's rows
+    // The cuts measured at once. With more than one, the cuts run on that many threads and neither
+    // the bar nor Cancel is consulted (for callers that show no bar); the reading is the same.
+    unsigned jobs = 1;
 };
 
 struct ChartReading {
@@ -65,6 +82,9 @@ struct ChartReading {
 
 // Cuts and measures the located boxes: each gets the cut that cutVerdict gives it, a drag whose scan
 // stops with an error is cut again along its axis, and the flags are judged by the located chart.
+// Every cut box is measured with its family of cuts (cutFamily), and the family's agreed value is the
+// wedge's; a value far outside the wedge's range counts as none. Last, the values are held against
+// each other (judgeSiblings).
 // The photograph is cut from its file or held rows (cut.source) for a drag and from `photograph` (the same
 // picture read in place) along an axis. The bar of `progress` runs over the cuts; a Cancel on it
 // (outerShell.abortRequested) stops at once.
@@ -72,10 +92,36 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                           const ChartLocation& location, const std::vector<WedgeBox>& boxes,
                           const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
 
+// A wedge's value as every table shows it: "590", or "≥ 590" when it is only a lower bound; empty
+// without a value.
+std::string valueText(const Catalogue& catalogue, const ChartWedge& wedge);
+// The family's spread: "570 to 600 (5 of 7 cuts)"; empty without a value.
+std::string spreadText(const Catalogue& catalogue, const ChartWedge& wedge);
+// Why a value far outside the wedge's range is not shown; empty for any other wedge.
+std::string outOfRangeText(const Catalogue& catalogue, const ChartWedge& wedge);
+
 // A wedge's row as the windows' results table shows it and a session file keeps it: the value, or
 // the notes saying why there is none (the cut's note, what the measuring window said, then why the
 // scan said it); the flags' messages.
 SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge);
+
+// A value far outside its wedge's range: above this many times the wedge's highest frequency or
+// below its lowest divided by it (in the LW/PH of the entered height).
+inline constexpr double farOutsideRange = 1.5;
+// The wedge's range (its lowest and highest frequency in the values' LW/PH) when the value the
+// measurement shows lies far outside it; nothing for a value within, or no value.
+std::optional<std::array<int, 2>> rangeMissedBy(const MeasureState& measure, double chartHeight);
+
+// Raises the siblings flag on values that contradict each other: a 5-line limit below 500 LW/PH
+// while the 9-line wedge of the same direction reads above 600, or the reverse (a 9-line limit below
+// 500 while the 5-line wedge reads above 600, or is resolved to its end beyond 500); the vertical and
+// horizontal wedges of a kind more than a quarter apart; an arm more than a quarter from the central
+// wedge of its lines' direction (N and S arms: V, E and W: H). A lower bound contradicts only a value
+// a quarter below it. The frequencies are the chart's, taken to the entered height's LW/PH.
+inline constexpr double siblingsApart = 1.25;
+inline constexpr double fiveLineLimitBelow = 500;
+inline constexpr double nineLineAbove = 600;
+void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight);
 
 // Locates the chart in `photograph`, then measures every wedge asked for as measureChart does.
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,

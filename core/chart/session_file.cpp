@@ -180,7 +180,8 @@ std::string sessionJson(const SessionRecord& record) {
                            {"flags", r.flags},
                            {"notes", r.notes},
                            {"measured", r.measured},
-                           {"valued", r.valued}});
+                           {"valued", r.valued},
+                           {"spread", r.spread}});
     }
     const json file = {
         {"lumikSession", sessionVersion},
@@ -257,6 +258,8 @@ SessionRead readSession(const std::string& path) {
             row.notes = text(j, "notes");
             row.measured = flag(j, "measured");
             row.valued = flag(j, "valued");
+            // Sessions saved before the families of cuts hold no spread.
+            if (j.contains("spread")) row.spread = text(j, "spread");
             r.results.push_back(row);
         }
     } catch (const std::exception& failure) {

@@ -29,6 +29,7 @@ struct SavedResult {
     std::string notes;
     bool measured = false;
     bool valued = false;
+    std::string spread;  // the family of cuts' spread, as the Spread column shows it
     friend bool operator==(const SavedResult&, const SavedResult&) = default;
 };
 

@@ -11,6 +11,45 @@ constexpr double largestTilt = 2.0;
 
 }  // namespace
 
+namespace {
+
+struct Bounds {
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+};
+
+Bounds boundsOf(const std::array<PixelPoint, 4>& outline) {
+    Bounds b;
+    for (const PixelPoint& p : outline) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+}  // namespace
+
+Selection dragOf(const std::array<PixelPoint, 4>& outline, Direction direction) {
+    if (direction == Direction::straight) {
+        const Bounds b = boundsOf(outline);
+        return {std::floor(b.minX), std::floor(b.minY), std::ceil(b.maxX), std::ceil(b.maxY), Direction::straight};
+    }
+    // The drag runs from the box's top corner to its bottom corner.
+    const PixelPoint* top = &outline[0];
+    const PixelPoint* bottom = &outline[0];
+    for (const PixelPoint& p : outline) {
+        if (p.y < top->y) top = &p;
+        if (p.y > bottom->y) bottom = &p;
+    }
+    return {std::round(top->x), std::floor(top->y), std::round(bottom->x), std::ceil(bottom->y), Direction::slant45};
+}
+
+bool leavesPicture(const std::array<PixelPoint, 4>& outline, int width, int height) {
+    const Bounds b = boundsOf(outline);
+    return b.minX < 0 || b.minY < 0 || b.maxX > width - 1 || b.maxY > height - 1;
+}
+
 WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, double extraBefore) {
     BoxMargins m = usualMargins(pose, w);
     m.before += extraBefore;
@@ -33,13 +72,6 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
     const bool slant = std::abs(nearestMultiple(angle - 45, 90)) < std::abs(nearestMultiple(angle, 90));
     box.direction = slant ? Direction::slant45 : Direction::straight;
 
-    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
-    for (const PixelPoint& p : box.outline) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
     // The wide end's tilt in the cut's rows.
     double tilt = 0;
     const PixelPoint& wl = box.outline[0];
@@ -48,7 +80,6 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
         const bool vertical = std::abs(ay) > std::abs(ax);
         box.invert = vertical ? ay < 0 : (w.lines == 5 ? ax < 0 : ax > 0);
         tilt = vertical ? std::abs(wl.y - wr.y) : std::abs(wl.x - wr.x);
-        box.select = {std::floor(minX), std::floor(minY), std::ceil(maxX), std::ceil(maxY), Direction::straight};
     } else {
         // Down-right (or up-left) wedges are cut clockwise, the others counter-clockwise; the cut
         // narrows downwards when the wedge points down.
@@ -57,16 +88,9 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
         const double ux = ax / std::hypot(ax, ay), uy = ay / std::hypot(ax, ay);
         const double dx = std::copysign(1.0, ux), dy = std::copysign(1.0, uy);
         tilt = std::abs((wl.x - wr.x) * dx + (wl.y - wr.y) * dy);
-        // The drag runs from the box's top corner to its bottom corner.
-        const PixelPoint* top = &box.outline[0];
-        const PixelPoint* bottom = &box.outline[0];
-        for (const PixelPoint& p : box.outline) {
-            if (p.y < top->y) top = &p;
-            if (p.y > bottom->y) bottom = &p;
-        }
-        box.select = {std::round(top->x), std::floor(top->y), std::round(bottom->x), std::ceil(bottom->y), Direction::slant45};
     }
-    if (minX < 0 || minY < 0 || maxX > width - 1 || maxY > height - 1) box.notes.push_back(WedgeNote::leavesPicture);
+    box.select = dragOf(box.outline, box.direction);
+    if (leavesPicture(box.outline, width, height)) box.notes.push_back(WedgeNote::leavesPicture);
     if (tilt > largestTilt) box.notes.push_back(WedgeNote::wideEndTilted);
     box.ok = box.notes.empty();
     return box;

@@ -33,6 +33,12 @@ struct WedgeBox {
                                         // right, narrow end right, narrow end left
 };
 
+// The drag that cuts a box of this outline: its bounds for an upright cut, from its top corner to
+// its bottom corner for a 45-degree one.
+Selection dragOf(const std::array<PixelPoint, 4>& outline, Direction direction);
+// Whether the outline reaches beyond a photograph of this size.
+bool leavesPicture(const std::array<PixelPoint, 4>& outline, int width, int height);
+
 // The box of one wedge for a known pose, without looking at the picture beyond its size; the box
 // starts extraBefore (chart units) further before the wide end than the usual margin.
 WedgeBox wedgeBox(const Pose& pose, const ModelWedge& wedge, int width, int height, double extraBefore = 0);

@@ -47,6 +47,8 @@ struct MeasureState {
     std::int16_t limitRow = 0;
     std::int16_t wedgeBottom = 0;
     std::int16_t thresholdStep = 0;
+    // The longest run of rows below the limit row that showed the wedge's lines again.
+    int recoveredRows = 0;
     // Resolution value.
     std::int32_t resolutionValue = 0;
     // The checks the shown value failed; empty when it passed them all or no value was shown.

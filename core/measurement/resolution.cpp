@@ -36,7 +36,7 @@ void Measurement::showResult() {
     const bool known = isWedgeType(state_.wedgeType);
     if (state_.limitRow < state_.wedgeBottom && known) {
         computeResolution();
-        if (state_.limitRow + 3 < state_.wedgeBottom) {
+        if (!onlyLowerBound(state_.limitRow, state_.wedgeBottom)) {
             host_.measuring.setResultFontSize(24);
             showResultText(state_, host_.measuring, catalogue.resultLines(state_.resolutionValue));
         } else {

@@ -235,6 +235,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
     s.riseThreshold = s.fallThreshold;
     s.limitRow = 0;
     s.thresholdStep = 1;
+    s.recoveredRows = 0;
     s.wedgeBottom = s.wedgeTop;
     s.windowLeft = 0;
     s.windowRight = checked16(lastColumn);
@@ -255,13 +256,45 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         return nearest16(contrast / contrastShare);
     };
 
+    // The run of rows below the limit row that show the wedge's lines again, counted as the rows above
+    // the limit are (the scan itself counts them with no rise threshold there, which finds every
+    // ripple of the paper) inside the column window the limit row had.
+    int recovering = 0;
+    MeasureState recount;
+    recount.lineEdges.reset(lineEdgeSlots, lastRow + 1);
+    recount.columnState.assign(static_cast<std::size_t>(lastColumn) + 1, 0);
+    std::int16_t limitLeft = 0;
+    std::int16_t limitRight = 0;
+    std::int16_t resolvedLeft = s.windowLeft;  // the window of the last row that showed the lines
+    std::int16_t resolvedRight = s.windowRight;
+    auto showsTheLines = [&]() {
+        recount.scanRow = s.scanRow;
+        recount.windowLeft = limitLeft;
+        recount.windowRight = limitRight;
+        recount.riseThreshold = s.fallThreshold;
+        recount.fallThreshold = s.fallThreshold;
+        try {
+            detectBlackLines(luminance, lastColumn, recount);
+        } catch (const IndexError&) {
+            return false;  // more than 30 lines: not the wedge's
+        }
+        return recount.lineCount == s.wedgeType;
+    };
     while (true) {
         detectBlackLines(luminance, lastColumn, s);
         const bool expected = s.lineCount == s.wedgeType;
+        if (s.thresholdStep == 0) {
+            recovering = showsTheLines() ? recovering + 1 : 0;
+            s.recoveredRows = std::max(s.recoveredRows, recovering);
+        }
         if (observer != nullptr) {
             observer->rowAnalysed({s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)], levelRow == s.scanRow,
                                    s.whiteLevel, s.riseThreshold, s.fallThreshold, s.lineCount,
                                    &s.lineEdges.at(0, s.scanRow) + 1, expected});
+        }
+        if (expected && s.thresholdStep == 1) {
+            resolvedLeft = s.windowLeft;
+            resolvedRight = s.windowRight;
         }
         if (expected) {
             if (s.scanRow == lastRow) {
@@ -281,6 +314,8 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
             if (s.thresholdStep == 1) {
                 s.limitRow = checked16(s.scanRow - 1);
                 s.thresholdStep = 0;
+                limitLeft = resolvedLeft;
+                limitRight = resolvedRight;
             }
             if (s.detectionResult == MessageKey::outcomeNone) {
                 s.wedgeBottom = s.scanRow;

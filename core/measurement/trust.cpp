@@ -20,6 +20,10 @@ const char* trustCodeName(TrustCode code) {
             return "earlyBottom";
         case TrustCode::height:
             return "height";
+        case TrustCode::recovered:
+            return "recovered";
+        case TrustCode::siblings:
+            return "siblings";
     }
     return "unknown";
 }
@@ -32,11 +36,17 @@ MessageKey trustMessage(TrustCode code) {
             return MessageKey::flagFraming;
         case TrustCode::earlyBottom:
             return MessageKey::flagEarlyBottom;
+        case TrustCode::recovered:
+            return MessageKey::flagRecovered;
+        case TrustCode::siblings:
+            return MessageKey::flagSiblings;
         case TrustCode::height:
             break;
     }
     return MessageKey::flagHeight;
 }
+
+bool onlyLowerBound(int limitRow, int wedgeBottom) { return !(limitRow + lowerBoundRows < wedgeBottom); }
 
 RowExtremes rowExtremes(const LuminanceRows& luminance, int row) {
     const int columns = luminance.columns();
@@ -97,6 +107,9 @@ std::vector<TrustCode> checkTrust(const TrustInput& input) {
     if (!input.plainHeight) {
         flags.push_back(TrustCode::height);
     }
+    if (input.recoveredRows > recoveredShare * length) {
+        flags.push_back(TrustCode::recovered);
+    }
     return flags;
 }
 
@@ -111,7 +124,8 @@ std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags,
     const bool lengthOff = std::find(lengthCheck.begin(), lengthCheck.end(), TrustCode::framing) != lengthCheck.end();
     const bool chartOff = chartHeight < framingLeast * input.pictureHeight || chartHeight > framingMost * input.pictureHeight;
     std::vector<TrustCode> judged;
-    for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height}) {
+    for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height,
+                           TrustCode::recovered, TrustCode::siblings}) {
         const bool raised = code == TrustCode::framing ? lengthOff || chartOff
                                                        : std::find(flags.begin(), flags.end(), code) != flags.end();
         if (raised) {
@@ -130,6 +144,7 @@ TrustInput trustInputOf(const MeasureState& state) {
     input.pictureHeight = state.pictureHeight;
     input.wedgeTop = state.wedgeTop;
     input.wedgeBottom = state.wedgeBottom;
+    input.recoveredRows = state.recoveredRows;
     return input;
 }
 

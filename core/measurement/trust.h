@@ -19,9 +19,11 @@ enum class TrustCode : std::uint8_t {
     framing,      // the wedge's length implies a chart that does not fill the entered height
     earlyBottom,  // the merged lines go on well below the found wedge bottom
     height,       // the height text is not a plain positive whole number
+    recovered,    // below the limit row the wedge's lines hold again over a long stretch
+    siblings,     // the value contradicts the chart's other wedges (judged by the chart reading)
 };
 
-// "aliasing", "framing", "earlyBottom", "height".
+// "aliasing", "framing", "earlyBottom", "height", "recovered", "siblings".
 const char* trustCodeName(TrustCode code);
 // The catalogue text that explains the flag.
 MessageKey trustMessage(TrustCode code);
@@ -36,6 +38,15 @@ inline constexpr double framingMost = 1.10;
 inline constexpr float wedgeMarginShare = 0.2f;
 // More such rows below the found bottom than this share of the wedge's found length: an early bottom.
 inline constexpr double earlyBottomShare = 0.1;
+// More rows than this share of the wedge's found length, one after the other below the limit row,
+// that show the wedge's lines again: the limit was a local disturbance (a mark, a blemish, JPEG
+// blocks), not where the lines merge.
+inline constexpr double recoveredShare = 0.1;
+
+// Whether a shown value is only a lower bound: the lines stay resolved to within a few rows of the
+// wedge's end ("Since all are resolved to the 590th line..."), so the camera resolves at least that.
+inline constexpr int lowerBoundRows = 3;
+bool onlyLowerBound(int limitRow, int wedgeBottom);
 
 // The means of the three darkest and of the three lightest values of a row across the whole picture:
 // a row of merged lines is grey in both, lines on paper dark and light, paper light in both, a black
@@ -61,9 +72,11 @@ struct TrustInput {
     int wedgeTop = 0;
     int wedgeBottom = 0;
     int wedgeRowsBelowBottom = 0;
+    int recoveredRows = 0;  // the longest run of rows below the limit row showing the wedge's lines
 };
 
-// The failed checks, in the order aliasing, framing, earlyBottom, height; none when no value was shown.
+// The failed checks, in the order aliasing, framing, earlyBottom, height, recovered; none when no
+// value was shown.
 std::vector<TrustCode> checkTrust(const TrustInput& input);
 
 // The flags of a wedge read from a located chart `chartHeight` pixels high: framing is judged by that
@@ -74,8 +87,8 @@ std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags,
                                             double chartHeight);
 
 // What the checks look at in a measurement's state: the value, the wedge type, the direction it was
-// measured with, the height number read, the wedge's top and bottom (nothing of the picture's rows
-// below the bottom, and a plain height text).
+// measured with, the height number read, the wedge's top and bottom and the rows that recovered below
+// the limit (nothing of the picture's rows below the bottom, and a plain height text).
 TrustInput trustInputOf(const MeasureState& state);
 
 // The checks of the measurement the state holds, of the picture whose luminance it scanned, with

@@ -31,13 +31,15 @@ constexpr int pictureHeight = 700;
 
 const MessageKey columnTitles[] = {MessageKey::chartColumnWedge, MessageKey::chartColumnLines,
                                    MessageKey::chartColumnDirection, MessageKey::chartColumnValue,
-                                   MessageKey::chartColumnFlags, MessageKey::chartColumnNotes};
+                                   MessageKey::chartColumnFlags, MessageKey::chartColumnNotes,
+                                   MessageKey::chartColumnSpread};
 constexpr int columnCount = static_cast<int>(std::size(columnTitles));
 constexpr int valueColumn = 3;
+constexpr int notesColumn = 5;
 
 QStringList cellsOf(const ChartResultRow& row) {
     return {qtText(row.wedge), QString::number(row.lines), qtText(row.direction), qtText(row.value), qtText(row.flags),
-            qtText(row.notes)};
+            qtText(row.notes), qtText(row.spread)};
 }
 
 QStringList titles(const Catalogue& catalogue) {
@@ -98,6 +100,7 @@ ChartResultRow resultRowOf(const chart::SavedResult& saved, const chart::WedgeBo
     row.notes = saved.notes;
     row.measured = saved.measured;
     row.valued = saved.valued;
+    row.spread = saved.spread;
     row.box = box;
     return row;
 }
@@ -147,6 +150,7 @@ std::vector<DrawnBox> resultBoxes(const std::vector<ChartResultRow>& rows) {
         box.label = qtText(row.wedge);
         if (row.valued) {
             box.label += QLatin1Char(' ') + qtText(row.value);
+            if (!row.spread.empty()) box.label += QStringLiteral(": ") + qtText(row.spread);
         }
         switch (chart::shadeOf(row.valued, !row.flags.empty())) {
             case chart::WedgeShade::valued:
@@ -198,7 +202,7 @@ ChartResultsWindow::ChartResultsWindow(const Catalogue& catalogue, Dialogs& dial
             if (c == valueColumn || c == 1) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
-            if (c == valueColumn || c == columnCount - 1) {
+            if (c == valueColumn || c == notesColumn || c == columnCount - 1) {
                 item->setToolTip(cells[c]);
             }
             if (c == 0) {

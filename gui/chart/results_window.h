@@ -1,5 +1,5 @@
 // ChartResultsWindow: what "Measure all wedges" gave. A table of the wedges (wedge, lines,
-// direction, value, flags, notes) with Copy and Save as CSV, beside the photograph scaled down with
+// direction, value, flags, notes, spread) with Copy and Save as CSV, beside the photograph scaled down with
 // every box drawn. Double-clicking a row hands that wedge to the measuring window.
 #pragma once
 
@@ -33,6 +33,7 @@ struct ChartResultRow {
     std::string notes;
     bool measured = false;  // cut and scanned
     bool valued = false;    // the scan gave a resolution
+    std::string spread;     // the family of cuts' spread, empty without a value
     chart::WedgeBox box;
 };
 

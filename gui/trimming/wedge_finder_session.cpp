@@ -67,7 +67,7 @@ chart::SessionRecord WedgeFinder::sessionRecord() const {
     if (results_ != nullptr && results_->results().sourcePath == session_.trimSource.trimSourcePath) {
         for (const ChartResultRow& row : results_->results().rows) {
             record.results.push_back(
-                {row.wedge, row.lines, row.direction, row.value, row.flags, row.notes, row.measured, row.valued});
+                {row.wedge, row.lines, row.direction, row.value, row.flags, row.notes, row.measured, row.valued, row.spread});
         }
     }
     return record;

@@ -92,6 +92,17 @@ protected:
     }
 };
 
+// The picture as a QImage, to be saved in the formats Qt writes.
+QImage imageOf(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto& p = picture.at(x, y);
+            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
+        }
+    return image;
+}
+
 std::string selectText(const Selection& s) {
     auto n = [](double v) { return std::to_string(static_cast<long long>(std::lround(v))); };
     return n(s.x1) + "," + n(s.y1) + "," + n(s.x2) + "," + n(s.y2);
@@ -121,12 +132,42 @@ TEST_F(ChartCli, ReadsARenderedChartAsLumikRunReadsTheTrueBoxes) {
                               &located[2], &located[3]), 4);
         const std::array<double, 4> expected{truth.select.x1, truth.select.y1, truth.select.x2, truth.select.y2};
         for (std::size_t k = 0; k < 4; ++k) EXPECT_LE(std::abs(located[k] - expected[k]), 1.0) << wedge["wedge"] << " " << k;
-        // The value of the true box, as lumik run gives it.
+        // The value of the true box, as lumik run gives it: the family agrees on it within 2 %.
         const Json byTruth = runWith(photo, wedge, selectText(truth.select));
-        EXPECT_EQ(wedge["resolution"], byTruth["resolution"]) << wedge["wedge"];
-        EXPECT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+        ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+        ASSERT_FALSE(byTruth["resolution"].is_null()) << byTruth.dump();
+        EXPECT_NEAR(wedge["resolution"].get<double>(), byTruth["resolution"].get<double>(),
+                    0.02 * byTruth["resolution"].get<double>()) << wedge["wedge"];
+        // The reported drag is the family's member that gave the value: lumik run gives it exactly.
+        if (wedge["cut"] != "axis") expectSameAsRun(photo, wedge);
+        // The spread holds the value; most of the family backs it.
+        const int value = wedge["resolution"].get<int>();
+        ASSERT_TRUE(wedge["spread"].is_array()) << wedge.dump();
+        EXPECT_LE(wedge["spread"][0].get<int>(), value);
+        EXPECT_GE(wedge["spread"][1].get<int>(), value);
+        EXPECT_GT(2 * wedge["agreed"].get<int>(), wedge["family"].get<int>()) << wedge.dump();
+        EXPECT_EQ(wedge["bound"] == "lower", wedge["result"].get<std::string>().rfind("Since all are resolved", 0) == 0)
+            << wedge.dump();
     }
     EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+// --jobs spreads one photograph's wedges and their families of cuts over the cores: every byte of
+// the output is the one a single job prints, in the same order.
+TEST_F(ChartCli, OnePhotographsCutsAtOnceGiveEveryByteOfOneJob) {
+    synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
+    scene.rotation = 2.0;
+    scene.blurSigma = 1.0;
+    scene.noiseSigma = 1.0;
+    const std::string photo = write("jobs.bmp", testing::renderedChart(scene).picture);
+    for (const char* format : {"--json", "--arms"}) {
+        const Lines one = lumik({"chart", photo, format, "--jobs", "1"});
+        const Lines two = lumik({"chart", photo, format, "--jobs", "2"});
+        EXPECT_FALSE(one.out.empty());
+        EXPECT_EQ(one.out, two.out) << format;
+        EXPECT_EQ(one.err, two.err) << format;
+        EXPECT_EQ(one.exitCode, two.exitCode) << format;
+    }
 }
 
 TEST_F(ChartCli, TheRealPhotographGivesItsKnownValues) {
@@ -420,10 +461,15 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
     const Json& v5 = lines[1];
     const Json& d5 = lines[2];
     ASSERT_EQ(d5["wedge"], "D5");
-    ASSERT_FALSE(d5["resolution"].is_null()) << d5.dump();
     EXPECT_LT(d5["wedgeBottom"].get<int>() - d5["wedgeTop"].get<int>(), 50) << d5.dump();
-    const std::vector<std::string> d5Codes = codes(d5);
-    EXPECT_NE(std::find(d5Codes.begin(), d5Codes.end(), "framing"), d5Codes.end()) << d5.dump();
+    // The scan's value (above 10000 on a 100-600 wedge) lies far outside the wedge's range: it is no
+    // value, and says why; a wedge without a value has no flags.
+    EXPECT_TRUE(d5["resolution"].is_null()) << d5.dump();
+    ASSERT_TRUE(d5["outOfRange"].is_object()) << d5.dump();
+    EXPECT_GT(d5["outOfRange"]["value"].get<int>(), 10000) << d5.dump();
+    EXPECT_NE(d5["outOfRange"]["message"].get<std::string>().find("lies far outside this wedge's range"), std::string::npos);
+    EXPECT_TRUE(codes(d5).empty()) << d5.dump();
+    EXPECT_EQ(run.exitCode, 1);
     // V5 is found over its whole length: no framing.
     ASSERT_FALSE(v5["resolution"].is_null()) << v5.dump();
     const std::vector<std::string> v5Codes = codes(v5);
@@ -433,16 +479,36 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
 // The photograph's kind comes from its content: a PNG named without an ending reads as the same
 // chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
 // hold, are refused with the reason on stderr.
+// D9 of a sharp JPEG with the chart 2280 rows high: the first diagonal rows of its 45-degree drag cross
+// the staircase of the lines' ends and break each line into pieces, so the drag's scan ends "too low";
+// cut along its axis it reads near the end of its range, as V9 does on the same photograph.
+TEST_F(ChartCli, ASharpPhotographsD9IsCutAlongItsAxisWhenItsDragsFirstRowBreaksUp) {
+    synth::ChartScene scene = synth::ChartScene::framed(3600, 2400, 0.95);
+    scene.rotation = 0.3;
+    scene.blurSigma = 1.2;
+    scene.noiseSigma = 1.0;
+    const Picture picture = testing::renderedChart(scene).picture;
+    const QImage image = imageOf(picture);
+    const std::string jpeg = folder.file("sharp.jpg");
+    ASSERT_TRUE(image.save(QString::fromStdString(jpeg), "JPEG", 92));
+    const Lines run = lumik({"chart", jpeg, "--wedges", "D9", "--json"});
+    const std::vector<Json> lines = run.json();
+    ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+    const Json& d9 = lines[1];
+    ASSERT_FALSE(d9["resolution"].is_null()) << d9.dump();
+    EXPECT_EQ(d9["cut"], "axis") << d9.dump();
+    EXPECT_EQ(d9["notes"], Json::array({"the drag's first row did not show the wedge's lines; cut along the wedge's axis instead"}));
+    // The range of a 45-degree 9-line wedge ends at 1000 LW/PH of the chart, 1053 of the photograph.
+    EXPECT_GT(d9["resolution"].get<int>(), 950) << d9.dump();
+    EXPECT_LE(d9["resolution"].get<int>(), 1053) << d9.dump();
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST_F(ChartCli, TakesPhotographsByTheirContent) {
     const synth::ChartScene scene = synth::ChartScene::framed(900, 600, 0.95);
     const Picture picture = testing::renderedChart(scene).picture;
     const std::string bmp = write("chart.bmp", picture);
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const auto& p = picture.at(x, y);
-            image.setPixel(x, y, qRgb(p.red, p.green, p.blue));
-        }
+    const QImage image = imageOf(picture);
     const std::string png = folder.file("chart-without-ending");
     ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
     const Lines fromBmp = lumik({"chart", bmp, "--json"});

@@ -41,6 +41,17 @@ TEST(SeriesReport, SpeaksTheCataloguesLanguage) {
     }
 }
 
+// A value that is only a lower bound reads "≥ 588" in the page's table, as lumik chart's table marks
+// it; the CSV keeps the plain number for a spreadsheet.
+TEST(SeriesReport, MarksALowerBound) {
+    SeriesPhotograph photograph = photographNamed("a.jpg", "EF50mm");
+    photograph.wedges.front()["bound"] = "lower";
+    const std::vector<SeriesPhotograph> series{photograph};
+    EXPECT_NE(reportHtml(englishCatalogue(), series).find("<td>\u2265 588</td>"), std::string::npos);
+    EXPECT_EQ(report::reportHtml(englishCatalogue(), {photographNamed("a.jpg", "EF50mm")}).find("\u2265 588"), std::string::npos);
+    EXPECT_NE(reportCsv(englishCatalogue(), series).find(",588,"), std::string::npos);
+}
+
 TEST(SeriesReport, NamesFromTheReadingsAreEscaped) {
     const std::vector<SeriesPhotograph> series{photographNamed("<img src=x onerror=alert(1)>, \"1\".jpg", "<b>lens</b>")};
     const std::string html = reportHtml(englishCatalogue(), series);

@@ -194,6 +194,11 @@ TrustInput input(std::int32_t value, int lines, Direction direction, int height,
 constexpr Direction upright = Direction::straight;
 constexpr Direction diagonal = Direction::slant45;
 
+TrustInput recovering(TrustInput in, int rows) {
+    in.recoveredRows = rows;
+    return in;
+}
+
 class TrustChecks : public ::testing::TestWithParam<TrustCase> {};
 TEST_P(TrustChecks, FlagWhatFails) { EXPECT_EQ(codes(checkTrust(GetParam().input)), GetParam().flags); }
 
@@ -216,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"wedgeRowsOfATenth", input(588, 5, upright, 1680, 20, 524, 50), {}},
         TrustCase{"wedgeRowsBeyondATenth", input(588, 5, upright, 1680, 20, 524, 51), {"earlyBottom"}},
         TrustCase{"heightText", input(588, 5, upright, 1680, 20, 524, 0, false), {"height"}},
+        // 504 rows of wedge: more than 50.4 rows showing the lines again below the limit row.
+        TrustCase{"recoveredOfATenth", recovering(input(588, 5, upright, 1680, 20, 524), 50), {}},
+        TrustCase{"recoveredBeyondATenth", recovering(input(588, 5, upright, 1680, 20, 524), 51), {"recovered"}},
         TrustCase{"noiseOnly", input(14490, 5, upright, 1680, 20, 40, 0), {"aliasing", "framing"}},
         TrustCase{"everything", input(2000, 9, upright, 4, 20, 40, 30, false),
                   {"aliasing", "framing", "earlyBottom", "height"}}),
@@ -342,7 +350,9 @@ std::vector<KnownFlagCase> knownFlagCases() {
     // The length it found is then far too short as well, so the chart it implies does not fit the
     // picture (framing); where it stops within the first rows the value even exceeds what the picture
     // can carry (aliasing).
-    cases.push_back({5, false, 3.0, 1, 1, {"framing", "earlyBottom"}});
+    // Below its limit the 5-line wedge's lines are counted again (as the rows above the limit are
+    // counted) over more than a tenth of its found length: recovered.
+    cases.push_back({5, false, 3.0, 1, 1, {"framing", "earlyBottom", "recovered"}});
     cases.push_back({5, false, 3.0, 1, 1, {"aliasing", "framing", "earlyBottom"}, 3000});
     // A 9-line wedge so soft shows no lines at its top in a picture 1680 rows high; 3000 rows make it
     // start resolved.
@@ -363,6 +373,34 @@ std::vector<KnownFlagCase> knownFlagCases() {
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Wedges, KnownFlags, ::testing::ValuesIn(knownFlagCases()));
+
+// A blemish on a sharp wedge a third of the way down (a dark speck bridging its middle lines for a few
+// rows, as dust or a mark leaves one): the scan's limit lies at the blemish, and below it the wedge's
+// lines are counted again for most of the wedge's length, so the value is flagged as recovered. The
+// same wedge without the blemish raises no flag.
+TEST_F(EvidenceTest, ALimitAtABlemishWithTheLinesResolvedBelowIsFlaggedAsRecovered) {
+    RenderedWedge wedge = sharpWedge();
+    measure(wedge.picture, 5, false, std::to_string(wedge.fittingPictureHeight()));
+    ASSERT_TRUE(m.resolutionShown) << fake.result;
+    EXPECT_EQ(codes(m.trustFlags), std::vector<std::string>{});
+    const int clean = m.resolutionValue;
+
+    const int blemish = wedge.geometry.wedgeTop + (wedge.geometry.wedgeBottom - wedge.geometry.wedgeTop) / 3;
+    // The paper between the middle line and the one left of it, in the blemish's first row.
+    const int centre = static_cast<int>(std::lround(wedge.geometry.centre));
+    int left = centre;
+    while (left > 0 && wedge.picture.at(left, blemish).red < 120) --left;  // out of the middle line
+    int paper = left;
+    while (paper > 0 && wedge.picture.at(paper, blemish).red >= 120) --paper;  // across the paper
+    for (int row = blemish; row < blemish + 3; ++row) {
+        for (int x = paper; x <= left; ++x) wedge.picture.at(x, row) = {30, 30, 30};
+    }
+    measure(wedge.picture, 5, false, std::to_string(wedge.fittingPictureHeight()));
+    ASSERT_TRUE(m.resolutionShown) << fake.result;
+    EXPECT_LT(m.resolutionValue, clean);
+    EXPECT_NEAR(m.limitRow, blemish, 2);
+    EXPECT_EQ(codes(m.trustFlags), std::vector<std::string>{"recovered"});
+}
 
 // The seed of a speckled picture that shows a value (most show none: the first analysed row must
 // count exactly five dark clusters).

@@ -36,8 +36,8 @@ SessionRecord sampleRecord(const std::string& photograph) {
     drawn.outline = {{{10, 20}, {30, 20}, {30, 40}, {10, 40}}};
     r.boxes = {{true, false, v9}, {true, false, d5}, {false, true, drawn}};
     r.settings = {Direction::slant45, 9, 4000};
-    r.results = {{"V9", 9, "Horz", "1450", "", "", true, true},
-                 {"D5", 5, "Slant45d", "", "F2: contrast low", "no value; row 63 holds more than 30 lines", true, false}};
+    r.results = {{"V9", 9, "Horz", "1450", "", "", true, true, "1420 to 1480 (6 of 8 cuts)"},
+                 {"D5", 5, "Slant45d", "", "F2: contrast low", "no value; row 63 holds more than 30 lines", true, false, ""}};
     return r;
 }
 

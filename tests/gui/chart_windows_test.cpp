@@ -28,6 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/chart_reading.h"
+#include "gui/shell/dialogs.h"
 #include "gui/chart/results_window.h"
 #include "gui/chart/wedge_drawing.h"
 #include "gui/measurement/measuring_window.h"
@@ -75,12 +77,21 @@ std::string selectText(const Selection& s) {
 // The value lumik chart shows for a wedge: its resolution, or its result (or message) without one.
 std::string printedValue(const Json& wedge) {
     if (wedge["resolution"].is_number()) {
-        return std::to_string(wedge["resolution"].get<long long>());
+        const std::string value = std::to_string(wedge["resolution"].get<long long>());
+        // A lower bound is marked as one, as the text table marks it.
+        return wedge["bound"] == "lower" ? "\u2265 " + value : value;
     }
     if (wedge["result"].is_string() && !wedge["result"].get<std::string>().empty()) {
         return wedge["result"].get<std::string>();
     }
     return wedge["message"].is_string() ? wedge["message"].get<std::string>() : std::string();
+}
+
+// The spread of a wedge line's family of cuts as the Spread column shows it.
+std::string printedSpread(const Json& wedge) {
+    if (!wedge["spread"].is_array() || !wedge["resolution"].is_number()) return {};
+    return std::to_string(wedge["spread"][0].get<int>()) + " to " + std::to_string(wedge["spread"][1].get<int>()) + " (" +
+           std::to_string(wedge["agreed"].get<int>()) + " of " + std::to_string(wedge["family"].get<int>()) + " cuts)";
 }
 
 // The flags of a wedge line as the table shows them.
@@ -385,7 +396,7 @@ private slots:
         QVERIFY(!run.main->progressDialog().isVisible());
         QTableWidget* table = results->table;
         QCOMPARE(table->rowCount(), 6);
-        QCOMPARE(table->columnCount(), 6);
+        QCOMPARE(table->columnCount(), 7);
         QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("Value"));
         for (int row = 0; row < table->rowCount(); ++row) {
             const std::string name = table->item(row, 0)->text().toStdString();
@@ -397,6 +408,8 @@ private slots:
                 QCOMPARE(table->item(row, 3)->text(), qt(printedValue(printed)));
                 QCOMPARE(table->item(row, 4)->text(), qt(joinedFlags(printed)));
                 QCOMPARE(table->item(row, 5)->text(), QString());
+                QCOMPARE(table->item(row, 6)->text(), qt(printedSpread(printed)));
+                QVERIFY(!printedSpread(printed).empty());
             } else if (printed["ok"].get<bool>()) {
                 // Without a value the cell stays empty; the notes say what the window said.
                 QCOMPARE(table->item(row, 3)->text(), QString());
@@ -431,12 +444,13 @@ private slots:
             const QString note = cut != "axis" ? qt(joinedNotes(printed))
                                  : joinedNotes(printed).empty() ? QStringLiteral("cut along its own axis")
                                                                 : qt(joinedNotes(printed));
-            const QString expected = QStringLiteral("turned.bmp,%1,%2,%3,%4,%5,%6")
+            const QString expected = QStringLiteral("turned.bmp,%1,%2,%3,%4,%5,%6,%7")
                                          .arg(qt(name), QString::number(printed["lines"].get<int>()),
                                               qt(printed["direction"].get<std::string>()).contains(QLatin1Char(','))
                                                   ? QStringLiteral("\"%1\"").arg(qt(printed["direction"].get<std::string>()))
                                                   : qt(printed["direction"].get<std::string>()),
-                                              qt(printedValue(printed)), qt(joinedFlags(printed)), note);
+                                              qt(printedValue(printed)), qt(joinedFlags(printed)), note,
+                                              qt(printedSpread(printed)));
             QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
             axisRows += cut == "axis" ? 1 : 0;
         }
@@ -452,14 +466,16 @@ private slots:
         QApplication::clipboard()->clear();
         click(results->copyButton);
         const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
-        QCOMPARE(lines.first(), QStringLiteral("Photograph\tWedge\tLines\tDirection\tValue\tFlags\tNotes"));
+        QCOMPARE(lines.first(), QStringLiteral("Photograph\tWedge\tLines\tDirection\tValue\tFlags\tNotes\tSpread"));
         QCOMPARE(lines.size(), 8);  // the titles, six wedges, and the empty rest after the last line end
         QVERIFY(lines.last().isEmpty());
         const Json& printedV9 = centred_.wedges.at("V9");
-        const QString v9 = QStringLiteral("chart.bmp\tV9\t9\tHorz,Vert\t%1\t%2\t").arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)));
+        const QString v9 = QStringLiteral("chart.bmp\tV9\t9\tHorz,Vert\t%1\t%2\t\t%3")
+                               .arg(qt(printedValue(printedV9)), qt(joinedFlags(printedV9)), qt(printedSpread(printedV9)));
         QVERIFY2(lines.contains(v9), qPrintable(lines.join(QLatin1Char('|'))));
         const Json& printedD9 = centred_.wedges.at("D9");
-        const QString d9 = QStringLiteral("chart.bmp\tD9\t9\tSlant45d\t%1\t%2\t").arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)));
+        const QString d9 = QStringLiteral("chart.bmp\tD9\t9\tSlant45d\t%1\t%2\t\t%3")
+                               .arg(qt(printedValue(printedD9)), qt(joinedFlags(printedD9)), qt(printedSpread(printedD9)));
         QVERIFY2(lines.contains(d9), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
@@ -477,7 +493,7 @@ private slots:
         QFile file(qt(path));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.first(), QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes"));
+        QCOMPARE(lines.first(), QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes,Spread"));
         QCOMPARE(lines.size(), 8);
         // A cell with a comma is quoted.
         auto cell = [](const std::string& text) {
@@ -488,14 +504,59 @@ private slots:
             const QString start = QStringLiteral("shifted.bmp,") + qt(name) + QLatin1Char(',') + QString::number(printed["lines"].get<int>()) +
                                   QLatin1Char(',') + cell(printed["direction"].get<std::string>()) + QLatin1Char(',');
             const QString expected = printed["ok"].get<bool>()
-                                         ? start + cell(printedValue(printed)) + QLatin1Char(',') + cell(joinedFlags(printed)) + QLatin1Char(',')
-                                         : start + QStringLiteral("not measured,,") + cell(joinedNotes(printed));
+                                         ? start + cell(printedValue(printed)) + QLatin1Char(',') + cell(joinedFlags(printed)) +
+                                               QStringLiteral(",,") + cell(printedSpread(printed))
+                                         : start + QStringLiteral("not measured,,") + cell(joinedNotes(printed)) + QLatin1Char(',');
             QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
         }
         // A file that cannot be written says so.
         run.dialogs.saveAnswer = qt(run.file("no-such-folder/wedges.csv"));
         click(results->saveCsvButton);
         QCOMPARE(run.dialogs.messages.last(), QStringLiteral("The CSV file is NOT saved"));
+    }
+
+    // A lower bound reads "≥ 590" and the family's spread has its own column, in the table, in Copy
+    // and in the CSV; a value far outside its wedge's range is none, and the notes say why.
+    void theTableMarksALowerBoundAndShowsTheSpread() {
+        chart::ChartWedge bound;
+        bound.box.name = "V5";
+        bound.cut = chart::WedgeCut::drag;
+        bound.reading.handedOver = true;
+        bound.reading.measure.resolutionShown = true;
+        bound.reading.measure.resolutionValue = 590;
+        bound.reading.measure.wedgeTop = 10;
+        bound.reading.measure.wedgeBottom = 300;
+        bound.reading.measure.limitRow = 298;
+        bound.family = 8;
+        bound.agreed = 6;
+        bound.spread = std::array<int, 2>{585, 590};
+        chart::ChartWedge far = bound;
+        far.box.name = "V9";
+        far.box.lines = 9;
+        far.reading.measure.resolutionValue = 307200;
+        far.reading.measure.limitRow = 200;
+        far.outOfRange = 307200;
+        far.range = {500, 2000};
+        gui::ChartResults results;
+        results.sourcePath = "chart.bmp";
+        for (const chart::ChartWedge* wedge : {&bound, &far}) {
+            results.rows.push_back(gui::resultRowOf(chart::resultOf(englishCatalogue(), *wedge), wedge->box));
+        }
+        gui::QtDialogs dialogs(QStringLiteral("Lumik"));
+        gui::ChartResultsWindow window(englishCatalogue(), dialogs, results, [](const std::string&) {});
+        QCOMPARE(window.table->columnCount(), 7);
+        QCOMPARE(window.table->horizontalHeaderItem(6)->text(), QStringLiteral("Spread"));
+        QCOMPARE(window.table->item(0, 3)->text(), QString::fromUtf8("\u2265 590"));
+        QCOMPARE(window.table->item(0, 6)->text(), QStringLiteral("585 to 590 (6 of 8 cuts)"));
+        QCOMPARE(window.table->item(1, 3)->text(), QString());
+        QCOMPARE(window.table->item(1, 6)->text(), QString());
+        QVERIFY(window.table->item(1, 5)->text().contains(
+            QStringLiteral("The value 307200 lies far outside this wedge's range (500 to 2000 LW/PH)")));
+        const QString copied = gui::resultsTabText(englishCatalogue(), QStringLiteral("chart.bmp"), window.results().rows);
+        QCOMPARE(copied.split(QLatin1Char('\n')).at(1).split(QLatin1Char('\t')).at(4), QString::fromUtf8("\u2265 590"));
+        QCOMPARE(copied.split(QLatin1Char('\n')).at(1).split(QLatin1Char('\t')).at(7), QStringLiteral("585 to 590 (6 of 8 cuts)"));
+        const QString csv = gui::resultsCsvText(englishCatalogue(), QStringLiteral("chart.bmp"), window.results().rows);
+        QVERIFY(csv.contains(QString::fromUtf8(",\u2265 590,,,585 to 590 (6 of 8 cuts)\r\n")));
     }
 
     void csvQuotesWhatWouldBreakItsCells() {
@@ -507,11 +568,11 @@ private slots:
         row.notes = "two\rlines";
         const QString photograph = QStringLiteral("EOS 10D, tripod.jpg");
         const QString csv = gui::resultsCsvText(englishCatalogue(), photograph, {row});
-        QCOMPARE(csv, QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes\r\n"
+        QCOMPARE(csv, QStringLiteral("Photograph,Wedge,Lines,Direction,Value,Flags,Notes,Spread\r\n"
                                      "\"EOS 10D, tripod.jpg\",V9,9,\"Horz,Vert\",\"Since all are resolved to the 9th line, reduce "
-                                     "\"\"magnification\"\"\",,\"two\nlines\"\r\n"));
+                                     "\"\"magnification\"\"\",,\"two\nlines\",\r\n"));
         QCOMPARE(gui::resultsTabText(englishCatalogue(), photograph, {row}).split(QLatin1Char('\n')).at(1),
-                 QStringLiteral("EOS 10D, tripod.jpg\tV9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines"));
+                 QStringLiteral("EOS 10D, tripod.jpg\tV9\t9\tHorz,Vert\tSince all are resolved to the 9th line, reduce \"magnification\"\t\ttwo lines\t"));
     }
 
     void doubleClickingARowHandsItsWedgeToTheMeasuringWindow() {

@@ -1,4 +1,5 @@
-// Running one piece of work per item on a few threads, the results in the items' order.
+// Running one piece of work per item on a few threads, the results in the items' order: the command
+// line's photographs, and one photograph's cuts in the chart reading.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumik::cli {
+namespace lumik {
 
 // Runs work(i) for i = 0 .. count - 1 on up to jobs threads (0: one per core) and returns the results
 // in order. A failure that no result can hold (no work folder, say) ends the whole run, whatever the
@@ -41,4 +42,4 @@ std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
     return results;
 }
 
-}  // namespace lumik::cli
+}  // namespace lumik

@@ -1,0 +1,82 @@
+#include "core/chart/cut_family.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lumik::chart {
+
+const std::vector<CutChange>& familyChanges() {
+    static const std::vector<CutChange> changes{
+        {0, 0, 0}, {2, 0, 0}, {-2, 0, 0}, {-4, 0, 0}, {0, 2, 0}, {0, -1, 0}, {0, 0, 3}, {0, 0, -3},
+    };
+    return changes;
+}
+
+namespace {
+
+PixelPoint plus(PixelPoint p, double along, PixelPoint a, double across, PixelPoint c) {
+    return {p.x + along * a.x + across * c.x, p.y + along * a.y + across * c.y};
+}
+
+PixelPoint unit(double x, double y) {
+    const double length = std::hypot(x, y);
+    return length > 0 ? PixelPoint{x / length, y / length} : PixelPoint{};
+}
+
+bool sameDrag(const Selection& a, const Selection& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.direction == b.direction;
+}
+
+}  // namespace
+
+std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change, int width, int height) {
+    const std::array<PixelPoint, 4>& o = box.outline;
+    // Along the wedge from its wide end, and across it from its left to its right side.
+    const PixelPoint a = unit((o[2].x + o[3].x - o[0].x - o[1].x) / 2, (o[2].y + o[3].y - o[0].y - o[1].y) / 2);
+    const PixelPoint c = unit(o[1].x - o[0].x, o[1].y - o[0].y);
+    // A row of a 45-degree cut is a diagonal of the photograph: the rows lie 1/sqrt(2) pixel apart.
+    const double row = box.direction == Direction::slant45 ? 1 / std::sqrt(2.0) : 1.0;
+    WedgeBox moved = box;
+    moved.outline = {plus(o[0], -change.top * row, a, -change.sides, c), plus(o[1], -change.top * row, a, change.sides, c),
+                     plus(o[2], change.bottom * row, a, change.sides, c), plus(o[3], change.bottom * row, a, -change.sides, c)};
+    if (leavesPicture(moved.outline, width, height)) return std::nullopt;
+    moved.select = dragOf(moved.outline, box.direction);
+    return moved;
+}
+
+std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height) {
+    std::vector<WedgeBox> family{box};
+    for (const CutChange& change : familyChanges()) {
+        if (change.top == 0 && change.sides == 0 && change.bottom == 0) continue;
+        std::optional<WedgeBox> member = changedBox(box, change, width, height);
+        if (!member) continue;
+        const bool seen = std::any_of(family.begin(), family.end(),
+                                      [&](const WedgeBox& earlier) { return sameDrag(earlier.select, member->select); });
+        if (!seen) family.push_back(std::move(*member));
+    }
+    return family;
+}
+
+FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values) {
+    FamilyAgreement agreement;
+    bool any = false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        const int value = *values[i];
+        agreement.low = any ? std::min(agreement.low, value) : value;
+        agreement.high = any ? std::max(agreement.high, value) : value;
+        any = true;
+        int backing = 0;
+        for (const std::optional<int>& other : values) {
+            if (other && std::abs(*other - value) <= agreementShare * value) ++backing;
+        }
+        if (backing > agreement.agreed) {
+            agreement.agreed = backing;
+            agreement.chosen = static_cast<int>(i);
+        }
+    }
+    return agreement;
+}
+
+}  // namespace lumik::chart

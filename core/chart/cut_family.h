@@ -1,0 +1,50 @@
+// The small family of cuts a careful user might equally drag around a located wedge: the top a few
+// rows higher or lower, the sides a little in or out, the bottom a little shorter or longer. Each is
+// measured as the located cut is; the value most of them agree on is the wedge's, and their spread is
+// its uncertainty.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/chart/wedge_box.h"
+
+namespace lumik::chart {
+
+// How one member of the family differs from the located box, in rows of its cut (along the wedge)
+// and pixels across it. Positive moves add paper: the top further before the wide end, the sides
+// further out, the bottom further past the narrow end.
+struct CutChange {
+    double top = 0;
+    double sides = 0;
+    double bottom = 0;
+};
+
+// The family's changes, the located box itself first. The scan finds the wedge's top by itself, so
+// the top's moves matter where the first rows hold something else: 2 rows more paper, where the
+// box's top lies in the blur of the wide end; 2 and 4 rows less, where it reaches into a mark or its
+// JPEG ringing. The sides move out by 2 pixels and in by 1 (the usual margin beside the wide end is
+// 2 pixels): in steps off a tick beside the wedge. The bottom moves by 3 rows either way.
+const std::vector<CutChange>& familyChanges();
+
+// The box moved by `change`: its outline, and its drag worked out from the outline as the locator
+// works out the located one. Nothing when the moved box leaves the photograph.
+std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change, int width, int height);
+
+// The located box and every member of its family that stays in the photograph and cuts differently
+// from those before it (at small sizes two changes can round to the same drag), the located box first.
+std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height);
+
+// Which of the family's values the family agrees on: each value is backed by the values within
+// agreementShare of it; the value with the most backing wins, the earlier member on a tie (the
+// located box comes first). `values` holds nothing for a member without a value.
+inline constexpr double agreementShare = 0.02;
+struct FamilyAgreement {
+    int chosen = -1;  // the member whose value is reported; -1 when no member gave one
+    int agreed = 0;   // the members whose values back it
+    int low = 0;      // the lowest and highest value of the family
+    int high = 0;
+};
+FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values);
+
+}  // namespace lumik::chart

@@ -1,0 +1,231 @@
+// The family of cuts around a located box, the value it agrees on, and the checks the chart reading
+// makes of the values it reports: a value far outside its wedge's range, a lower bound, siblings that
+// contradict each other.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_reading.h"
+#include "core/chart/cut_family.h"
+#include "core/measurement/measure_state.h"
+#include "text/catalogue.h"
+
+namespace lumik::chart {
+namespace {
+
+struct AgreementCase {
+    const char* name;
+    std::vector<std::optional<int>> values;
+    int chosen;
+    int agreed;
+    int low;
+    int high;
+};
+void PrintTo(const AgreementCase& c, std::ostream* out) { *out << c.name; }
+
+class Agreement : public ::testing::TestWithParam<AgreementCase> {};
+TEST_P(Agreement, ChoosesTheMemberWithTheMostBacking) {
+    const AgreementCase& c = GetParam();
+    const FamilyAgreement a = familyAgreement(c.values);
+    EXPECT_EQ(a.chosen, c.chosen);
+    EXPECT_EQ(a.agreed, c.agreed);
+    if (c.chosen >= 0) {
+        EXPECT_EQ(a.low, c.low);
+        EXPECT_EQ(a.high, c.high);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Families, Agreement,
+    ::testing::Values(
+        AgreementCase{"none", {std::nullopt, std::nullopt}, -1, 0, 0, 0},
+        AgreementCase{"theLocatedBoxAlone", {589}, 0, 1, 589, 589},
+        // The located box read at a mark: the others agree on another value, which wins.
+        AgreementCase{"outvoted", {100, 580, 585, 589, std::nullopt, 583}, 1, 4, 100, 589},
+        // Within 2 % of 585 lie 580 and 589 (11.7); 600 lies outside it, but within 2 % of 589.
+        AgreementCase{"withinTwoPercent", {600, 589, 585, 580}, 1, 4, 580, 600},
+        // A tie goes to the earlier member: the located box comes first.
+        AgreementCase{"tie", {500, 600, 501, 601}, 0, 2, 500, 601},
+        AgreementCase{"onlyLaterMembers", {std::nullopt, 877, 875}, 1, 2, 875, 877}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+WedgeBox uprightBox() {
+    // A vertical wedge pointing down, its wide end at the top: outline wide left, wide right,
+    // narrow right, narrow left.
+    WedgeBox box;
+    box.name = "V5";
+    box.direction = Direction::straight;
+    box.outline = {PixelPoint{100.4, 50.2}, PixelPoint{160.4, 50.2}, PixelPoint{160.4, 400.6}, PixelPoint{100.4, 400.6}};
+    box.select = {100, 50, 161, 401, Direction::straight};
+    box.ok = true;
+    return box;
+}
+
+TEST(CutFamily, MovesTheTopTheSidesAndTheBottomAndDragsWhatItCuts) {
+    const WedgeBox box = uprightBox();
+    const std::optional<WedgeBox> higher = changedBox(box, {2, 0, 0}, 1000, 1000);
+    ASSERT_TRUE(higher);
+    EXPECT_DOUBLE_EQ(higher->outline[0].y, 48.2);
+    EXPECT_DOUBLE_EQ(higher->outline[2].y, 400.6);
+    EXPECT_EQ(higher->select.y1, 48);
+    EXPECT_EQ(higher->select.y2, 401);
+    const std::optional<WedgeBox> narrower = changedBox(box, {0, -1, 0}, 1000, 1000);
+    ASSERT_TRUE(narrower);
+    EXPECT_EQ(narrower->select.x1, 101);
+    EXPECT_EQ(narrower->select.x2, 160);
+    const std::optional<WedgeBox> longer = changedBox(box, {0, 0, 3}, 1000, 1000);
+    ASSERT_TRUE(longer);
+    EXPECT_EQ(longer->select.y2, 404);
+    // A box moved off the photograph is no member.
+    EXPECT_FALSE(changedBox(box, {0, 0, 3}, 1000, 402));
+
+    // A 45-degree cut's rows lie 1/sqrt(2) pixel apart along the wedge.
+    WedgeBox slant = box;
+    slant.direction = Direction::slant45;
+    slant.outline = {PixelPoint{100, 200}, PixelPoint{200, 100}, PixelPoint{400, 300}, PixelPoint{300, 400}};
+    const std::optional<WedgeBox> slantHigher = changedBox(slant, {2, 0, 0}, 1000, 1000);
+    ASSERT_TRUE(slantHigher);
+    EXPECT_NEAR(slantHigher->outline[0].x, 99, 1e-9);
+    EXPECT_NEAR(slantHigher->outline[0].y, 199, 1e-9);
+    EXPECT_EQ(slantHigher->select.direction, Direction::slant45);
+    EXPECT_EQ(slantHigher->select.y1, 99);  // its top corner, the wide end's right one
+}
+
+TEST(CutFamily, HoldsTheLocatedBoxFirstAndNoDragTwice) {
+    const WedgeBox box = uprightBox();
+    const std::vector<WedgeBox> family = cutFamily(box, 1000, 1000);
+    ASSERT_EQ(family.size(), familyChanges().size());
+    EXPECT_EQ(family.front().select.y1, box.select.y1);
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            const Selection& a = family[i].select;
+            const Selection& b = family[k].select;
+            EXPECT_FALSE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << i << " " << k;
+        }
+    }
+    // At the photograph's foot the bottom cannot grow.
+    EXPECT_EQ(cutFamily(box, 1000, 402).size(), familyChanges().size() - 1);
+}
+
+// A wedge as the reading holds it after a measurement that showed `value`.
+ChartWedge valued(const std::string& name, int value, bool lowerBound = false, int height = 1000) {
+    ChartWedge wedge;
+    wedge.box.name = name;
+    wedge.box.lines = name.back() == '9' ? 9 : 5;
+    wedge.reading.handedOver = true;
+    MeasureState& m = wedge.reading.measure;
+    m.resolutionShown = true;
+    m.resolutionValue = value;
+    m.pictureHeight = static_cast<std::int16_t>(height);
+    m.wedgeTop = 10;
+    m.wedgeBottom = 300;
+    m.limitRow = lowerBound ? 298 : 200;
+    return wedge;
+}
+
+struct SiblingCase {
+    const char* name;
+    std::vector<ChartWedge> wedges;
+    std::vector<std::string> flagged;
+};
+void PrintTo(const SiblingCase& c, std::ostream* out) { *out << c.name; }
+
+class Siblings : public ::testing::TestWithParam<SiblingCase> {};
+TEST_P(Siblings, FlagTheValuesThatContradictEachOther) {
+    std::vector<ChartWedge> wedges = GetParam().wedges;
+    judgeSiblings(wedges, 1000);
+    std::vector<std::string> flagged;
+    for (const ChartWedge& wedge : wedges) {
+        if (!wedge.flags.empty()) {
+            EXPECT_EQ(wedge.flags, std::vector<TrustCode>{TrustCode::siblings}) << wedge.box.name;
+            flagged.push_back(wedge.box.name);
+        }
+    }
+    EXPECT_EQ(flagged, GetParam().flagged);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Readings, Siblings,
+    ::testing::Values(
+        SiblingCase{"agreeing", {valued("V5", 560), valued("V9", 580), valued("H5", 570), valued("H9", 590)}, {}},
+        // A 5-line limit below 500 while the 9-line wedge reads above 600 (the H5 100, H9 499
+        // turned round), and the reverse.
+        SiblingCase{"fiveLowNineHigh", {valued("H5", 480), valued("H9", 610)}, {"H5", "H9"}},
+        SiblingCase{"nineLowFiveHigh", {valued("D5", 610, false), valued("D9", 490)}, {"D5", "D9"}},
+        SiblingCase{"fiveResolvedNineHigh", {valued("V5", 590, true), valued("V9", 1400)}, {}},
+        // The 10D photograph at JPEG quality 75: D5 resolved to its end at 590, D9 468.
+        SiblingCase{"fiveResolvedNineLow", {valued("D5", 590, true), valued("D9", 468)}, {"D5", "D9"}},
+        SiblingCase{"fiveResolvedEarlyNineLow", {valued("D5", 336, true), valued("D9", 468)}, {}},
+        // Across: more than a quarter apart, unless the lower one is only a lower bound.
+        SiblingCase{"acrossApart", {valued("V9", 1000), valued("H9", 1260)}, {"V9", "H9"}},
+        SiblingCase{"acrossWithinAQuarter", {valued("V9", 1000), valued("H9", 1250)}, {}},
+        SiblingCase{"acrossLowerBound", {valued("V9", 1400), valued("H9", 1000, true)}, {}},
+        SiblingCase{"acrossAboveALowerBound", {valued("V5", 590, true), valued("H5", 400)}, {"V5", "H5"}},
+        // An arm is judged by the central wedge of its lines' direction, never the other way.
+        SiblingCase{"armApart", {valued("V9", 900), valued("TL-S9", 700), valued("TL-E9", 880), valued("H9", 900)},
+                    {"TL-S9"}},
+        SiblingCase{"armWithoutItsCentral", {valued("TL-N5", 300), valued("H5", 560)}, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct RangeCase {
+    const char* name;
+    int lines;
+    Direction direction;
+    int value;
+    double chartHeight;
+    std::optional<std::array<int, 2>> range;
+};
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+
+class Range : public ::testing::TestWithParam<RangeCase> {};
+TEST_P(Range, AValueFarOutsideItsWedgeIsNone) {
+    const RangeCase& c = GetParam();
+    MeasureState m;
+    m.resolutionShown = true;
+    m.resolutionValue = c.value;
+    m.wedgeType = static_cast<std::int16_t>(c.lines);
+    m.direction = c.direction;
+    m.pictureHeight = 1000;
+    EXPECT_EQ(rangeMissedBy(m, c.chartHeight), c.range);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Values, Range,
+    ::testing::Values(RangeCase{"quality50", 5, Direction::straight, 307200, 1000, std::array<int, 2>{100, 600}},
+                      RangeCase{"atItsEnd", 5, Direction::straight, 600, 1000, std::nullopt},
+                      RangeCase{"halfAgainItsEnd", 5, Direction::straight, 900, 1000, std::nullopt},
+                      RangeCase{"beyondHalfAgain", 5, Direction::straight, 901, 1000, std::array<int, 2>{100, 600}},
+                      RangeCase{"farBelowItsStart", 5, Direction::straight, 66, 1000, std::array<int, 2>{100, 600}},
+                      // A chart filling half the frame: its wedge spans twice the frame's LW/PH.
+                      RangeCase{"halfFramed", 5, Direction::straight, 1100, 500, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ChartRow, MarksALowerBoundAndShowsTheSpreadOrWhyAValueIsNone) {
+    const Catalogue& catalogue = englishCatalogue();
+    ChartWedge bound = valued("V5", 590, true);
+    bound.cut = WedgeCut::drag;
+    bound.family = 7;
+    bound.agreed = 5;
+    bound.spread = std::array<int, 2>{570, 600};
+    EXPECT_TRUE(bound.lowerBound());
+    const SavedResult row = resultOf(catalogue, bound);
+    EXPECT_EQ(row.value, "\u2265 590");
+    EXPECT_EQ(row.spread, "570 to 600 (5 of 7 cuts)");
+    EXPECT_EQ(valueText(catalogue, valued("V5", 512)), "512");
+    EXPECT_FALSE(valued("V5", 512).lowerBound());
+
+    ChartWedge far = valued("V9", 307200);
+    far.cut = WedgeCut::drag;
+    far.outOfRange = 307200;
+    far.range = {500, 2000};
+    EXPECT_FALSE(far.valued());
+    const SavedResult none = resultOf(catalogue, far);
+    EXPECT_FALSE(none.valued);
+    EXPECT_EQ(none.value, "");
+    EXPECT_NE(none.notes.find("The value 307200 lies far outside this wedge's range (500 to 2000 LW/PH)"), std::string::npos)
+        << none.notes;
+}
+
+}  // namespace
+}  // namespace lumik::chart
