@@ -168,7 +168,7 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     if (request.jobs > 1) {
         // Each cut with a quiet bar, a shell and a work folder of its own, so that no two cuts share a
         // buffer file.
-        measured = runInOrder<ChartWedge>(cuts.size(), request.jobs, [&](std::size_t i) {
+        auto quietCut = [&](std::size_t i) {
             CutSource own = cut;
             own.workFolder = (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
             std::error_code ignored;
@@ -178,7 +178,20 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             ChartWedge wedge = measureCut(i, quiet, shell, own, 0);
             std::filesystem::remove_all(own.workFolder, ignored);
             return wedge;
-        });
+        };
+        if (request.watched) {
+            const std::size_t total = std::max<std::size_t>(cuts.size(), 1);
+            measured = runWatched<ChartWedge>(cuts.size(), request.jobs, quietCut, [&](std::size_t finished) {
+                progress.setProgressValue(static_cast<int>(100 * finished / total));
+                progress.pumpEvents();
+                if (outerShell.abortRequested != 1) return true;
+                outerShell.abortRequested = 0;
+                chart.cancelled = true;
+                return false;
+            });
+        } else {
+            measured = runInOrder<ChartWedge>(cuts.size(), request.jobs, quietCut);
+        }
     } else {
         int index = 0;
         for (std::size_t i = 0; i < cuts.size(); ++i) {

@@ -69,6 +69,9 @@ struct ChartRequest {
     // The cuts measured at once. With more than one, the cuts run on that many threads and neither
     // the bar nor Cancel is consulted (for callers that show no bar); the reading is the same.
     unsigned jobs = 1;
+    // With more than one job: the calling thread watches the cuts instead, moving the bar as they
+    // finish and taking a Cancel between them (the cuts running then end first), for the windows.
+    bool watched = false;
 };
 
 struct ChartReading {

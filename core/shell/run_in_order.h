@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,6 +44,69 @@ std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
         if (failure) std::rethrow_exception(failure);
     }
     return results;
+}
+
+// Runs work(i) as runInOrder does, on up to jobs threads (0: one per core), while the calling thread
+// only watches: it calls watch(finished) every `interval` and whenever an item is finished, with the
+// number finished so far. A false from watch stops the run: no new item starts, the running ones end.
+// Returns the results of the items finished before the first one that was not (all of them when
+// nothing stopped the run), in order; a failure is thrown as runInOrder throws it.
+template <typename Result, typename Work, typename Watch>
+std::vector<Result> runWatched(std::size_t count, unsigned jobs, Work work, Watch watch,
+                               std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
+    jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, count)));
+    std::vector<std::optional<Result>> results(count);
+    std::vector<std::exception_ptr> failures(count);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    unsigned running = jobs;
+    auto worker = [&]() {
+        for (std::size_t i = next++; i < count && !stop; i = next++) {
+            try {
+                results[i] = work(i);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                stop = true;
+            }
+            const std::lock_guard<std::mutex> held(lock);
+            ++finished;
+            changed.notify_one();
+        }
+        const std::lock_guard<std::mutex> held(lock);
+        --running;
+        changed.notify_one();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(worker);
+    {
+        std::unique_lock<std::mutex> held(lock);
+        std::size_t seen = 0;
+        while (running > 0) {
+            changed.wait_for(held, interval, [&] { return finished != seen || running == 0; });
+            seen = finished;
+            held.unlock();
+            const bool goOn = watch(seen);
+            held.lock();
+            if (!goOn) {
+                stop = true;
+                break;
+            }
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    std::vector<Result> done;
+    for (std::optional<Result>& result : results) {
+        if (!result) break;
+        done.push_back(std::move(*result));
+    }
+    return done;
 }
 
 }  // namespace lumik

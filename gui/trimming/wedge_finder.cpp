@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <thread>
 
 #include "core/chart/chart_reading.h"
 #include "core/measurement/measure_open.h"
@@ -326,8 +327,12 @@ void WedgeFinder::measureAllWedges() {
         host_.progress.setProgressMaximum(100);
         host_.progress.setProgressValue(0);
         host_.progress.showProgress();
+        // The cuts run on every core while the window's own thread moves the bar and takes Cancel.
+        chart::ChartRequest request;
+        request.jobs = std::max(1u, std::thread::hardware_concurrency());
+        request.watched = true;
         const chart::ChartReading reading =
-            chart::measureChart(c, cut, photograph, location, boxes, {}, host_.progress, session_.shell);
+            chart::measureChart(c, cut, photograph, location, boxes, request, host_.progress, session_.shell);
         host_.progress.hideProgress();
         if (reading.cancelled) {
             return;

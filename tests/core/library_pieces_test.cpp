@@ -3,7 +3,10 @@
 // data, and the trimming window's open flow.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
 #include "core/raster/luminance_rows.h"
+#include "core/shell/run_in_order.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
@@ -459,6 +463,43 @@ TEST_F(TrimOpenFlow, WhatCannotBeShownOrSizedEndsAsAbortedOpening) {
         EXPECT_FALSE(fake.loadingMode);
         EXPECT_EQ(fake.diagnostics.empty(), path.empty()) << path;
     }
+}
+
+// Work spread over threads while the calling thread watches: every result in order when nothing
+// stops it; a stop keeps the results finished before the first that was not, starts nothing after;
+// a failure is thrown once the threads have ended.
+TEST(RunWatched, GivesTheItemsInOrderStopsWhenToldAndThrowsAFailure) {
+    auto square = [](std::size_t i) { return static_cast<int>(i * i); };
+    std::size_t lastSeen = 0;
+    const std::vector<int> all = runWatched<int>(40, 3, square, [&](std::size_t finished) {
+        EXPECT_GE(finished, lastSeen);
+        lastSeen = finished;
+        return true;
+    });
+    ASSERT_EQ(all.size(), 40u);
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], static_cast<int>(i * i));
+
+    std::atomic<std::size_t> started{0};
+    const std::vector<int> stopped = runWatched<int>(
+        1000, 2,
+        [&](std::size_t i) {
+            ++started;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return static_cast<int>(i);
+        },
+        [](std::size_t finished) { return finished < 4; }, std::chrono::milliseconds(1));
+    EXPECT_LT(started.load(), 1000u);
+    EXPECT_LE(stopped.size(), started.load());
+    for (std::size_t i = 0; i < stopped.size(); ++i) EXPECT_EQ(stopped[i], static_cast<int>(i));
+
+    EXPECT_THROW(runWatched<int>(
+                     20, 2,
+                     [](std::size_t i) -> int {
+                         if (i == 5) throw std::runtime_error("no work folder");
+                         return 0;
+                     },
+                     [](std::size_t) { return true; }),
+                 std::runtime_error);
 }
 
 }  // namespace

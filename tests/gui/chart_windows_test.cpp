@@ -345,6 +345,30 @@ private slots:
         QCOMPARE(finder.wedges().size(), std::size_t(6));
     }
 
+    // Cancel while the cuts are measured (on every core, the window's thread watching them): no
+    // results window, nothing said, the flag taken; the next Measure all wedges runs to its end.
+    void cancelWhileMeasuringShowsNoResults() {
+        ProgramRun run;
+        openIn(run, centredPath_);
+        gui::WedgeFinder& finder = finderOf(run);
+        QVERIFY(finder.findWedges());
+        int passes = 0;
+        run.host().setPumpHook([&] {
+            if (++passes == 2) run.main->progressDialog().Command1->click();
+        });
+        finder.measureAllAction->trigger();
+        QVERIFY(passes >= 2);
+        QVERIFY(finder.resultsWindow() == nullptr);
+        QVERIFY(run.dialogs.messages.isEmpty());
+        QCOMPARE(run.session.shell.abortRequested, std::int16_t(0));
+        QVERIFY(!run.main->progressDialog().isVisible());
+        QVERIFY(!run.session.shell.operationRunning);
+        run.host().setPumpHook({});
+        finder.measureAllAction->trigger();
+        QVERIFY(finder.resultsWindow() != nullptr);
+        QCOMPARE(finder.resultsWindow()->table->rowCount(), 6);
+    }
+
     // A picture without a chart says so and draws nothing; one of a shape no chart photograph has is
     // not searched, and the reason goes under the message.
     void aPictureWithoutAChartSaysSoAndDrawsNothing_data() {
