@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "core/chart/chart_reading.h"
 #include "core/picture/bmp_reader.h"
@@ -94,6 +95,9 @@ SeriesReading readSeriesPhotograph(const Catalogue& catalogue, const std::string
     const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName, std::to_string(source.height), work.path()};
     chart::ChartRequest request;
     request.wedgeNames = names;
+    // The cuts run on every core while the calling thread moves the bar and takes Cancel.
+    request.jobs = std::max(1u, std::thread::hardware_concurrency());
+    request.watched = true;
     const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, progress, shell);
     SeriesReading read;
     if (reading.cancelled) {

@@ -182,6 +182,8 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         if (request.watched) {
             const std::size_t total = std::max<std::size_t>(cuts.size(), 1);
             measured = runWatched<ChartWedge>(cuts.size(), request.jobs, quietCut, [&](std::size_t finished) {
+                // Every cut made: a Cancel from now on is the caller's to take, for what comes next.
+                if (finished >= cuts.size()) return true;
                 progress.setProgressValue(static_cast<int>(100 * finished / total));
                 progress.pumpEvents();
                 if (outerShell.abortRequested != 1) return true;
