@@ -167,17 +167,29 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     std::vector<ChartWedge> measured;
     if (request.jobs > 1) {
         // Each cut with a quiet bar, a shell and a work folder of its own, so that no two cuts share a
-        // buffer file.
+        // buffer file. The folders are made and taken away by the calling thread alone: when the
+        // program ends during the cuts (its end takes the work folder away), no cut makes one again.
+        auto folderOf = [&](std::size_t i) {
+            return (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
+        };
+        struct CutFolders {
+            std::vector<std::string> paths;
+            ~CutFolders() {
+                std::error_code ignored;
+                for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+            }
+        } folders;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            folders.paths.push_back(folderOf(i));
+            std::error_code ignored;
+            std::filesystem::create_directories(folders.paths.back(), ignored);
+        }
         auto quietCut = [&](std::size_t i) {
             CutSource own = cut;
-            own.workFolder = (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
-            std::error_code ignored;
-            std::filesystem::create_directories(own.workFolder, ignored);
+            own.workFolder = folderOf(i);
             RecordingHost quiet(catalogue);
             ShellState shell;
-            ChartWedge wedge = measureCut(i, quiet, shell, own, 0);
-            std::filesystem::remove_all(own.workFolder, ignored);
-            return wedge;
+            return measureCut(i, quiet, shell, own, 0);
         };
         if (request.watched) {
             const std::size_t total = std::max<std::size_t>(cuts.size(), 1);

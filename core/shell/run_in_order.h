@@ -47,8 +47,8 @@ std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
 }
 
 // Runs work(i) as runInOrder does, on up to jobs threads (0: one per core), while the calling thread
-// only watches: it calls watch(finished) every `interval` and whenever an item is finished, with the
-// number finished so far. A false from watch stops the run: no new item starts, the running ones end.
+// only watches: it calls watch(finished) once as the threads start, then every `interval` and
+// whenever an item is finished, with the number finished so far. A false from watch stops the run: no new item starts, the running ones end.
 // Returns the results of the items finished before the first one that was not (all of them when
 // nothing stopped the run), in order; a failure is thrown as runInOrder throws it.
 template <typename Result, typename Work, typename Watch>
@@ -85,7 +85,11 @@ std::vector<Result> runWatched(std::size_t count, unsigned jobs, Work work, Watc
     {
         std::unique_lock<std::mutex> held(lock);
         std::size_t seen = 0;
-        while (running > 0) {
+        held.unlock();
+        const bool started = watch(seen);
+        held.lock();
+        if (!started) stop = true;
+        while (started && running > 0) {
             changed.wait_for(held, interval, [&] { return finished != seen || running == 0; });
             seen = finished;
             held.unlock();

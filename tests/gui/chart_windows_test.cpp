@@ -354,10 +354,10 @@ private slots:
         QVERIFY(finder.findWedges());
         int passes = 0;
         run.host().setPumpHook([&] {
-            if (++passes == 2) run.main->progressDialog().Command1->click();
+            if (++passes == 1) run.main->progressDialog().Command1->click();
         });
         finder.measureAllAction->trigger();
-        QVERIFY(passes >= 2);
+        QVERIFY(passes >= 1);
         QVERIFY(finder.resultsWindow() == nullptr);
         QVERIFY(run.dialogs.messages.isEmpty());
         QCOMPARE(run.session.shell.abortRequested, std::int16_t(0));
