@@ -127,6 +127,7 @@ Catalogue makeEnglish() {
     set(K::flagEarlyBottom, "The wedge bottom was found early: the merged grey lines go on below it");
     set(K::flagHeight, "The picture height is not a plain whole number");
     set(K::flagRecovered, "Below the limit row the wedge's lines hold again over a long stretch: the limit may be a mark or a blemish, not where the lines merge");
+    set(K::flagAgreement, "Fewer than half of the cuts a careful user might equally drag give this value: it depends on where the box lies");
     set(K::flagSiblings, "The value contradicts the chart's other wedges: the other wedge of its direction, the wedge across it, or the central wedge of an arm");
     set(K::chartOutOfRange, "The value %1 lies far outside this wedge's range (%2 to %3 LW/PH): no value");
     set(K::chartNoteRecutFirstRow, "the drag's first row did not show the wedge's lines; cut along the wedge's axis instead");

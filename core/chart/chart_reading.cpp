@@ -237,6 +237,10 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         if (agreement.chosen >= 0) {
             wedge.agreed = agreement.agreed;
             wedge.spread = std::array<int, 2>{agreement.low, agreement.high};
+            // A value most of the family does not give depends on where the box lies.
+            if (wedge.valued() && !wedge.outOfRange && weakAgreement(wedge.agreed, wedge.family)) {
+                wedge.flags.push_back(TrustCode::agreement);
+            }
         }
         (wedge.located() ? chart.found : chart.missing).push_back(wedge.box.name);
         if (request.keepEvidence && wedge.measured()) {

@@ -47,4 +47,9 @@ struct FamilyAgreement {
 };
 FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values);
 
+// The family backs its value too weakly to show it without the agreement flag: fewer than half of
+// its measured cuts give it (on clean photographs 7 or 8 of 8 do; 1 to 3 of 8 where the value moves
+// with the box, in JPEG ringing or at the picture's resolution).
+inline bool weakAgreement(int agreed, int measured) { return 2 * agreed < measured; }
+
 }  // namespace lumik::chart

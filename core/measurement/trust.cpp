@@ -24,6 +24,8 @@ const char* trustCodeName(TrustCode code) {
             return "recovered";
         case TrustCode::siblings:
             return "siblings";
+        case TrustCode::agreement:
+            return "agreement";
     }
     return "unknown";
 }
@@ -40,6 +42,8 @@ MessageKey trustMessage(TrustCode code) {
             return MessageKey::flagRecovered;
         case TrustCode::siblings:
             return MessageKey::flagSiblings;
+        case TrustCode::agreement:
+            return MessageKey::flagAgreement;
         case TrustCode::height:
             break;
     }

@@ -21,9 +21,10 @@ enum class TrustCode : std::uint8_t {
     height,       // the height text is not a plain positive whole number
     recovered,    // below the limit row the wedge's lines hold again over a long stretch
     siblings,     // the value contradicts the chart's other wedges (judged by the chart reading)
+    agreement,    // fewer than half of the wedge's family of cuts give the value (the chart reading)
 };
 
-// "aliasing", "framing", "earlyBottom", "height", "recovered", "siblings".
+// "aliasing", "framing", "earlyBottom", "height", "recovered", "siblings", "agreement".
 const char* trustCodeName(TrustCode code);
 // The catalogue text that explains the flag.
 MessageKey trustMessage(TrustCode code);

@@ -52,6 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{"onlyLaterMembers", {std::nullopt, 877, 875}, 1, 2, 875, 877}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The agreement flag's edge: half of the measured cuts backing the value is enough, fewer is not; a
+// family of one (the only cut that stayed in the picture) backs itself.
+TEST(Agreement, IsWeakBelowHalfOfTheMeasuredCuts) {
+    struct Case {
+        int agreed;
+        int measured;
+        bool weak;
+    };
+    for (const Case c : {Case{8, 8, false}, Case{4, 8, false}, Case{3, 8, true}, Case{1, 8, true}, Case{1, 1, false},
+                         Case{1, 2, false}, Case{1, 3, true}}) {
+        EXPECT_EQ(weakAgreement(c.agreed, c.measured), c.weak) << c.agreed << " of " << c.measured;
+    }
+}
+
 WedgeBox uprightBox() {
     // A vertical wedge pointing down, its wide end at the top: outline wide left, wide right,
     // narrow right, narrow left.
