@@ -39,6 +39,7 @@ public:
         };
         for (const chart::Shape& s : model.shapes) markCorners(s.corners);
         for (const chart::Shape& s : model.crossCentres) markCorners(s.corners);
+        for (const chart::Shape& s : model.printed) markCorners(s.corners);
         for (const chart::Tick& t : model.ticks) mark(t.min.u, t.min.v, t.max.u, t.max.v);
         for (const chart::ModelWedge& w : model.wedges) {
             const double hw = w.halfWidthAt(0);
@@ -129,7 +130,7 @@ RenderedChart renderChart(const ChartScene& scene) {
                     if (std::abs(p.u) > sheetHalfWidth || std::abs(p.v) > sheetHalfHeight) {
                         sum += scene.background;
                     } else {
-                        sum += model.black(p) ? scene.ink : scene.paper;
+                        sum += (scene.printed ? model.blackAsPrinted(p) : model.black(p)) ? scene.ink : scene.paper;
                     }
                 }
             }
