@@ -30,6 +30,10 @@ constexpr double deviationPerMedian = 1.4826;
 constexpr double biweightCut = 4.685;
 // A stage that finds fewer edges than this cannot fit the pose.
 constexpr std::size_t leastEdges = 40;
+// The middle's edges are looked for within this many pixels of the fitted pose, and count as found
+// within this many.
+constexpr double middleSearch = 2.0;
+constexpr double middleTolerance = 1.5;
 // Edge samples closer than this many pixels to the picture's border are not looked for.
 constexpr double borderPixels = 6;
 
@@ -261,6 +265,18 @@ EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
         if (edges.size() < leastEdges) return fit;
         pose = fitPose(pose, edges, stage.parameters, rms, inliers);
     }
+    std::size_t middleUsable = 0, middleFound = 0;
+    for (const EdgeSample& s : samples) {
+        if (std::hypot(s.m.u, s.m.v) > middleRadius) continue;
+        const PixelPoint p = pose.map(s.m);
+        if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels || p.y > full.height - borderPixels)
+            continue;
+        ++middleUsable;
+        FoundEdge e;
+        if (!findEdge(full, pose, s, middleSearch, e)) continue;
+        if (std::abs((e.target.x - p.x) * e.normal.x + (e.target.y - p.y) * e.normal.y) <= middleTolerance) ++middleFound;
+    }
+    fit.middleFraction = middleUsable ? static_cast<double>(middleFound) / static_cast<double>(middleUsable) : 0;
     fit.enough = true;
     fit.pose = pose;
     fit.rms = rms;
