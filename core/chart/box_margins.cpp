@@ -55,7 +55,11 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     const double half = w.halfWidthAt(0);
     const double tipReach = 0.03;  // how far printed tips may stand before the model's wide end
     const double look = m.before + tipReach;
-    const double firstRows = 8 * pixel;  // the wedge's top and the rows down to the first counted one
+    // The wedge's top and the rows down to the first one the scan counts lines in (3 rows below the
+    // top it finds, which blur may put a row early): 5 rows of an upright cut, 8 pixels along a
+    // 45-degree one. A mark further along (the 5-line wedges' ticks at 125 LW/PH stand 7 rows below the
+    // wide end at 400 rows) lies beside the narrowing lines, where the scan no longer looks.
+    const double firstRows = (upright(w) ? 5 : 8) * pixel;
     auto darkAt = [&](double along, double across) {
         const PixelPoint q = pose.map(w.at(along, across));
         if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
