@@ -20,7 +20,9 @@ constexpr double paperRows = 5;
 constexpr double leastSidePixels = 2;
 constexpr double largestSidePixels = 4;
 
-bool upright(const ModelWedge& w) { return std::abs(w.axis.u) < 1e-9 || std::abs(w.axis.v) < 1e-9; }
+// A central wedge cut upright, row by row of the photograph. (The crosses' arms are cut along their
+// axes at 1/sqrt(2) pixel and keep the margins they had.)
+bool upright(const ModelWedge& w) { return w.central && (std::abs(w.axis.u) < 1e-9 || std::abs(w.axis.v) < 1e-9); }
 
 }  // namespace
 
@@ -32,7 +34,8 @@ BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {
         m.left = m.right = std::clamp(0.003 * scale, leastSidePixels, largestSidePixels) / scale;
     } else {
         // A 45-degree drag's rows run across the diagonal from its corner, so the wide end is met by
-        // short rows first: its box keeps paper in chart units, enough for the corner's rows.
+        // short rows first: its box keeps paper in chart units, enough for the corner's rows. So do
+        // the crosses' arms.
         m.before = std::max(0.006, 4.0 / scale);
         m.left = m.right = std::max(0.003, 2.0 / scale);
     }

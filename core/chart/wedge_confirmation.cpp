@@ -21,7 +21,8 @@ constexpr double profileSteps = 40;
 // The profile reaches this many half widths off the axis, and no more than reachPixels beyond the
 // wedge's edge: close around the wedge, since ticks and numerals stand a little way beside it (on a
 // print the 5-line wedges' ticks start 7 pixels beside the lines at 1000 rows, within 1.3 half widths).
-// The printed 45-degree wedges stray from the model further than that: they keep the half widths.
+// The printed 45-degree wedges stray from the model further than that, and the crosses' arms stand
+// clear of marks: they keep the half widths.
 constexpr double profileReach = 1.3;
 constexpr double reachPixels = 3;
 // The dark extent across the wedge, in outer widths at least and in half widths at most.
@@ -93,7 +94,7 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(profileStep / scale, half / profileSteps);
-        const double reach = slanted ? profileReach * half : std::min(profileReach * half, half + reachPixels / scale);
+        const double reach = slanted || !w.central ? profileReach * half : std::min(profileReach * half, half + reachPixels / scale);
         const std::vector<double> profile = crossProfile(picture, pose, w, along, reach, step);
         if (profile.empty()) return false;
         int first = -1, last = -1;
