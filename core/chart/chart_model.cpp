@@ -308,7 +308,7 @@ bool ModelWedge::black(Point p) const {
     return std::abs(position - k) < 0.25;
 }
 
-bool ChartModel::black(Point p) const {
+bool ChartModel::solidOrWedge(Point p) const {
     for (const Shape& shape : shapes) {
         if (inside(shape, p)) return true;
     }
@@ -319,6 +319,11 @@ bool ChartModel::black(Point p) const {
     for (const Shape& shape : crossCentres) {
         if (inside(shape, p)) return true;
     }
+    return false;
+}
+
+bool ChartModel::black(Point p) const {
+    if (solidOrWedge(p)) return true;
     for (const Tick& t : ticks) {
         if (p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v) return true;
     }
@@ -326,16 +331,7 @@ bool ChartModel::black(Point p) const {
 }
 
 bool ChartModel::blackAsPrinted(Point p) const {
-    for (const Shape& shape : shapes) {
-        if (inside(shape, p)) return true;
-    }
-    for (const ModelWedge& w : wedges) {
-        if (p.u < w.low.u || p.u > w.high.u || p.v < w.low.v || p.v > w.high.v) continue;
-        if (w.black(p)) return true;
-    }
-    for (const Shape& shape : crossCentres) {
-        if (inside(shape, p)) return true;
-    }
+    if (solidOrWedge(p)) return true;
     const double cu = std::floor((p.u + printedReach) / printedCell), cv = std::floor((p.v + printedReach) / printedCell);
     if (cu < 0 || cv < 0 || cu >= printedCells || cv >= printedCells) return false;
     for (int i : printedByCell[static_cast<std::size_t>(cv * printedCells + cu)]) {

@@ -82,6 +82,10 @@ struct ChartModel {
     // place of the plain ticks.
     bool blackAsPrinted(Point p) const;
     const ModelWedge* wedge(const std::string& name) const;
+
+private:
+    // Whether a chart point lies on a solid shape, a wedge's line or a cross's centre.
+    bool solidOrWedge(Point p) const;
 };
 
 // The chart, built once.
