@@ -60,19 +60,14 @@ constexpr double leastEdgeFraction = 0.6;
 constexpr double leastMiddleFraction = 0.8;
 constexpr double largestEdgeRms = 1.5;
 
-ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
-                     const SearchEffort& effort) {
+// The chart placed from the coarse search's matches of one round: each refined level by level towards
+// the full picture, the best refined fitted to the solid shapes' edges, and judged.
+ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std::vector<CoarseMatch>& matches,
+                     const SearchEffort& effort, Templates& templates) {
     ChartLocation location;
-    location.refusal = shapeRefusal(source.width, source.height);
-    if (location.refusal != ShapeRefusal::none) return location;
-    const Pyramid pyramid = buildPyramid(source);
-    const FlatPicture full = pyramid.full(source);
-    // Coarse: every position, scale and angle on the smallest level; each kind of pose's best match
-    // refined level by level towards the full picture, and the best refined kept.
-    Templates templates(effort.finestStep);
     Similarity best;
     double score = -2;
-    for (const CoarseMatch& match : coarseSearch(pyramid.coarse(), effort)) {
+    for (const CoarseMatch& match : matches) {
         if (match.score < leastMatch) continue;
         double refined = match.score;
         const Similarity pose = refine(pyramid, match.pose, effort.climbRounds, templates, refined);
@@ -97,11 +92,27 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     location.rotation = pose.rotationDegrees();
     location.found = (location.edgeFraction >= leastEdgeFraction || fit.middleFraction >= leastMiddleFraction) &&
                      fit.rms <= largestEdgeRms && location.score >= leastMatch;
-    if (!location.found) return location;
-    if (mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) {
-        location.found = false;
-        return location;
+    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) location.found = false;
+    return location;
+}
+
+ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
+                     const SearchEffort& effort) {
+    ChartLocation location;
+    location.refusal = shapeRefusal(source.width, source.height);
+    if (location.refusal != ShapeRefusal::none) return location;
+    const Pyramid pyramid = buildPyramid(source);
+    const FlatPicture full = pyramid.full(source);
+    // Coarse: every position, scale and angle on the smallest level, first for the poses most
+    // photographs have (upright, the chart filling 60 % of the frame or more); only when they place no
+    // chart for the others (small in the frame, turned over).
+    Templates templates(effort.finestStep);
+    for (const CoarsePoses poses : {CoarsePoses::usual, CoarsePoses::unusual}) {
+        location = placed(pyramid, full, coarseSearch(pyramid.coarse(), effort, poses), effort, templates);
+        if (location.found) break;
     }
+    if (!location.found) return location;
+    const Pose& pose = location.pose;
 
     for (const std::string& name : wedgeNames) {
         const ModelWedge* w = chartModel().wedge(name);

@@ -101,7 +101,7 @@ const std::vector<TemplatePoint>& Templates::forChart(double chartHeight) {
                : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight)).first->second;
 }
 
-std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort) {
+std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses) {
     const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
     const std::size_t count = points.size();
     std::vector<int> dx(count), dy(count);
@@ -117,7 +117,9 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     const double least = coarseLeastInside * static_cast<double>(count);
     for (double scale = smallestChart * coarse.height; scale <= largestChart * coarse.height; scale *= effort.scaleFactor) {
         for (double angle : coarseAngles) {
-            CoarseMatch& family = best[(angle > turnedOver ? 2 : 0) + (scale < smallChart * coarse.height ? 1 : 0)];
+            const int kind = (angle > turnedOver ? 2 : 0) + (scale < smallChart * coarse.height ? 1 : 0);
+            if ((kind == 0) != (poses == CoarsePoses::usual)) continue;
+            CoarseMatch& family = best[static_cast<std::size_t>(kind)];
             const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
             int lowX = 0, highX = 0, lowY = 0, highY = 0;
             for (std::size_t i = 0; i < count; ++i) {
