@@ -183,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"turned_minus10", 1500, 1000, 0.85, -10, 0, 1.0, 1, false, 0, 0, 3, {}, false},
         Condition{"upside_down", 1500, 1000, 0.95, 0, 0, 1.0, 1, true, 0, 0, 4, {}, false},
         Condition{"keystone8", 1500, 1000, 0.85, 0, 0.08, 1.0, 1, false, 0, 0, 3, {}, false},
+        // The same with every wedge resolved: 2160 rows of chart.
+        Condition{"turned10_keystone8_2400", 3600, 2400, 0.9, 10, 0.08, 1.2, 1, false, 0, 0, 6, {}, true},
+        Condition{"upside_down_turned3_2400", 3600, 2400, 0.9, -3, 0, 1.2, 1, true, 0, 0, 6, {}, true},
         // Framing: the chart filling 30 % to 130 % of the frame's height, and cut by the frame.
         Condition{"framed30", 2100, 1400, 0.30, 0, 0, 1.0, 1, false, 0, 0, 3, {}, false},
         Condition{"framed130", 1500, 1000, 1.3, 0, 0, 1.0, 1, false, 0, 0, 5, {}, false},
