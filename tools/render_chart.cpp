@@ -1,12 +1,13 @@
 // lumik_render_chart: a photograph of the whole chart with a known pose, for benchmarks and the README.
 //
-//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE]]]]]]]
+//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE [BARREL]]]]]]]]
 //
 // FILL is the chart's height as a share of the picture's (default 0.95), ROTATION degrees clockwise,
 // KEYSTONE the share the chart's width shrinks per chart height upwards, BLUR the lens's sigma in
 // pixels, NOISE the sensor's in grey levels, TURN "mirrored" (the chart drawn mirror-inverted left to
 // right), "upside-down" (turned by 180 degrees) or "level", STYLE "model" (the plain ticks of the
-// chart model, the default) or "printed" (the scales, numerals and brackets of a print).
+// chart model, the default) or "printed" (the scales, numerals and brackets of a print), BARREL the
+// lens's radial distortion (negative barrel, positive pincushion; ChartScene::barrel).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,7 +19,7 @@
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE]]]]]]]\n");
+                     "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE [BARREL]]]]]]]]\n");
         return 2;
     }
     const int width = std::atoi(argv[2]);
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         }
         scene.printed = style == "printed";
     }
+    scene.barrel = number(11, 0);
     try {
         lumik::synth::writeFile(argv[1], lumik::synth::bmpBytes(lumik::synth::renderChart(scene).picture));
     } catch (const std::exception& failure) {

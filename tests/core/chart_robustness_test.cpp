@@ -111,6 +111,10 @@ struct Condition {
     int leastValued;  // the wedges that give a value at least (the others are too fine for the size)
     std::vector<std::string> missing;  // the wedges the frame cuts off
     bool large;   // drawn in the default build only: too slow for the sanitizers
+    // The lens's radial distortion (ChartScene::barrel). The true pose's boxes are not the truth of
+    // a distorted picture, and no radial term is fitted yet: such a row asks only that the chart is
+    // found and its wedges read.
+    double barrel = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Condition& c) { return out << c.name; }
@@ -132,6 +136,7 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
     scene.upsideDown = c.upsideDown;
     scene.centreX += c.offX * c.width;
     scene.printed = true;
+    scene.barrel = c.barrel;
     const synth::RenderedChart rendered = renderedChart(scene);
     TempFolder folder;
     std::string photo = folder.file(std::string(c.name) + ".bmp");
@@ -148,7 +153,8 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
     for (const std::string& name : c.missing) {
         EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
     }
-    const chart::ChartReading truth = read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose);
+    const chart::ChartReading truth =
+        c.barrel == 0 ? read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose) : chart::ChartReading{};
     int valued = 0;
     for (const std::string& name : centralNames()) {
         const chart::ChartWedge* wedge = wedgeNamed(located, name);
@@ -189,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Framing: the chart filling 30 % to 130 % of the frame's height, and cut by the frame.
         Condition{"framed30", 2100, 1400, 0.30, 0, 0, 1.0, 1, false, 0, 0, 3, {}, false},
         Condition{"framed130", 1500, 1000, 1.3, 0, 0, 1.0, 1, false, 0, 0, 5, {}, false},
+        // Barrel distortion of a wide-angle webcam, the whole chart in view, and pincushion.
+        Condition{"webcam_barrel", 640, 480, 0.85, 1, 0, 1.0, 4, false, 0, 0, 1, {}, false, -0.3},
+        Condition{"pincushion", 1500, 1000, 0.9, 0, 0, 1.0, 1, false, 0, 0, 3, {}, false, 0.1},
         Condition{"cut_by_the_frame", 1500, 1000, 0.95, 0, 0, 1.0, 1, false, 0.3, 0, 4, {"H9", "D5"}, false},
         Condition{"out_of_view", 1500, 1000, 0.95, 0, 0, 1.0, 1, false, 1.2, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<Condition>& condition) { return std::string(condition.param.name); });
