@@ -98,15 +98,8 @@ chart::Pose turnedOver(chart::Pose pose) {
 
 struct Condition {
     const char* name;
-    int width;
-    int height;
-    double fill;
-    double rotation;
-    double keystone;
-    double blur;
-    double noise;
+    ChartConditions chart;
     bool upsideDown;
-    double offX;  // the chart's centre moved by this share of the picture's width
     int quality;  // JPEG quality, 0: the rendering as it is
     int leastValued;  // the wedges that give a value at least (the others are too fine for the size)
     std::vector<std::string> missing;  // the wedges the frame cuts off
@@ -128,13 +121,8 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
 #ifndef LUMIK_LARGE_RENDERINGS
     if (c.large) GTEST_SKIP() << "a large rendering: the default build reads it";
 #endif
-    synth::ChartScene scene = synth::ChartScene::framed(c.width, c.height, c.fill);
-    scene.rotation = c.rotation;
-    scene.keystone = c.keystone;
-    scene.blurSigma = c.blur;
-    scene.noiseSigma = c.noise;
+    synth::ChartScene scene = c.chart.scene();
     scene.upsideDown = c.upsideDown;
-    scene.centreX += c.offX * c.width;
     scene.printed = true;
     scene.barrel = c.barrel;
     const synth::RenderedChart rendered = renderedChart(scene);
@@ -149,7 +137,7 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
         return;
     }
     ASSERT_TRUE(located.location.found);
-    EXPECT_NEAR(std::abs(located.location.rotation), std::abs(c.upsideDown ? 180 - std::abs(c.rotation) : c.rotation), 0.2);
+    EXPECT_NEAR(std::abs(located.location.rotation), std::abs(c.upsideDown ? 180 - std::abs(c.chart.rotation) : c.chart.rotation), 0.2);
     for (const std::string& name : c.missing) {
         EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
     }
@@ -176,30 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Sizes: from 400 rows, where only the 5-line wedges resolve, up. (The 9-line wedges are too
         // fine for the scan's first rows at about 1000 rows with this blur: no value, not a wrong one.)
-        Condition{"rows400", 600, 400, 1.0, 0, 0, 0.7, 1, false, 0, 0, 3, {}, false},
-        Condition{"rows1024_blur1_2", 1536, 1024, 0.95, 0, 0, 1.2, 1, false, 0, 0, 4, {}, false},
-        Condition{"rows2400_blur1_5_noise3", 3600, 2400, 0.95, 0, 0, 1.5, 3, false, 0, 0, 6, {}, true},
-        Condition{"rows4000", 6000, 4000, 0.95, 0, 0, 1.5, 1, false, 0, 0, 4, {}, true},
+        Condition{"rows400", {600, 400, 1.0, 0, 0, 0.7, 1}, false, 0, 3, {}, false},
+        Condition{"rows1024_blur1_2", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 0, 4, {}, false},
+        Condition{"rows2400_blur1_5_noise3", {3600, 2400, 0.95, 0, 0, 1.5, 3}, false, 0, 6, {}, true},
+        Condition{"rows4000", {6000, 4000, 0.95, 0, 0, 1.5, 1}, false, 0, 4, {}, true},
         // Compression.
-        Condition{"jpeg95", 1536, 1024, 0.95, 0, 0, 1.2, 1, false, 0, 95, 4, {}, false},
-        Condition{"jpeg75", 1536, 1024, 0.95, 0, 0, 1.2, 1, false, 0, 75, 3, {}, false},
-        Condition{"jpeg50", 1536, 1024, 0.95, 0, 0, 1.2, 1, false, 0, 50, 2, {}, false},
+        Condition{"jpeg95", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 95, 4, {}, false},
+        Condition{"jpeg75", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 75, 3, {}, false},
+        Condition{"jpeg50", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 50, 2, {}, false},
         // Turned either way by 10 degrees, turned over, keystoned.
-        Condition{"turned_plus10", 1500, 1000, 0.85, 10, 0, 1.0, 1, false, 0, 0, 3, {}, false},
-        Condition{"turned_minus10", 1500, 1000, 0.85, -10, 0, 1.0, 1, false, 0, 0, 3, {}, false},
-        Condition{"upside_down", 1500, 1000, 0.95, 0, 0, 1.0, 1, true, 0, 0, 4, {}, false},
-        Condition{"keystone8", 1500, 1000, 0.85, 0, 0.08, 1.0, 1, false, 0, 0, 3, {}, false},
+        Condition{"turned_plus10", {1500, 1000, 0.85, 10, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"turned_minus10", {1500, 1000, 0.85, -10, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"upside_down", {1500, 1000, 0.95, 0, 0, 1.0, 1}, true, 0, 4, {}, false},
+        Condition{"keystone8", {1500, 1000, 0.85, 0, 0.08, 1.0, 1}, false, 0, 3, {}, false},
         // The same with every wedge resolved: 2160 rows of chart.
-        Condition{"turned10_keystone8_2400", 3600, 2400, 0.9, 10, 0.08, 1.2, 1, false, 0, 0, 6, {}, true},
-        Condition{"upside_down_turned3_2400", 3600, 2400, 0.9, -3, 0, 1.2, 1, true, 0, 0, 6, {}, true},
+        Condition{"turned10_keystone8_2400", {3600, 2400, 0.9, 10, 0.08, 1.2, 1}, false, 0, 6, {}, true},
+        Condition{"upside_down_turned3_2400", {3600, 2400, 0.9, -3, 0, 1.2, 1}, true, 0, 6, {}, true},
         // Framing: the chart filling 30 % to 130 % of the frame's height, and cut by the frame.
-        Condition{"framed30", 2100, 1400, 0.30, 0, 0, 1.0, 1, false, 0, 0, 3, {}, false},
-        Condition{"framed130", 1500, 1000, 1.3, 0, 0, 1.0, 1, false, 0, 0, 5, {}, false},
+        Condition{"framed30", {2100, 1400, 0.30, 0, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"framed130", {1500, 1000, 1.3, 0, 0, 1.0, 1}, false, 0, 5, {}, false},
         // Barrel distortion of a wide-angle webcam, the whole chart in view, and pincushion.
-        Condition{"webcam_barrel", 640, 480, 0.85, 1, 0, 1.0, 4, false, 0, 0, 1, {}, false, -0.3},
-        Condition{"pincushion", 1500, 1000, 0.9, 0, 0, 1.0, 1, false, 0, 0, 3, {}, false, 0.1},
-        Condition{"cut_by_the_frame", 1500, 1000, 0.95, 0, 0, 1.0, 1, false, 0.3, 0, 4, {"H9", "D5"}, false},
-        Condition{"out_of_view", 1500, 1000, 0.95, 0, 0, 1.0, 1, false, 1.2, 0, 0, {}, false}),
+        Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 1, {}, false, -0.3},
+        Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 3, {}, false, 0.1},
+        Condition{"cut_by_the_frame", {1500, 1000, 0.95, 0, 0, 1.0, 1, 0.3}, false, 0, 4, {"H9", "D5"}, false},
+        Condition{"out_of_view", {1500, 1000, 0.95, 0, 0, 1.0, 1, 1.2}, false, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<Condition>& condition) { return std::string(condition.param.name); });
 
 // The shared photograph's copies, each a picture made from the photograph's pixels.
