@@ -39,6 +39,7 @@ public:
         };
         for (const chart::Shape& s : model.shapes) markCorners(s.corners);
         for (const chart::Shape& s : model.crossCentres) markCorners(s.corners);
+        for (const chart::Shape& s : model.printed) markCorners(s.corners);
         for (const chart::Tick& t : model.ticks) mark(t.min.u, t.min.v, t.max.u, t.max.v);
         for (const chart::ModelWedge& w : model.wedges) {
             const double hw = w.halfWidthAt(0);
@@ -91,6 +92,24 @@ void blur(std::vector<float>& grey, int width, int height, double sigma) {
     }
 }
 
+// Where the undistorted picture has the point that the lens puts at `q`: r (1 + k r^2) = |q - centre|
+// solved for r by Newton's method.
+chart::PixelPoint undistorted(const ChartScene& scene, chart::PixelPoint q) {
+    if (scene.barrel == 0) return q;
+    const double cx = scene.width / 2.0, cy = scene.height / 2.0;
+    const double unit = std::hypot(cx, cy);
+    const double dx = (q.x - cx) / unit, dy = (q.y - cy) / unit;
+    const double rd = std::hypot(dx, dy);
+    if (rd == 0) return q;
+    // A barrel lens puts nothing beyond r (1 + k r^2) at its largest, r = 1 / sqrt(-3 k): the
+    // background lies there.
+    if (scene.barrel < 0 && rd >= 2.0 / 3.0 / std::sqrt(-3 * scene.barrel)) return {-1e9, -1e9};
+    double r = rd;
+    for (int i = 0; i < 8; ++i) r -= (r * (1 + scene.barrel * r * r) - rd) / (1 + 3 * scene.barrel * r * r);
+    const double f = r / rd;
+    return {cx + dx * f * unit, cy + dy * f * unit};
+}
+
 }  // namespace
 
 ChartScene ChartScene::framed(int width, int height, double fill) {
@@ -115,7 +134,7 @@ RenderedChart renderChart(const ChartScene& scene) {
     for (int y = 0; y < scene.height; ++y) {
         for (int x = 0; x < scene.width; ++x) {
             double sum = 0;
-            const chart::Point centre = rendered.pose.unmap({x + 0.5, y + 0.5});
+            const chart::Point centre = rendered.pose.unmap(undistorted(scene, {x + 0.5, y + 0.5}));
             const bool plain = !occupancy.maybeBlack(centre) && !occupancy.maybeBlack({centre.u + 0.01, centre.v + 0.01}) &&
                                !occupancy.maybeBlack({centre.u - 0.01, centre.v - 0.01}) &&
                                !occupancy.maybeBlack({centre.u + 0.01, centre.v - 0.01}) &&
@@ -123,13 +142,13 @@ RenderedChart renderChart(const ChartScene& scene) {
             const int samples = plain ? 1 : n;
             for (int j = 0; j < samples; ++j) {
                 for (int i = 0; i < samples; ++i) {
-                    chart::Point p = rendered.pose.unmap({x + (i + 0.5) / samples, y + (j + 0.5) / samples});
+                    chart::Point p = rendered.pose.unmap(undistorted(scene, {x + (i + 0.5) / samples, y + (j + 0.5) / samples}));
                     if (scene.mirrored) p.u = -p.u;
                     if (scene.upsideDown) p = {-p.u, -p.v};
                     if (std::abs(p.u) > sheetHalfWidth || std::abs(p.v) > sheetHalfHeight) {
                         sum += scene.background;
                     } else {
-                        sum += model.black(p) ? scene.ink : scene.paper;
+                        sum += (scene.printed ? model.blackAsPrinted(p) : model.black(p)) ? scene.ink : scene.paper;
                     }
                 }
             }

@@ -28,6 +28,14 @@ struct ChartScene {
     int supersampling = 3;
     bool mirrored = false;     // the chart drawn mirror-inverted left to right
     bool upsideDown = false;   // the chart turned by 180 degrees
+    // The chart as printed: each wedge's scale of ticks and numerals and the corner brackets beside
+    // it, in place of the plain ticks beside the upright wedges. Off, the drawing stays the one the
+    // corpus and the older tests were made with.
+    bool printed = false;
+    // Radial lens distortion: a point at r from the picture's centre (in half diagonals) lands at
+    // r (1 + barrel r^2) before the pose is applied the other way round; negative is barrel (a
+    // wide-angle webcam's), positive pincushion. The pose then holds only near the centre.
+    double barrel = 0;
 
     // A scene whose chart fills `fill` of the picture's height at the picture's centre.
     static ChartScene framed(int width, int height, double fill);

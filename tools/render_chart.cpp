@@ -1,11 +1,13 @@
 // lumik_render_chart: a photograph of the whole chart with a known pose, for benchmarks and the README.
 //
-//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN]]]]]]
+//   lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE [BARREL]]]]]]]]
 //
 // FILL is the chart's height as a share of the picture's (default 0.95), ROTATION degrees clockwise,
 // KEYSTONE the share the chart's width shrinks per chart height upwards, BLUR the lens's sigma in
 // pixels, NOISE the sensor's in grey levels, TURN "mirrored" (the chart drawn mirror-inverted left to
-// right) or "upside-down" (turned by 180 degrees).
+// right), "upside-down" (turned by 180 degrees) or "level", STYLE "model" (the plain ticks of the
+// chart model, the default) or "printed" (the scales, numerals and brackets of a print), BARREL the
+// lens's radial distortion (negative barrel, positive pincushion; ChartScene::barrel).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,7 +19,7 @@
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN]]]]]]\n");
+                     "usage: lumik_render_chart OUTPUT.bmp WIDTH HEIGHT [FILL [ROTATION [KEYSTONE [BLUR [NOISE [TURN [STYLE [BARREL]]]]]]]]\n");
         return 2;
     }
     const int width = std::atoi(argv[2]);
@@ -34,13 +36,22 @@ int main(int argc, char** argv) {
     scene.noiseSigma = number(8, 1.0);
     if (argc > 9) {
         const std::string turn = argv[9];
-        if (turn != "mirrored" && turn != "upside-down") {
-            std::fprintf(stderr, "error: TURN is \"mirrored\" or \"upside-down\", not \"%s\"\n", argv[9]);
+        if (turn != "mirrored" && turn != "upside-down" && turn != "level") {
+            std::fprintf(stderr, "error: TURN is \"mirrored\", \"upside-down\" or \"level\", not \"%s\"\n", argv[9]);
             return 2;
         }
         scene.mirrored = turn == "mirrored";
         scene.upsideDown = turn == "upside-down";
     }
+    if (argc > 10) {
+        const std::string style = argv[10];
+        if (style != "model" && style != "printed") {
+            std::fprintf(stderr, "error: STYLE is \"model\" or \"printed\", not \"%s\"\n", argv[10]);
+            return 2;
+        }
+        scene.printed = style == "printed";
+    }
+    scene.barrel = number(11, 0);
     try {
         lumik::synth::writeFile(argv[1], lumik::synth::bmpBytes(lumik::synth::renderChart(scene).picture));
     } catch (const std::exception& failure) {

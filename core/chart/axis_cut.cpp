@@ -117,8 +117,25 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     if (columns > 10000 || rows > 30000) return false;
     const int width = static_cast<int>(columns);
     const int height = static_cast<int>(rows);
-    const double ux = (wr.x - wl.x) / across, uy = (wr.y - wl.y) / across;  // across, one pixel
-    const double vx = (nl.x - wl.x) / along, vy = (nl.y - wl.y) / along;    // along, one pixel
+    double ux = (wr.x - wl.x) / across, uy = (wr.y - wl.y) / across;  // across, one pixel
+    double vx = (nl.x - wl.x) / along, vy = (nl.y - wl.y) / along;    // along, one pixel
+    // A turned-over wedge whose wide end lies level in the cut (a photograph taken upside down) is
+    // cut along the picture's own rows and columns: the upright cut turned over, the photograph's own
+    // pixels, as the same wedge photographed the right way up would be cut.
+    const bool level = std::find(box.notes.begin(), box.notes.end(), WedgeNote::wideEndTilted) == box.notes.end();
+    if (snap && box.invert && level) {
+        auto axisOf = [](double& x, double& y) {
+            if (std::abs(x) >= std::abs(y)) {
+                x = std::copysign(1.0, x);
+                y = 0;
+            } else {
+                y = std::copysign(1.0, y);
+                x = 0;
+            }
+        };
+        axisOf(ux, uy);
+        axisOf(vx, vy);
+    }
     cutRed.reset(width, height);
     cutGreen.reset(width, height);
     cutBlue.reset(width, height);

@@ -19,8 +19,9 @@ struct BoxMargins {
     double after = 0;
 };
 
-// The usual margins: 0.006 before (at least 4 pixels), 0.003 beside (2 pixels), 0.006 past the narrow
-// end into paper or 0.004 into the square (3 pixels).
+// The usual margins: for an upright wedge 5 rows before and 0.003 beside (no less than 2 pixels and
+// no more than 4), for a 45-degree one 0.006 before (at least 4 pixels) and 0.003 beside (at least 2);
+// 0.006 past the narrow end into paper or 0.004 into the square (at least 4 and 3 pixels).
 BoxMargins usualMargins(const Pose& pose, const ModelWedge& wedge);
 
 // The margins that keep the rows the scan reads first clean, looked for in the flattened picture;

@@ -53,25 +53,30 @@ namespace {
 // coarse search's best must reach it, and so must the climb's.
 constexpr double leastMatch = 0.3;
 // A fitted pose is the chart's when at least this share of the edge samples inside the photograph
-// were found and fitted, with an rms residual of at most largestEdgeRms pixels.
+// were found and fitted, or at least leastMiddleFraction of those in the chart's middle lie on it (a
+// photograph of a print cut by its own border, then framed small or turned, shows paper or a
+// background where the outer squares are), with an rms residual of at most largestEdgeRms pixels.
 constexpr double leastEdgeFraction = 0.6;
+constexpr double leastMiddleFraction = 0.8;
 constexpr double largestEdgeRms = 1.5;
 
-ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
-                     const SearchEffort& effort) {
+// The chart placed from the coarse search's matches of one round: each refined level by level towards
+// the full picture, the best refined fitted to the solid shapes' edges, and judged.
+ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std::vector<CoarseMatch>& matches,
+                     const SearchEffort& effort, Templates& templates) {
     ChartLocation location;
-    location.refusal = shapeRefusal(source.width, source.height);
-    if (location.refusal != ShapeRefusal::none) return location;
-    const Pyramid pyramid = buildPyramid(source);
-    const FlatPicture full = pyramid.full(source);
-    // Coarse: every position, scale and angle on the smallest level.
-    double bestScore = -2;
-    Similarity best = coarseSearch(pyramid.coarse(), effort, bestScore);
-    if (bestScore < leastMatch) return location;
-    // Refine level by level towards the full picture.
-    double score = bestScore;
-    Templates templates(effort.finestStep);
-    best = refine(pyramid, best, effort.climbRounds, templates, score);
+    Similarity best;
+    double score = -2;
+    for (const CoarseMatch& match : matches) {
+        if (match.score < leastMatch) continue;
+        double refined = match.score;
+        const Similarity pose = refine(pyramid, match.pose, effort.climbRounds, templates, refined);
+        if (refined > score) {
+            score = refined;
+            best = pose;
+        }
+    }
+    if (score < leastMatch) return location;
     location.score = score;
 
     // Fine: the solid shapes' edges in the full picture.
@@ -85,12 +90,29 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     const PixelPoint bottom = pose.map({0, 0.5});
     location.chartHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
     location.rotation = pose.rotationDegrees();
-    location.found = location.edgeFraction >= leastEdgeFraction && fit.rms <= largestEdgeRms && location.score >= leastMatch;
-    if (!location.found) return location;
-    if (mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) {
-        location.found = false;
-        return location;
+    location.found = (location.edgeFraction >= leastEdgeFraction || fit.middleFraction >= leastMiddleFraction) &&
+                     fit.rms <= largestEdgeRms && location.score >= leastMatch;
+    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) location.found = false;
+    return location;
+}
+
+ChartLocation locate(const PictureSource& source, const std::vector<std::string>& wedgeNames,
+                     const SearchEffort& effort) {
+    ChartLocation location;
+    location.refusal = shapeRefusal(source.width, source.height);
+    if (location.refusal != ShapeRefusal::none) return location;
+    const Pyramid pyramid = buildPyramid(source);
+    const FlatPicture full = pyramid.full(source);
+    // Coarse: every position, scale and angle on the smallest level, first for the poses most
+    // photographs have (upright, the chart filling 60 % of the frame or more); only when they place no
+    // chart for the others (small in the frame, turned over).
+    Templates templates(effort.finestStep);
+    for (const CoarsePoses poses : {CoarsePoses::usual, CoarsePoses::unusual}) {
+        location = placed(pyramid, full, coarseSearch(pyramid.coarse(), effort, poses), effort, templates);
+        if (location.found) break;
     }
+    if (!location.found) return location;
+    const Pose& pose = location.pose;
 
     for (const std::string& name : wedgeNames) {
         const ModelWedge* w = chartModel().wedge(name);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace lumik::chart {
 namespace {
@@ -31,6 +33,160 @@ Shape square(std::string name, Point centre, double half, double degrees) {
         shape.corners.push_back({centre.u + c * o.u - s * o.v, centre.v + s * o.u + c * o.v});
     }
     return shape;
+}
+
+// A convex polygon of the print, its corners put clockwise on the screen whatever order they came in.
+Shape printedShape(std::vector<Point> corners) {
+    double area = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Point& a = corners[i];
+        const Point& b = corners[(i + 1) % corners.size()];
+        area += a.u * b.v - b.u * a.v;
+    }
+    if (area < 0) std::reverse(corners.begin(), corners.end());
+    return Shape{"printed", std::move(corners), false};
+}
+
+Shape printedRectangle(double u0, double v0, double u1, double v1) {
+    return printedShape({{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
+}
+
+// The printed numerals: strokes of a seven-segment digit, as tall and as wide as the print's.
+constexpr double numeralHeight = 0.019;
+constexpr double digitWidth = 0.0126;
+constexpr double narrowDigitWidth = 0.0063;  // a "1"
+constexpr double digitGap = 0.005;
+constexpr double strokeWidth = 0.0022;
+
+// Appends the numeral `value` placed by its box: horizontally its right edge (align -1), centre (0)
+// or left edge (+1) at u; vertically its centre (0) or top (+1) at v.
+void addNumeral(std::vector<Shape>& marks, int value, double u, double v, int alignU, int alignV) {
+    // Segments a to g: top, top right, bottom right, bottom, bottom left, top left, middle.
+    static const char* const segments[10] = {"abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"};
+    const std::string digits = std::to_string(value);
+    double width = -digitGap;
+    for (char d : digits) width += (d == '1' ? narrowDigitWidth : digitWidth) + digitGap;
+    double x = alignU < 0 ? u - width : alignU == 0 ? u - width / 2 : u;
+    const double y = alignV > 0 ? v : v - numeralHeight / 2;
+    const double h = numeralHeight, t = strokeWidth;
+    for (char d : digits) {
+        const double w = d == '1' ? narrowDigitWidth : digitWidth;
+        for (const char* seg = segments[d - '0']; *seg; ++seg) {
+            switch (*seg) {
+            case 'a': marks.push_back(printedRectangle(x, y, x + w, y + t)); break;
+            case 'b': marks.push_back(printedRectangle(x + w - t, y, x + w, y + h / 2 + t / 2)); break;
+            case 'c': marks.push_back(printedRectangle(x + w - t, y + h / 2 - t / 2, x + w, y + h)); break;
+            case 'd': marks.push_back(printedRectangle(x, y + h - t, x + w, y + h)); break;
+            case 'e': marks.push_back(printedRectangle(x, y + h / 2 - t / 2, x + t, y + h)); break;
+            case 'f': marks.push_back(printedRectangle(x, y, x + t, y + h / 2 + t / 2)); break;
+            default: marks.push_back(printedRectangle(x, y + h / 2 - t / 2, x + w, y + h / 2 + t / 2)); break;
+            }
+        }
+        x += w + digitGap;
+    }
+}
+
+// The printed scale of an upright wedge. Its ticks stand at every `step` LW/PH on the side `side` of the axis
+// (+1 right of it looking from the wide end towards the narrow end), the inner end of each
+// `offset + spread / f` off the axis, `shift` further along than the model's frequency puts them;
+// `length(f)` gives a tick's length. The numerals (f / 100) stand at the frequencies `numbered`
+// picks, beyond the longest tick.
+struct PrintedScale {
+    const char* wedge;
+    double step;
+    int side;
+    double offset;
+    double spread;
+    double shift;
+    double (*length)(double f);
+    bool (*numbered)(double f);
+};
+
+bool wholeHundred(double f) { return std::fmod(f + 1e-6, 100) < 1e-3; }
+bool evenHundred(double f) { return std::fmod(f + 1e-6, 200) < 1e-3; }
+
+void addScale(ChartModel& m, const PrintedScale& scale) {
+    const ModelWedge& w = *m.wedge(scale.wedge);
+    constexpr double thickness = 0.002;
+    constexpr double longestTick = 0.0194;
+    const bool vertical = std::abs(w.axis.v) > 0.5;
+    const double last = w.narrowEnd == WedgeEnd::square ? w.end - scale.step / 2 : w.end;
+    for (double f = w.start; f <= last + 1e-9; f += scale.step) {
+        const double along = w.length * (f - w.start) / (w.end - w.start) + scale.shift;
+        const double inner = scale.offset + scale.spread / f;
+        const double outer = inner + scale.length(f);
+        if (scale.length(f) > 0) {
+            const double s = scale.side;
+            m.printed.push_back(printedShape({w.at(along - thickness / 2, s * inner), w.at(along - thickness / 2, s * outer),
+                                              w.at(along + thickness / 2, s * outer), w.at(along + thickness / 2, s * inner)}));
+        }
+        if (!scale.numbered(f)) continue;
+        const int value = static_cast<int>(std::lround(f / 100));
+        if (vertical) {
+            constexpr double gap = 0.0095;
+            const Point anchor = w.at(along, scale.side * (inner + longestTick + gap));
+            addNumeral(m.printed, value, anchor.u, anchor.v, anchor.u < w.wide.u ? -1 : 1, 0);
+        } else {
+            constexpr double gap = 0.0063;
+            const Point anchor = w.at(along, scale.side * (inner + longestTick + gap));
+            addNumeral(m.printed, value, anchor.u, anchor.v, 0, 1);
+        }
+    }
+}
+
+// A corner bracket of the print: two strokes `size` long meeting in the corner given by right
+// (+1) or left (-1) and bottom (+1) or top (-1) of its square.
+void addBracket(ChartModel& m, double u0, double v0, int right, int bottom) {
+    constexpr double size = 0.0243;
+    constexpr double stroke = 0.0035;
+    const double su = right > 0 ? u0 + size - stroke : u0;
+    const double sv = bottom > 0 ? v0 + size - stroke : v0;
+    m.printed.push_back(printedRectangle(su, v0, su + stroke, v0 + size));
+    m.printed.push_back(printedRectangle(u0, sv, u0 + size, sv + stroke));
+}
+
+// The printed scale of a 45-degree wedge: a tick across the line's direction at every hundred from
+// `from` to `to`, centred `offset + spread / f` off the axis on the side `side`, and its numeral
+// (f / 100) centred further out.
+void addSlantedScale(ChartModel& m, const char* name, int side, double offset, double spread, double from, double to) {
+    const ModelWedge& w = *m.wedge(name);
+    constexpr double thickness = 0.002;
+    constexpr double tickLength = 0.015;
+    constexpr double numeralBeyond = 0.0275;  // from the tick's centre to the numeral's
+    constexpr double shift = 0.0015;
+    for (double f = from; f <= to + 1e-9; f += 100) {
+        const double along = w.length * (f - w.start) / (w.end - w.start) + shift;
+        const double centre = offset + spread / f;
+        const double inner = side * (centre - tickLength / 2), outer = side * (centre + tickLength / 2);
+        m.printed.push_back(printedShape({w.at(along - thickness / 2, inner), w.at(along - thickness / 2, outer),
+                                          w.at(along + thickness / 2, outer), w.at(along + thickness / 2, inner)}));
+        const Point numeral = w.at(along, side * (centre + numeralBeyond));
+        addNumeral(m.printed, static_cast<int>(std::lround(f / 100)), numeral.u, numeral.v, 0, 0);
+    }
+}
+
+void addPrintedMarks(ChartModel& m) {
+    // 5-line upright wedges: long ticks at whole hundreds, middle ones halfway, short ones between;
+    // 9-line ones: long at even hundreds, shorter at odd ones.
+    auto fiveLine = [](double f) {
+        const double r = std::fmod(f + 1e-6, 100);
+        return r < 1e-3 ? 0.0194 : std::abs(r - 50) < 1e-3 ? 0.0157 : 0.0068;
+    };
+    auto nineVertical = [](double f) { return evenHundred(f) ? 0.0194 : 0.0116; };
+    auto nineHorizontal = [](double f) { return evenHundred(f) ? 0.0194 : 0.016; };
+    addScale(m, {"V5", 25, 1, 0.0066, 5.12, 0.0015, fiveLine, wholeHundred});
+    addScale(m, {"V9", 100, -1, 0.0044, 11.0, 0.0015, nineVertical, evenHundred});
+    addScale(m, {"H5", 25, 1, 0.0066, 5.12, 0, fiveLine, wholeHundred});
+    addScale(m, {"H9", 100, -1, 0.0044, 11.0, 0, nineHorizontal, evenHundred});
+    addSlantedScale(m, "D9", -1, 0.0155, 11.34, 600, 900);
+    addSlantedScale(m, "D5", 1, 0.0137, 5.2, 200, 500);
+    // The corner brackets above and below the top bar and above the bottom bar.
+    addBracket(m, -0.0849, -0.4030, 1, 1);
+    addBracket(m, 0.0587, -0.4030, -1, 1);
+    addBracket(m, -0.0849, -0.0975, 1, -1);
+    addBracket(m, 0.0587, -0.0975, -1, -1);
+    addBracket(m, -0.1655, 0.0830, 1, 1);
+    addBracket(m, 0.1397, 0.0830, -1, 1);
 }
 
 ChartModel build() {
@@ -108,7 +264,8 @@ ChartModel build() {
             w.high = {std::max(w.high.u, c.u), std::max(w.high.v, c.v)};
         }
     }
-    for (std::vector<Shape>* list : {&m.shapes, &m.crossCentres}) {
+    addPrintedMarks(m);
+    for (std::vector<Shape>* list : {&m.shapes, &m.crossCentres, &m.printed}) {
         for (Shape& shape : *list) {
             shape.low = shape.high = shape.corners.front();
             for (const Point& c : shape.corners) {
@@ -116,6 +273,17 @@ ChartModel build() {
                 shape.high = {std::max(shape.high.u, c.u), std::max(shape.high.v, c.v)};
             }
         }
+    }
+    m.printedByCell.resize(static_cast<std::size_t>(ChartModel::printedCells) * ChartModel::printedCells);
+    auto cellOf = [](double x) {
+        return std::clamp(static_cast<int>(std::floor((x + ChartModel::printedReach) / ChartModel::printedCell)), 0,
+                          ChartModel::printedCells - 1);
+    };
+    for (std::size_t i = 0; i < m.printed.size(); ++i) {
+        const Shape& shape = m.printed[i];
+        for (int row = cellOf(shape.low.v); row <= cellOf(shape.high.v); ++row)
+            for (int c = cellOf(shape.low.u); c <= cellOf(shape.high.u); ++c)
+                m.printedByCell[static_cast<std::size_t>(row * ChartModel::printedCells + c)].push_back(static_cast<int>(i));
     }
     return m;
 }
@@ -140,7 +308,7 @@ bool ModelWedge::black(Point p) const {
     return std::abs(position - k) < 0.25;
 }
 
-bool ChartModel::black(Point p) const {
+bool ChartModel::solidOrWedge(Point p) const {
     for (const Shape& shape : shapes) {
         if (inside(shape, p)) return true;
     }
@@ -151,8 +319,23 @@ bool ChartModel::black(Point p) const {
     for (const Shape& shape : crossCentres) {
         if (inside(shape, p)) return true;
     }
+    return false;
+}
+
+bool ChartModel::black(Point p) const {
+    if (solidOrWedge(p)) return true;
     for (const Tick& t : ticks) {
         if (p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v) return true;
+    }
+    return false;
+}
+
+bool ChartModel::blackAsPrinted(Point p) const {
+    if (solidOrWedge(p)) return true;
+    const double cu = std::floor((p.u + printedReach) / printedCell), cv = std::floor((p.v + printedReach) / printedCell);
+    if (cu < 0 || cv < 0 || cu >= printedCells || cv >= printedCells) return false;
+    for (int i : printedByCell[static_cast<std::size_t>(cv * printedCells + cu)]) {
+        if (inside(printed[static_cast<std::size_t>(i)], p)) return true;
     }
     return false;
 }

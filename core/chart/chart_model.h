@@ -66,9 +66,26 @@ struct ChartModel {
     std::vector<ModelWedge> wedges;  // the six central wedges first, then the crosses' arms
     std::vector<Shape> crossCentres;
     std::vector<Tick> ticks;
+    // The marks printed beside the central wedges as a print of the chart carries them: each wedge's
+    // scale of ticks, its numerals (drawn as strokes), and the corner brackets around the top bar and
+    // the bottom bar. Measured on a photographed print; the registration never relies on them.
+    std::vector<Shape> printed;
+    // The printed marks by cells of printedCell chart units over the chart's middle (printedCells
+    // across, from -printedReach on both axes): the ones whose bounding box touches each cell.
+    static constexpr double printedCell = 0.01;
+    static constexpr double printedReach = 0.5;
+    static constexpr int printedCells = 100;
+    std::vector<std::vector<int>> printedByCell;
     // Whether a chart point is black (shapes, wedges, crosses and ticks).
     bool black(Point p) const;
+    // Whether a chart point is black on the print: shapes, wedges, crosses and the printed marks in
+    // place of the plain ticks.
+    bool blackAsPrinted(Point p) const;
     const ModelWedge* wedge(const std::string& name) const;
+
+private:
+    // Whether a chart point lies on a solid shape, a wedge's line or a cross's centre.
+    bool solidOrWedge(Point p) const;
 };
 
 // The chart, built once.

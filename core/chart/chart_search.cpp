@@ -14,11 +14,18 @@ constexpr int climbPasses = 30;
 // The coarse search tries centres from this share of the level's width and height to that one.
 constexpr double searchFrom = 0.15;
 constexpr double searchTo = 0.85;
-// The chart heights it tries, in the level's heights, and its angles in degrees; the climb finds what
-// lies between.
-constexpr double smallestChart = 0.6;
+// The chart heights it tries, in the level's heights (a chart filling 30 % of its frame to one larger
+// than the frame), and its angles in degrees, up to 10 degrees either way and the same turned over (a
+// camera mounted upside down); the climb finds what lies between.
+constexpr double smallestChart = 0.28;
 constexpr double largestChart = 1.45;
-constexpr std::array<double, 5> coarseAngles{-6.0, -3.0, 0.0, 3.0, 6.0};
+// Below this the chart is small in its frame: on the coarse level its template has so few pixels that
+// a part of a larger chart, or its picture's border, may match it as well as the chart itself does.
+constexpr double smallChart = 0.6;
+// From this angle on (degrees) the chart is tried turned over.
+constexpr double turnedOver = 90;
+constexpr std::array<double, 14> coarseAngles{-9.0,  -6.0,  -3.0,  0.0,   3.0,   6.0,   9.0,
+                                              171.0, 174.0, 177.0, 180.0, 183.0, 186.0, 189.0};
 // The refining stops on the first level where the chart is this many pixels high.
 constexpr double refinedChart = 200;
 // The climb's template has a point about every this many pixels.
@@ -94,7 +101,7 @@ const std::vector<TemplatePoint>& Templates::forChart(double chartHeight) {
                : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight)).first->second;
 }
 
-Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, double& bestScore) {
+std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses) {
     const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
     const std::size_t count = points.size();
     std::vector<int> dx(count), dy(count);
@@ -104,13 +111,15 @@ Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, dou
         allT += t.value;
         allTT += static_cast<double>(t.value) * t.value;
     }
-    Similarity best;
-    bestScore = -2;
+    std::array<CoarseMatch, 4> best{};
     const int x0 = static_cast<int>(searchFrom * coarse.width), x1 = static_cast<int>(searchTo * coarse.width);
     const int y0 = static_cast<int>(searchFrom * coarse.height), y1 = static_cast<int>(searchTo * coarse.height);
     const double least = coarseLeastInside * static_cast<double>(count);
     for (double scale = smallestChart * coarse.height; scale <= largestChart * coarse.height; scale *= effort.scaleFactor) {
         for (double angle : coarseAngles) {
+            const int kind = (angle > turnedOver ? 2 : 0) + (scale < smallChart * coarse.height ? 1 : 0);
+            if ((kind == 0) != (poses == CoarsePoses::usual)) continue;
+            CoarseMatch& family = best[static_cast<std::size_t>(kind)];
             const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
             int lowX = 0, highX = 0, lowY = 0, highY = 0;
             for (std::size_t i = 0; i < count; ++i) {
@@ -158,15 +167,19 @@ Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, dou
                     }
                     const std::optional<double> score = sums.correlation();
                     if (!score) continue;
-                    if (*score > bestScore) {
-                        bestScore = *score;
-                        best = {x + 0.5, y + 0.5, scale, angle * degree};
+                    if (*score > family.score) {
+                        family.score = *score;
+                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
                     }
                 }
             }
         }
     }
-    return best;
+    std::vector<CoarseMatch> found;
+    for (const CoarseMatch& match : best)
+        if (match.score > -2) found.push_back(match);
+    std::sort(found.begin(), found.end(), [](const CoarseMatch& a, const CoarseMatch& b) { return a.score > b.score; });
+    return found;
 }
 
 Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score) {

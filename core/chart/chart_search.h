@@ -95,9 +95,22 @@ private:
     std::map<int, std::vector<TemplatePoint>> made_;
 };
 
-// Every position (every second pixel for the product), scale and angle on the smallest level, with
-// the template's points rounded to whole pixels for each scale and angle; the climbing refines the best.
-Similarity coarseSearch(const GreyImage& coarse, const SearchEffort& effort, double& bestScore);
+// A pose the coarse search found and its normalised correlation.
+struct CoarseMatch {
+    Similarity pose;
+    double score = -2;
+};
+
+// The poses a coarse search tries: the ones most photographs have (the chart upright, filling 60 % of
+// the frame's height or more), or the others (smaller in the frame, or turned over).
+enum class CoarsePoses { usual, unusual };
+
+// Every position (every second pixel for the product), scale and angle of the poses asked for on the
+// smallest level, with the template's points rounded to whole pixels for each scale and angle. It
+// gives the best match of each kind of pose, best first: upright or turned over, the chart small in its
+// frame or not; the climbing refines them and keeps the one that holds. (On the coarse level a small or
+// turned template can match a part of the chart about as well as the whole chart matches.)
+std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses);
 
 // Climbs from the coarse level towards the full picture level by level, up to a chart of about 200
 // pixels or the finest level kept; the similarity comes back in the full picture's pixels, its

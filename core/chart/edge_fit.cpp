@@ -18,6 +18,10 @@ constexpr double sampleSpacing = 0.006;
 constexpr double wedgeEndReach = 0.03;
 // The least rise across an edge, in the flattened picture (paper about 1), that counts as one.
 constexpr double leastEdgeStep = 0.12;
+// An edge's rise is measured from this many pixels before it to as many after it, or from this share
+// of the chart's height (the larger).
+constexpr double edgeGapPixels = 0.75;
+constexpr double edgeGapShare = 1.0 / 3000;
 // A pivot below this leaves the fit's system singular.
 constexpr double singularPivot = 1e-14;
 // The robust fit's passes, each reweighting the edges by their residuals.
@@ -30,6 +34,13 @@ constexpr double deviationPerMedian = 1.4826;
 constexpr double biweightCut = 4.685;
 // A stage that finds fewer edges than this cannot fit the pose.
 constexpr std::size_t leastEdges = 40;
+// The middle's edges are looked for within this many pixels of the fitted pose, and count as found
+// within this many; on a large picture within these shares of the chart's height (a print's shapes
+// stray from the model by a few ten-thousandths of it).
+constexpr double middleSearch = 2.0;
+constexpr double middleTolerance = 1.5;
+constexpr double middleSearchShare = 0.0006;
+constexpr double middleToleranceShare = 0.00045;
 // Edge samples closer than this many pixels to the picture's border are not looked for.
 constexpr double borderPixels = 6;
 
@@ -76,32 +87,41 @@ bool findEdge(const FlatPicture& picture, const Pose& pose, const EdgeSample& s,
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
     if (len <= 0) return false;
     const PixelPoint n{(p1.x - p0.x) / len, (p1.y - p0.y) / len};
-    const double reach = radius + 2;
+    // The step is taken across 1.5 pixels; where that finds no edge on a large picture, whose edges
+    // the lens spreads over many pixels (a photograph enlarged four times to 12000 x 8000 rose by less
+    // than leastEdgeStep across 1.5 of them), across a share of the chart's height.
+    const double wide = len * 1e3 * edgeGapShare;
+    const double reach = radius + std::max(edgeGapPixels, wide) + 1.25;
     if (p0.x < reach || p0.y < reach || p0.x > picture.width - reach || p0.y > picture.height - reach) return false;
     const double step = 0.5;
     const int count = static_cast<int>(std::ceil(radius / step));
-    double best = 0;
-    int bestAt = 0;
     std::vector<double> derivative(static_cast<std::size_t>(2 * count + 1));
-    for (int i = -count; i <= count; ++i) {
-        const double t = i * step;
-        const double ahead = picture.sample(p0.x + (t + 0.75) * n.x, p0.y + (t + 0.75) * n.y);
-        const double behind = picture.sample(p0.x + (t - 0.75) * n.x, p0.y + (t - 0.75) * n.y);
-        const double d = ahead - behind;
-        derivative[static_cast<std::size_t>(i + count)] = d;
-        if (d > best) {
-            best = d;
-            bestAt = i;
+    for (const double gap : {edgeGapPixels, wide}) {
+        if (gap < edgeGapPixels) break;
+        double best = 0;
+        int bestAt = 0;
+        for (int i = -count; i <= count; ++i) {
+            const double t = i * step;
+            const double ahead = picture.sample(p0.x + (t + gap) * n.x, p0.y + (t + gap) * n.y);
+            const double behind = picture.sample(p0.x + (t - gap) * n.x, p0.y + (t - gap) * n.y);
+            const double d = ahead - behind;
+            derivative[static_cast<std::size_t>(i + count)] = d;
+            if (d > best) {
+                best = d;
+                bestAt = i;
+            }
         }
+        if (bestAt == -count || bestAt == count) return false;
+        if (best < leastEdgeStep) continue;
+        const double l = derivative[static_cast<std::size_t>(bestAt + count - 1)];
+        const double r = derivative[static_cast<std::size_t>(bestAt + count + 1)];
+        const double curvature = l - 2 * best + r;
+        const double offset = curvature < 0 ? 0.5 * (l - r) / curvature : 0;
+        const double t = (bestAt + std::clamp(offset, -0.5, 0.5)) * step;
+        found = {s.m, {p0.x + t * n.x, p0.y + t * n.y}, n};
+        return true;
     }
-    if (best < leastEdgeStep || bestAt == -count || bestAt == count) return false;
-    const double l = derivative[static_cast<std::size_t>(bestAt + count - 1)];
-    const double r = derivative[static_cast<std::size_t>(bestAt + count + 1)];
-    const double curvature = l - 2 * best + r;
-    const double offset = curvature < 0 ? 0.5 * (l - r) / curvature : 0;
-    const double t = (bestAt + std::clamp(offset, -0.5, 0.5)) * step;
-    found = {s.m, {p0.x + t * n.x, p0.y + t * n.y}, n};
-    return true;
+    return false;
 }
 
 // Solves a x = b for a small dense system by elimination with partial pivoting.
@@ -261,6 +281,19 @@ EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
         if (edges.size() < leastEdges) return fit;
         pose = fitPose(pose, edges, stage.parameters, rms, inliers);
     }
+    std::size_t middleUsable = 0, middleFound = 0;
+    for (const EdgeSample& s : samples) {
+        if (std::hypot(s.m.u, s.m.v) > middleRadius) continue;
+        const PixelPoint p = pose.map(s.m);
+        if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels || p.y > full.height - borderPixels)
+            continue;
+        ++middleUsable;
+        FoundEdge e;
+        if (!findEdge(full, pose, s, std::max(middleSearch, middleSearchShare * unit), e)) continue;
+        const double off = std::abs((e.target.x - p.x) * e.normal.x + (e.target.y - p.y) * e.normal.y);
+        if (off <= std::max(middleTolerance, middleToleranceShare * unit)) ++middleFound;
+    }
+    fit.middleFraction = middleUsable ? static_cast<double>(middleFound) / static_cast<double>(middleUsable) : 0;
     fit.enough = true;
     fit.pose = pose;
     fit.rms = rms;

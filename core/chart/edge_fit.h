@@ -12,7 +12,14 @@ struct EdgeFit {
     Pose pose;
     double rms = 0;       // pixels, the fitted edges' inliers
     double fraction = 0;  // of the edge samples inside the photograph, those found and fitted
+    // Of the edge samples in the chart's middle (within middleRadius of its centre) inside the
+    // photograph, those found within a pixel and a half of the fitted pose: the part of the chart
+    // that holds the central wedges, whatever stands beyond it (a print cut by its photograph's own
+    // border, a background).
+    double middleFraction = 0;
 };
+
+inline constexpr double middleRadius = 0.55;
 
 // Fits the pose to the edges, starting from the climbed pose, whose chart is `unit` pixels high.
 EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit);

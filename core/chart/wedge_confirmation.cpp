@@ -18,9 +18,13 @@ constexpr double slantedFrom = 0.3;
 // The profile's step: a quarter of a pixel, and at least 40 steps across the wedge's half width.
 constexpr double profileStep = 0.25;
 constexpr double profileSteps = 40;
-// The profile reaches this many half widths off the axis: close around the wedge, since ticks and
-// numerals stand a little way beside it.
+// The profile reaches this many half widths off the axis, and no more than reachPixels beyond the
+// wedge's edge: close around the wedge, since ticks and numerals stand a little way beside it (on a
+// print the 5-line wedges' ticks start 7 pixels beside the lines at 1000 rows, within 1.3 half widths).
+// The printed 45-degree wedges stray from the model further than that, and the crosses' arms stand
+// clear of marks: they keep the half widths.
 constexpr double profileReach = 1.3;
+constexpr double reachPixels = 3;
 // The dark extent across the wedge, in outer widths at least and in half widths at most.
 constexpr double leastExtent = 0.7;
 constexpr double largestExtent = 2.5;
@@ -90,7 +94,8 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
         const double along = fraction * w.length;
         const double half = w.halfWidthAt(along);
         const double step = std::min(profileStep / scale, half / profileSteps);
-        const std::vector<double> profile = crossProfile(picture, pose, w, along, profileReach * half, step);
+        const double reach = slanted || !w.central ? profileReach * half : std::min(profileReach * half, half + reachPixels / scale);
+        const std::vector<double> profile = crossProfile(picture, pose, w, along, reach, step);
         if (profile.empty()) return false;
         int first = -1, last = -1;
         for (std::size_t i = 0; i < profile.size(); ++i) {

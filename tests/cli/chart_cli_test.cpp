@@ -438,8 +438,7 @@ TEST_P(ChartCliRefuses, NoWrongBoxIsReportedOk) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ChartCliRefuses,
                          ::testing::Values(NotAChart{"plain_grey", true, false, false},
-                                           NotAChart{"mirrored", false, true, false},
-                                           NotAChart{"upside_down", false, false, true}),
+                                           NotAChart{"mirrored", false, true, false}),
                          [](const ::testing::TestParamInfo<NotAChart>& picture) { return std::string(picture.param.name); });
 
 // A wedge whose found length does not fit the located chart carries the framing flag even though the

@@ -43,59 +43,45 @@ double boxError(const chart::WedgeBox& located, const chart::WedgeBox& truth) {
 
 struct SceneCase {
     const char* name;
-    int width;
-    int height;
-    double fill;
-    double rotation;
-    double keystone;
-    double blur;
-    double noise;
-    double offX;  // chart centre off the picture's centre, fraction of the picture's width
-    double offY;
+    ChartConditions conditions;
     double boxTolerance;
 };
 
 class KnownPose : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(KnownPose, FindsTheChartAndEveryCentralWedgeBox) {
-    const SceneCase& c = GetParam();
-    synth::ChartScene scene = synth::ChartScene::framed(c.width, c.height, c.fill);
-    scene.rotation = c.rotation;
-    scene.keystone = c.keystone;
-    scene.blurSigma = c.blur;
-    scene.noiseSigma = c.noise;
-    scene.centreX += c.offX * c.width;
-    scene.centreY += c.offY * c.height;
-    const synth::RenderedChart rendered = testing::renderedChart(scene);
+    const SceneCase& sceneCase = GetParam();
+    const ChartConditions& c = sceneCase.conditions;
+    const synth::RenderedChart rendered = testing::renderedChart(c.scene());
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
-    ASSERT_TRUE(location.found) << c.name << " score " << location.score << " rms " << location.edgeRms << " fraction "
+    ASSERT_TRUE(location.found) << sceneCase.name << " score " << location.score << " rms " << location.edgeRms << " fraction "
                                 << location.edgeFraction;
     const chart::PixelPoint top = rendered.pose.map({0, -0.5});
     const chart::PixelPoint bottom = rendered.pose.map({0, 0.5});
     const double trueHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
-    EXPECT_NEAR(location.chartHeight, trueHeight, 0.005 * trueHeight) << c.name;
-    EXPECT_NEAR(location.rotation, c.rotation, 0.1) << c.name;
+    EXPECT_NEAR(location.chartHeight, trueHeight, 0.005 * trueHeight) << sceneCase.name;
+    EXPECT_NEAR(location.rotation, c.rotation, 0.1) << sceneCase.name;
     ASSERT_EQ(location.wedges.size(), 6u);
     for (const chart::WedgeBox& box : location.wedges) {
         const chart::WedgeBox truth =
             chart::wedgeBox(rendered.pose, *chart::chartModel().wedge(box.name), c.width, c.height);
         const double error = boxError(box, truth);
-        std::printf("%s %s error %.2f px ok %d truth ok %d\n", c.name, box.name.c_str(), error, box.ok, truth.ok);
-        EXPECT_LE(error, c.boxTolerance) << c.name << " " << box.name;
+        std::printf("%s %s error %.2f px ok %d truth ok %d\n", sceneCase.name, box.name.c_str(), error, box.ok, truth.ok);
+        EXPECT_LE(error, sceneCase.boxTolerance) << sceneCase.name << " " << box.name;
         // A box the truth finds measurable is confirmed here too, and never the other way round.
-        EXPECT_EQ(box.ok, truth.ok) << c.name << " " << box.name;
+        EXPECT_EQ(box.ok, truth.ok) << sceneCase.name << " " << box.name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Renderings, KnownPose,
-    ::testing::Values(SceneCase{"level_800", 1200, 800, 0.95, 0, 0, 0.8, 1, 0, 0, 2},
-                      SceneCase{"small_480", 720, 480, 1.0, 0, 0, 0.7, 1, 0, 0, 2},
-                      SceneCase{"turned_2deg_blur", 1500, 1000, 0.9, 2, 0, 1.5, 3, 0, 0, 3},
-                      SceneCase{"turned_5deg", 1500, 1000, 0.85, -5, 0, 1.0, 2, 0, 0, 3},
-                      SceneCase{"keystone_4pct", 1500, 1000, 0.9, 1, 0.04, 1.0, 2, 0, 0, 3},
-                      SceneCase{"small_chart_offcentre", 1500, 1000, 0.7, 0.5, 0, 1.0, 2, 0.08, -0.06, 3},
-                      SceneCase{"chart_larger_than_frame", 1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02, 3}),
+    ::testing::Values(SceneCase{"level_800", {1200, 800, 0.95, 0, 0, 0.8, 1, 0, 0}, 2},
+                      SceneCase{"small_480", {720, 480, 1.0, 0, 0, 0.7, 1, 0, 0}, 2},
+                      SceneCase{"turned_2deg_blur", {1500, 1000, 0.9, 2, 0, 1.5, 3, 0, 0}, 3},
+                      SceneCase{"turned_5deg", {1500, 1000, 0.85, -5, 0, 1.0, 2, 0, 0}, 3},
+                      SceneCase{"keystone_4pct", {1500, 1000, 0.9, 1, 0.04, 1.0, 2, 0, 0}, 3},
+                      SceneCase{"small_chart_offcentre", {1500, 1000, 0.7, 0.5, 0, 1.0, 2, 0.08, -0.06}, 3},
+                      SceneCase{"chart_larger_than_frame", {1500, 1000, 1.3, -1, 0, 1.2, 2, 0.02, 0.02}, 3}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
 
 // The photograph read in place (a 24-bit or an 8-bit BMP file mapped), as colour planes, or as a grey
@@ -266,27 +252,24 @@ class AcceptedShape : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(AcceptedShape, StillHoldsAChartThatIsFound) {
     const SceneCase& c = GetParam();
-    synth::ChartScene scene = synth::ChartScene::framed(c.width, c.height, c.fill);
-    scene.rotation = c.rotation;
-    scene.blurSigma = c.blur;
-    scene.noiseSigma = c.noise;
+    const synth::ChartScene scene = c.conditions.scene();
     const synth::RenderedChart rendered = testing::renderedChart(scene);
     const chart::ChartLocation location = chart::locateChart(greyOf(rendered.picture), centralNames());
     EXPECT_EQ(location.refusal, chart::ShapeRefusal::none) << c.name;
     ASSERT_TRUE(location.found) << c.name;
     EXPECT_NEAR(location.chartHeight, scene.chartHeight, 0.01 * scene.chartHeight) << c.name;
-    EXPECT_NEAR(location.rotation, c.rotation, 0.2) << c.name;
+    EXPECT_NEAR(location.rotation, c.conditions.rotation, 0.2) << c.name;
     EXPECT_EQ(location.wedges.size(), 6u) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, AcceptedShape,
-    ::testing::Values(SceneCase{"four_three", 480, 360, 0.65, 1, 0, 0.8, 1, 0, 0, 0},
-                      SceneCase{"panorama_2_to_1", 960, 480, 0.9, -2, 0, 0.8, 1, 0, 0, 0},
-                      SceneCase{"panorama_8_to_1", 1600, 200, 1.0, 1, 0, 0.8, 1, 0, 0, 0},
-                      SceneCase{"strip_5_to_1_below_96_rows", 480, 95, 1.2, 0, 0, 0.5, 1, 0, 0, 0},
-                      SceneCase{"portrait_chart_middle", 240, 400, 1.0, 0, 0, 0.8, 1, 0, 0, 0},
-                      SceneCase{"smallest_readable_chart", 156, 104, 1.0, 0, 0, 0.5, 1, 0, 0, 0}),
+    ::testing::Values(SceneCase{"four_three", {480, 360, 0.65, 1, 0, 0.8, 1, 0, 0}, 0},
+                      SceneCase{"panorama_2_to_1", {960, 480, 0.9, -2, 0, 0.8, 1, 0, 0}, 0},
+                      SceneCase{"panorama_8_to_1", {1600, 200, 1.0, 1, 0, 0.8, 1, 0, 0}, 0},
+                      SceneCase{"strip_5_to_1_below_96_rows", {480, 95, 1.2, 0, 0, 0.5, 1, 0, 0}, 0},
+                      SceneCase{"portrait_chart_middle", {240, 400, 1.0, 0, 0, 0.8, 1, 0, 0}, 0},
+                      SceneCase{"smallest_readable_chart", {156, 104, 1.0, 0, 0, 0.5, 1, 0, 0}, 0}),
     [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
 
 // The one normalised correlation of a template with a picture, on a picture whose pixel centres the

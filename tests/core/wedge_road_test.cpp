@@ -189,18 +189,6 @@ TEST_F(WedgeRoad, AFailingPictureReachesTheCaller) {
     EXPECT_FALSE(fake.progressVisible);
 }
 
-// Opens the rendered chart for trimming as the window would, for a cut source.
-chart::CutSource openedSource(const std::string& photo, const TempFolder& folder) {
-    Session session(englishCatalogue());
-    FakeHost fake(session);
-    Host host = fake.host();
-    session.shell.trimmedPicturePath = folder.file("open-trimmed.bmp");
-    session.shell.convertedPicturePath = folder.file("open-converted.bmp");
-    fake.trimDirection = "Horz,Vert";
-    EXPECT_TRUE(openTrimSource(session, host, photo, fake.trimDirectionSetting()));
-    return {session.trimSource, fake.trimFileName, fake.trimHeight, folder.path().string()};
-}
-
 TEST_F(WedgeRoad, EachWedgeGivesWhatTheDragGivesOnTheCoreRoad) {
     const std::string photo = folder_.file("chart.bmp");
     writeFile(photo, bmpBytes(rendered_->picture));

@@ -20,7 +20,15 @@ std::string sceneKey(const synth::ChartScene& s) {
                   s.chartHeight, s.centreX, s.centreY, s.rotation, s.keystone, s.blurSigma, s.noiseSigma, s.paper,
                   s.ink, s.background, static_cast<unsigned>(s.seed), s.supersampling, s.mirrored ? 1 : 0,
                   s.upsideDown ? 1 : 0);
-    return text;
+    // The printed marks and the lens's distortion, only when asked for: the other scenes keep the
+    // texts they had.
+    std::string key = text;
+    if (s.printed) key += " printed";
+    if (s.barrel != 0) {
+        std::snprintf(text, sizeof text, " barrel %a", s.barrel);
+        key += text;
+    }
+    return key;
 }
 
 std::uint64_t fnv1a(const std::string& text) {
@@ -65,6 +73,17 @@ void keep(const std::filesystem::path& file, const std::string& key, const synth
 }
 
 }  // namespace
+
+synth::ChartScene ChartConditions::scene() const {
+    synth::ChartScene s = synth::ChartScene::framed(width, height, fill);
+    s.rotation = rotation;
+    s.keystone = keystone;
+    s.blurSigma = blur;
+    s.noiseSigma = noise;
+    s.centreX += offX * width;
+    s.centreY += offY * height;
+    return s;
+}
 
 synth::RenderedChart renderedChart(const synth::ChartScene& scene) {
     const char* folder = std::getenv("LUMIK_TEST_PICTURES");

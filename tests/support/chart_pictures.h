@@ -9,6 +9,23 @@
 
 namespace lumik::testing {
 
+// A rendered chart's conditions as the test tables give them: the picture's size, the chart's share of
+// its height, its turn (degrees, clockwise), keystone, the lens's blur (pixels) and the sensor's noise
+// (grey levels), and how far the chart's centre lies off the picture's (shares of its width and height).
+struct ChartConditions {
+    int width = 1200;
+    int height = 800;
+    double fill = 0.95;
+    double rotation = 0;
+    double keystone = 0;
+    double blur = 0.8;
+    double noise = 1;
+    double offX = 0;
+    double offY = 0;
+
+    synth::ChartScene scene() const;
+};
+
 // synth::renderChart(scene), drawn once per CTest run for each scene.
 synth::RenderedChart renderedChart(const synth::ChartScene& scene);
 

@@ -1,5 +1,7 @@
 #include "tests/support/core_road.h"
 
+#include <stdexcept>
+
 #include "core/measurement/measurement.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trim_open.h"
@@ -37,6 +39,17 @@ CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWed
     const Catalogue& english = englishCatalogue();
     return measureWithCore(photograph, wedge, english.wedgeItems.at(wedge.wedgeType == 5 ? 0 : 1),
                            english.directionItems.at(wedge.slant ? 1 : 0), folder);
+}
+
+chart::CutSource openedSource(const std::string& photo, const TempFolder& folder) {
+    Session session(englishCatalogue());
+    FakeHost fake(session);
+    Host host = fake.host();
+    session.shell.trimmedPicturePath = folder.file("open-trimmed.bmp");
+    session.shell.convertedPicturePath = folder.file("open-converted.bmp");
+    fake.trimDirection = "Horz,Vert";
+    if (!openTrimSource(session, host, photo, fake.trimDirectionSetting())) throw std::runtime_error("cannot open " + photo);
+    return {session.trimSource, fake.trimFileName, fake.trimHeight, folder.path().string()};
 }
 
 }  // namespace lumik::testing

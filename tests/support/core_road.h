@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/chart/wedge_road.h"
 #include "synth/wedge_renderer.h"
 #include "tests/support/bmp_builder.h"
 
@@ -26,5 +27,9 @@ CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWed
 
 // The same with the English build's list items for the wedge's type and direction.
 CoreOutcome measureWithCore(const std::string& photograph, const synth::SheetWedge& wedge, const TempFolder& folder);
+
+// Opens a photograph for trimming as the window would, for the cut source of a chart reading; the
+// buffer files go into `folder`. A photograph the window refuses throws std::runtime_error.
+chart::CutSource openedSource(const std::string& photo, const TempFolder& folder);
 
 }  // namespace lumik::testing

@@ -1,0 +1,310 @@
+// The whole chart read on the photographs testers take. The printed chart (scales, numerals and
+// brackets beside every wedge) rendered at many sizes, blurred, noisy, saved as JPEG, turned, turned
+// over, keystoned, framed small and large and cut by the frame: each wedge's value from the located box
+// against the value of the box of the true pose, cut and measured the same way. Then the shared
+// photograph and copies of it made here (saved as JPEG, shrunk, framed small, turned over) against
+// the photograph itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chart/chart_reading.h"
+#include "core/picture/bmp_reader.h"
+#include "synth/chart_renderer.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/chart_pictures.h"
+#include "tests/support/core_road.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/process.h"
+
+namespace lumik::testing {
+namespace {
+
+std::vector<std::string> centralNames() {
+    std::vector<std::string> names;
+    for (const char* name : chart::centralWedgeNames()) names.emplace_back(name);
+    return names;
+}
+
+// A BMP saved as JPEG at `quality` by cjpeg and decoded back by djpeg: the picture a camera or phone
+// delivers, with its blocks and ringing.
+std::string throughJpeg(const std::string& bmp, int quality, const TempFolder& folder, const std::string& name) {
+    const std::string jpeg = folder.file(name + ".jpg");
+    const std::string back = folder.file(name + ".jpeg.bmp");
+    const ProgramOutput encoded = runProgram(LUMIK_CJPEG, {"-quality", std::to_string(quality), "-outfile", jpeg, bmp},
+                                             folder.file("cjpeg.err"));
+    EXPECT_EQ(encoded.exitCode, 0) << encoded.err;
+    const ProgramOutput decoded = runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", back, jpeg}, folder.file("djpeg.err"));
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    return back;
+}
+
+// The chart read from a photograph file (a BMP), as lumik chart reads it.
+struct Read {
+    TempFolder work;
+    chart::CutSource cut;
+    PictureReading planes;
+    Session outer{englishCatalogue()};
+    FakeHost fake{outer};
+    chart::ChartReading reading;
+
+    explicit Read(const std::string& photo) : cut(openedSource(photo, work)), planes(readBmpPicture(photo)) {
+        reading = chart::readChart(englishCatalogue(), cut, source(), request(), fake, outer.shell);
+    }
+    PictureSource source() const { return PictureSource::of(planes.red, planes.green, planes.blue); }
+    static chart::ChartRequest request() {
+        chart::ChartRequest r;
+        r.wedgeNames = centralNames();
+        return r;
+    }
+    // The same photograph's wedges cut from the boxes of a known pose, and measured as the located
+    // ones are.
+    chart::ChartReading byPose(const chart::Pose& pose) {
+        chart::ChartLocation truth = reading.location;
+        truth.pose = pose;
+        const chart::PixelPoint top = pose.map({0, -0.5}), bottom = pose.map({0, 0.5});
+        truth.chartHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
+        truth.wedges.clear();
+        for (const std::string& name : centralNames())
+            truth.wedges.push_back(chart::wedgeBox(pose, *chart::chartModel().wedge(name), planes.red.columns(), planes.red.rows()));
+        return chart::measureChart(englishCatalogue(), cut, source(), truth, truth.wedges, request(), fake, outer.shell);
+    }
+};
+
+const chart::ChartWedge* wedgeNamed(const chart::ChartReading& reading, const std::string& name) {
+    const auto at = std::find_if(reading.wedges.begin(), reading.wedges.end(),
+                                 [&](const chart::ChartWedge& w) { return w.box.name == name; });
+    return at == reading.wedges.end() ? nullptr : &*at;
+}
+
+std::optional<double> valueOf(const chart::ChartWedge* wedge) {
+    if (!wedge || !wedge->valued()) return std::nullopt;
+    return wedge->reading.measure.resolutionValue;
+}
+
+// The pose of a chart drawn turned over: its points land where the drawing's pose puts the opposite
+// points.
+chart::Pose turnedOver(chart::Pose pose) {
+    for (int k : {0, 1, 3, 4, 6, 7}) pose.h[static_cast<std::size_t>(k)] = -pose.h[static_cast<std::size_t>(k)];
+    return pose;
+}
+
+struct Condition {
+    const char* name;
+    ChartConditions chart;
+    bool upsideDown;
+    int quality;  // JPEG quality, 0: the rendering as it is
+    int leastValued;  // the wedges that give a value at least (the others are too fine for the size)
+    std::vector<std::string> missing;  // the wedges the frame cuts off
+    bool large;   // drawn in the default build only: too slow for the sanitizers
+    // The lens's radial distortion (ChartScene::barrel). The true pose's boxes are not the truth of
+    // a distorted picture, and no radial term is fitted yet: such a row asks only that the chart is
+    // found and its wedges read.
+    double barrel = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Condition& c) { return out << c.name; }
+
+class PrintedChart : public ::testing::TestWithParam<Condition> {};
+
+// Each wedge's value equals its true box's within 2 % or carries a flag; the chart is found wherever
+// it is in view, and a wedge the frame cuts off is listed as missing.
+TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
+    const Condition& c = GetParam();
+#ifndef LUMIK_LARGE_RENDERINGS
+    if (c.large) GTEST_SKIP() << "a large rendering: the default build reads it";
+#endif
+    synth::ChartScene scene = c.chart.scene();
+    scene.upsideDown = c.upsideDown;
+    scene.printed = true;
+    scene.barrel = c.barrel;
+    const synth::RenderedChart rendered = renderedChart(scene);
+    TempFolder folder;
+    std::string photo = folder.file(std::string(c.name) + ".bmp");
+    writeFile(photo, bmpBytes(rendered.picture));
+    if (c.quality > 0) photo = throughJpeg(photo, c.quality, folder, c.name);
+    Read read(photo);
+    const chart::ChartReading& located = read.reading;
+    if (c.leastValued == 0) {
+        EXPECT_FALSE(located.location.found) << "no chart is in view";
+        return;
+    }
+    ASSERT_TRUE(located.location.found);
+    EXPECT_NEAR(std::abs(located.location.rotation), std::abs(c.upsideDown ? 180 - std::abs(c.chart.rotation) : c.chart.rotation), 0.2);
+    for (const std::string& name : c.missing) {
+        EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
+    }
+    const chart::ChartReading truth =
+        c.barrel == 0 ? read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose) : chart::ChartReading{};
+    int valued = 0;
+    for (const std::string& name : centralNames()) {
+        const chart::ChartWedge* wedge = wedgeNamed(located, name);
+        const std::optional<double> value = valueOf(wedge);
+        const std::optional<double> reference = valueOf(wedgeNamed(truth, name));
+        std::printf("%s %s located %s true %s%s\n", c.name, name.c_str(), value ? std::to_string(*value).c_str() : "-",
+                    reference ? std::to_string(*reference).c_str() : "-", wedge && !wedge->flags.empty() ? " flagged" : "");
+        if (!value) continue;
+        ++valued;
+        if (reference && wedge->flags.empty()) {
+            EXPECT_LE(std::abs(*value - *reference), 0.02 * *reference) << name << " " << *value << " against " << *reference;
+        }
+    }
+    EXPECT_GE(valued, c.leastValued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, PrintedChart,
+    ::testing::Values(
+        // Sizes: from 400 rows, where only the 5-line wedges resolve, up. (The 9-line wedges are too
+        // fine for the scan's first rows at about 1000 rows with this blur: no value, not a wrong one.)
+        Condition{"rows400", {600, 400, 1.0, 0, 0, 0.7, 1}, false, 0, 3, {}, false},
+        Condition{"rows1024_blur1_2", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 0, 4, {}, false},
+        Condition{"rows2400_blur1_5_noise3", {3600, 2400, 0.95, 0, 0, 1.5, 3}, false, 0, 6, {}, true},
+        Condition{"rows4000", {6000, 4000, 0.95, 0, 0, 1.5, 1}, false, 0, 4, {}, true},
+        // Compression.
+        Condition{"jpeg95", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 95, 4, {}, false},
+        Condition{"jpeg75", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 75, 3, {}, false},
+        Condition{"jpeg50", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 50, 2, {}, false},
+        // Turned either way by 10 degrees, turned over, keystoned.
+        Condition{"turned_plus10", {1500, 1000, 0.85, 10, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"turned_minus10", {1500, 1000, 0.85, -10, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"upside_down", {1500, 1000, 0.95, 0, 0, 1.0, 1}, true, 0, 4, {}, false},
+        Condition{"keystone8", {1500, 1000, 0.85, 0, 0.08, 1.0, 1}, false, 0, 3, {}, false},
+        // The same with every wedge resolved: 2160 rows of chart.
+        Condition{"turned10_keystone8_2400", {3600, 2400, 0.9, 10, 0.08, 1.2, 1}, false, 0, 6, {}, true},
+        Condition{"upside_down_turned3_2400", {3600, 2400, 0.9, -3, 0, 1.2, 1}, true, 0, 6, {}, true},
+        // Framing: the chart filling 30 % to 130 % of the frame's height, and cut by the frame.
+        Condition{"framed30", {2100, 1400, 0.30, 0, 0, 1.0, 1}, false, 0, 3, {}, false},
+        Condition{"framed130", {1500, 1000, 1.3, 0, 0, 1.0, 1}, false, 0, 5, {}, false},
+        // Barrel distortion of a wide-angle webcam, the whole chart in view, and pincushion.
+        Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 1, {}, false, -0.3},
+        Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 3, {}, false, 0.1},
+        Condition{"cut_by_the_frame", {1500, 1000, 0.95, 0, 0, 1.0, 1, 0.3}, false, 0, 4, {"H9", "D5"}, false},
+        Condition{"out_of_view", {1500, 1000, 0.95, 0, 0, 1.0, 1, 1.2}, false, 0, 0, {}, false}),
+    [](const ::testing::TestParamInfo<Condition>& condition) { return std::string(condition.param.name); });
+
+// The shared photograph's copies, each a picture made from the photograph's pixels.
+enum class Copy { jpeg90, jpeg75, shrunk, framedSmall, turnedOver };
+
+struct PhotoCase {
+    const char* name;
+    Copy copy;
+    // The wedges whose value must equal the photograph's within `tolerance` (a share) or be flagged;
+    // the others must be found and read or say why not. (A shrunk copy's 9-line values fall with its
+    // pixels: they are a different camera's.)
+    std::vector<std::string> compared;
+    double tolerance;
+    // Compared wedges that still miss: reported in docs/chart-accuracy.md, printed here, not asserted.
+    std::vector<std::string> open;
+};
+
+std::ostream& operator<<(std::ostream& out, const PhotoCase& c) { return out << c.name; }
+
+synth::Picture pictureOf(const PictureReading& planes) {
+    synth::Picture picture(planes.red.columns(), planes.red.rows());
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.at(x, y) = {planes.red.at(x, y), planes.green.at(x, y), planes.blue.at(x, y)};
+    return picture;
+}
+
+synth::Picture halved(const synth::Picture& picture) {
+    synth::Picture half(picture.width / 2, picture.height / 2);
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) {
+                    const synth::Pixel& p = picture.at(2 * x + i, 2 * y + j);
+                    r += p.red;
+                    g += p.green;
+                    b += p.blue;
+                }
+            half.at(x, y) = {static_cast<std::uint8_t>((r + 2) / 4), static_cast<std::uint8_t>((g + 2) / 4),
+                             static_cast<std::uint8_t>((b + 2) / 4)};
+        }
+    return half;
+}
+
+class SharedPhotograph : public ::testing::TestWithParam<PhotoCase> {};
+
+TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
+    const PhotoCase& c = GetParam();
+    const std::filesystem::path original = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
+    if (!std::filesystem::exists(original)) GTEST_SKIP() << "no photograph at " << original;
+    TempFolder folder;
+    const std::string decoded = folder.file("photo.bmp");
+    ASSERT_EQ(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, original.string()}, folder.file("djpeg.err")).exitCode, 0);
+    Read reference(decoded);
+    ASSERT_TRUE(reference.reading.location.found);
+    const synth::Picture photo = pictureOf(reference.planes);
+    std::string copy = folder.file(std::string(c.name) + ".bmp");
+    double valueScale = 1;  // the copy's values per picture height against the photograph's
+    switch (c.copy) {
+    case Copy::jpeg90:
+    case Copy::jpeg75:
+        copy = throughJpeg(decoded, c.copy == Copy::jpeg90 ? 90 : 75, folder, c.name);
+        break;
+    case Copy::shrunk:
+        writeFile(copy, bmpBytes(halved(photo)));
+        break;
+    case Copy::framedSmall: {
+        // The photograph in the middle of a frame twice its size, the rest paper, then halved: the
+        // chart fills half the frame's height.
+        synth::Picture frame(photo.width * 2, photo.height * 2, {200, 200, 200});
+        for (int y = 0; y < photo.height; ++y)
+            for (int x = 0; x < photo.width; ++x) frame.at(x + photo.width / 2, y + photo.height / 2) = photo.at(x, y);
+        writeFile(copy, bmpBytes(halved(frame)));
+        valueScale = 2;
+        break;
+    }
+    case Copy::turnedOver: {
+        synth::Picture turned(photo.width, photo.height);
+        for (int y = 0; y < photo.height; ++y)
+            for (int x = 0; x < photo.width; ++x) turned.at(x, y) = photo.at(photo.width - 1 - x, photo.height - 1 - y);
+        writeFile(copy, bmpBytes(turned));
+        break;
+    }
+    }
+    Read read(copy);
+    ASSERT_TRUE(read.reading.location.found);
+    if (c.copy == Copy::turnedOver) {
+        EXPECT_NEAR(std::abs(read.reading.location.rotation), 180, 0.2);
+    }
+    for (const std::string& name : centralNames()) {
+        const chart::ChartWedge* wedge = wedgeNamed(read.reading, name);
+        ASSERT_NE(wedge, nullptr) << name;
+        const std::optional<double> value = valueOf(wedge);
+        const std::optional<double> photographs = valueOf(wedgeNamed(reference.reading, name));
+        // The framing flag is the copy's due when the chart fills half its frame: it excuses nothing.
+        const bool flagged = std::any_of(wedge->flags.begin(), wedge->flags.end(), [&](TrustCode code) {
+            return !(c.copy == Copy::framedSmall && code == TrustCode::framing);
+        });
+        std::printf("%s %s copy %s photograph %s%s\n", c.name, name.c_str(), value ? std::to_string(*value / valueScale).c_str() : "-",
+                    photographs ? std::to_string(*photographs).c_str() : "-", flagged ? " flagged" : "");
+        const bool compared = std::find(c.compared.begin(), c.compared.end(), name) != c.compared.end();
+        const bool open = std::find(c.open.begin(), c.open.end(), name) != c.open.end();
+        if (!compared || open || flagged) continue;
+        ASSERT_TRUE(photographs) << name;
+        ASSERT_TRUE(value) << name << " gives no value";
+        EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SharedPhotograph,
+    ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
+                      PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
+                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5"}, 0.04, {}},
+                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5"}, 0.04, {}},
+                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
+    [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
+
+}  // namespace
+}  // namespace lumik::testing
