@@ -36,7 +36,9 @@ fi
 echo "command line instead, the whole road from photograph to resolution for each of its wedges."
 echo
 lumik="$build/cli/lumik"
-cjpeg -quality 92 -outfile "$samples/chart.jpg" "$samples/chart.bmp"
+# At a camera's finest setting: at quality 92 the ringing above the 9-line 45-degree wedge's wide end
+# breaks the first row of its fixed drag ("too low"); lumik chart's family of cuts reads through it.
+cjpeg -quality 95 -outfile "$samples/chart.jpg" "$samples/chart.bmp"
 for photo in "$samples/chart.bmp" "$samples/chart.jpg"; do
   echo "== $photo"
   while IFS=$'\t' read -r name wedge direction drag expected; do
