@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -172,7 +173,8 @@ std::string wedgeDiagnostic(std::string detail, const std::vector<std::string>& 
 
 // One photograph: decoded once, its chart read by the core; this only formats the reading.
 ChartReport readChart(const ChartOptions& options, const std::vector<std::string>& names, const std::string& photo,
-                      const std::string& stem, unsigned cutJobs, WorkFolders& workFolders) {
+                      const std::string& stem, unsigned cutJobs, WorkFolders& workFolders,
+                      const std::string& pictureSpool) {
     const Catalogue& catalogue = englishCatalogue();
     ChartReport report;
     TemporaryWorkFolder work(workFolders);
@@ -254,7 +256,18 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
                              const std::vector<report::AnnotatedWedge>& drawn, const std::string& headline) {
         if (options.report.empty()) return;
         report.series = SeriesPhotograph{chartLine, std::move(wedgeLines), readExif(photo),
-                                         scaled ? scaled->png(drawn, headline, reportPictureWidth) : std::string()};
+                                         scaled ? scaled->png(drawn, headline, reportPictureWidth) : std::string(), {}};
+        // The picture waits in the run's spool folder until the report is written; one that cannot be
+        // put there stays in memory.
+        SeriesPhotograph& kept = *report.series;
+        if (pictureSpool.empty() || kept.picture.empty()) return;
+        const std::string file = (std::filesystem::path(pictureSpool) / (stem + ".png")).string();
+        std::ofstream spooled(file, std::ios::binary);
+        spooled.write(kept.picture.data(), static_cast<std::streamsize>(kept.picture.size()));
+        spooled.close();
+        if (!spooled) return;
+        kept.pictureFile = file;
+        std::string().swap(kept.picture);
     };
     std::vector<report::AnnotatedWedge> annotated;
 
@@ -514,9 +527,13 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         const unsigned cores = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
         const unsigned photoJobs = static_cast<unsigned>(std::clamp<std::size_t>(photos.size(), 1, cores));
         const unsigned cutJobs = std::max(1u, cores / photoJobs);
+        // A report's pictures wait in a folder of the run's own until the report is written.
+        std::optional<TemporaryWorkFolder> pictureSpool;
+        if (!options->report.empty()) pictureSpool.emplace(workFolders);
+        const std::string spool = pictureSpool ? pictureSpool->path() : std::string();
         std::vector<ChartReport> reports = runInOrder<ChartReport>(photos.size(), photoJobs, [&](std::size_t i) {
             progress.starting(photos[i]);
-            return readChart(*options, names, photos[i], stems[i], cutJobs, workFolders);
+            return readChart(*options, names, photos[i], stems[i], cutJobs, workFolders, spool);
         });
         progress.clear();
         for (const ChartReport& report : reports) {

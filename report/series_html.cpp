@@ -151,10 +151,11 @@ void writePictures(std::ostream& html, const Catalogue& catalogue, const std::ve
         const SeriesPhotograph& photograph = series[i];
         const PhotoFacts& facts = photograph.facts;
         html << "<figure id=\"photo-" << i + 1 << "\">";
-        if (!photograph.picture.empty()) {
+        const std::string png = pictureOf(photograph);
+        if (!png.empty()) {
             // The page's one script: a click shows the picture at its own size, another puts it back.
             html << "<img class=\"thumb\" alt=\"" << escaped(photoOf(photograph))
-                 << "\" onclick=\"this.classList.toggle('full')\" src=\"" << pngDataUri(photograph.picture) << "\">";
+                 << "\" onclick=\"this.classList.toggle('full')\" src=\"" << pngDataUri(png) << "\">";
         }
         std::string caption = photoOf(photograph);
         for (const std::optional<std::string>& part :

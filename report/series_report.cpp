@@ -201,7 +201,7 @@ bool readJsonLines(const std::string& text, std::vector<SeriesPhotograph>& read,
         if (wedge) {
             read.back().wedges.push_back(parsed);
         } else {
-            read.push_back({parsed, {}, {}, {}});
+            read.push_back({parsed, {}, {}, {}, {}});
         }
     }
     return true;
@@ -232,6 +232,14 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 std::string pngDataUri(const std::string& png) { return std::string(pngUriHead) + base64(png); }
+
+std::string pictureOf(const SeriesPhotograph& photograph) {
+    if (!photograph.picture.empty() || photograph.pictureFile.empty()) return photograph.picture;
+    std::ifstream file(photograph.pictureFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return file ? bytes.str() : std::string();
+}
 
 std::string shortNumber(double value) {
     char text[64];
@@ -335,7 +343,8 @@ void writeReportJson(std::ostream& out, const std::vector<SeriesPhotograph>& ser
         entry["exif"] = factsJson(photograph.facts);
         entry["chart"] = photograph.chart;
         entry["wedges"] = photograph.wedges;
-        entry["picture"] = photograph.picture.empty() ? Json(nullptr) : Json(pngDataUri(photograph.picture));
+        const std::string png = pictureOf(photograph);
+        entry["picture"] = png.empty() ? Json(nullptr) : Json(pngDataUri(png));
         const std::string text = entry.dump(1, ' ', false, Json::error_handler_t::replace);
         out << (i == 0 ? "\n  " : ",\n  ");
         std::size_t from = 0;

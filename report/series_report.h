@@ -23,7 +23,13 @@ struct SeriesPhotograph {
     std::vector<nlohmann::ordered_json> wedges;  // its wedge lines, in their order
     PhotoFacts facts;
     std::string picture;  // PNG bytes of the annotated picture, scaled down; empty when there is none
+    // Or the file that holds those bytes until the report is written (a series read by the command
+    // line keeps its pictures there, so that its memory does not grow by a picture a photograph).
+    std::string pictureFile;
 };
+
+// The PNG bytes of a photograph's picture, from memory or from its file; empty when there is none.
+std::string pictureOf(const SeriesPhotograph& photograph);
 
 // The width the report's pictures are drawn at, at most: the wedges' labels still read, and a
 // series of a hundred photographs stays a page a browser opens at ease.
