@@ -301,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
     ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
                       PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5"}, 0.04, {}},
-                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5"}, 0.04, {}},
+                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}},
+                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
                       PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 
