@@ -85,11 +85,16 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     // a dark run starting beyond that is another mark. Before the tips anything dark beside the
     // wedge is a mark.
     double leftRoom = half + m.left, rightRoom = half + m.right;
+    // The room the marks beside the wedge's own rows leave (the printed tips' and the lines'); a mark
+    // beside only the paper before the tips (the scale's ticks beside D5's wide end at about 1000 rows
+    // end 4 pixels before it, 2.5 pixels beyond its edge) may bring the side in to the wedge's edge.
+    double leftBesideLines = leftRoom, rightBesideLines = rightRoom;
     for (double along = -before; along <= firstRows + 1e-12; along += step) {
         const bool beside = along >= -tips;
         const double edge = along >= 0 ? w.halfWidthAt(along) : half;
         for (const double side : {-1.0, 1.0}) {
             double& room = side > 0 ? rightRoom : leftRoom;
+            double& besideLines = side > 0 ? rightBesideLines : leftBesideLines;
             const double limit = half + (side > 0 ? m.right : m.left) + clear;
             double across = beside ? edge - 1.0 / w.frequencyAt(std::max(along, 0.0)) : edge + 1.5 * pixel;
             bool inRun = false;
@@ -101,6 +106,7 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
             for (; across <= limit + 1e-12; across += step) {
                 if (darkAt(along, side * across)) {
                     room = std::min(room, across - clear);
+                    if (beside) besideLines = std::min(besideLines, across - clear);
                     break;
                 }
             }
@@ -108,7 +114,8 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     }
     m.left = std::max(0.0, leftRoom - half);
     m.right = std::max(0.0, rightRoom - half);
-    if (leftRoom < half + 0.5 * pixel || rightRoom < half + 0.5 * pixel) cramped = true;
+    if (leftBesideLines < half + 0.5 * pixel || rightBesideLines < half + 0.5 * pixel) cramped = true;
+    if (leftRoom < half || rightRoom < half) cramped = true;
     // Then the first mark before the tips, across the box's width as it now stands.
     double markAt = look;
     for (double along = tips + step; along <= look + 1e-12; along += step) {

@@ -193,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     // At 1200 pixels a pixel is 0.00083; the usual margins are 0.0072 before and 0.0036 beside.
     ::testing::Values(MarkCase{"bar_beside_the_wide_end", -0.02, -0.001, 0.0045, 0.02, true},
                       MarkCase{"bar_against_the_first_rows", -0.02, -0.0045, 0.0008, 0.02, false},
-                      MarkCase{"mark_before_the_wide_end", -0.02, -0.0065, -0.03, 0.0, true}),
+                      MarkCase{"mark_before_the_wide_end", -0.02, -0.0065, -0.03, 0.0, true},
+                      // A tick of the scale beside D5, as on the photograph at 1000 rows: it ends 4
+                      // pixels before the wide end, 2.4 beyond its edge, beside the box's paper only.
+                      MarkCase{"tick_beside_the_paper_only", -0.02, -0.0035, 0.0020, 0.02, true}),
     [](const ::testing::TestParamInfo<MarkCase>& mark) { return std::string(mark.param.name); });
 
 // Shapes judged before any search. The refused pictures have no pixels at all: a shape that is

@@ -168,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"rows1024_blur1_2", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 0, 4, {}, false},
         Condition{"rows2400_blur1_5_noise3", {3600, 2400, 0.95, 0, 0, 1.5, 3}, false, 0, 6, {}, true},
         Condition{"rows4000", {6000, 4000, 0.95, 0, 0, 1.5, 1}, false, 0, 4, {}, true},
+        // A 100-megapixel body: the ticks beside V5's narrow end and the scales beside D5 stand close
+        // to their boxes. (D9's first counted rows still break its lines into pieces: no value.)
+        Condition{"rows9000", {13500, 9000, 0.95, 0, 0, 1.5, 1}, false, 0, 5, {}, true},
         // Compression.
         Condition{"jpeg95", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 95, 4, {}, false},
         Condition{"jpeg75", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 75, 3, {}, false},
@@ -301,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
     ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
                       PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5"}, 0.04, {}},
-                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5"}, 0.04, {}},
+                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}},
+                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
                       PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 
