@@ -92,22 +92,14 @@ void blur(std::vector<float>& grey, int width, int height, double sigma) {
     }
 }
 
-// Where the undistorted picture has the point that the lens puts at `q`: r (1 + k r^2) = |q - centre|
-// solved for r by Newton's method.
-chart::PixelPoint undistorted(const ChartScene& scene, chart::PixelPoint q) {
-    if (scene.barrel == 0) return q;
-    const double cx = scene.width / 2.0, cy = scene.height / 2.0;
-    const double unit = std::hypot(cx, cy);
-    const double dx = (q.x - cx) / unit, dy = (q.y - cy) / unit;
-    const double rd = std::hypot(dx, dy);
-    if (rd == 0) return q;
+// Where the undistorted picture has the point that the lens puts at `q`.
+chart::PixelPoint undistorted(const chart::Lens& lens, chart::PixelPoint q) {
+    if (lens.radial == 0) return q;
     // A barrel lens puts nothing beyond r (1 + k r^2) at its largest, r = 1 / sqrt(-3 k): the
     // background lies there.
-    if (scene.barrel < 0 && rd >= 2.0 / 3.0 / std::sqrt(-3 * scene.barrel)) return {-1e9, -1e9};
-    double r = rd;
-    for (int i = 0; i < 8; ++i) r -= (r * (1 + scene.barrel * r * r) - rd) / (1 + 3 * scene.barrel * r * r);
-    const double f = r / rd;
-    return {cx + dx * f * unit, cy + dy * f * unit};
+    const double rd = std::hypot(q.x - lens.centre.x, q.y - lens.centre.y) / lens.reach;
+    if (lens.radial < 0 && rd >= 2.0 / 3.0 / std::sqrt(-3 * lens.radial)) return {-1e9, -1e9};
+    return lens.undistorted(q);
 }
 
 }  // namespace
@@ -122,19 +114,26 @@ ChartScene ChartScene::framed(int width, int height, double fill) {
     return scene;
 }
 
-chart::Pose ChartScene::pose() const { return chart::Pose::of(centreX, centreY, chartHeight, rotation, keystone); }
+chart::Pose ChartScene::pose() const {
+    chart::Pose pose = chart::Pose::of(centreX, centreY, chartHeight, rotation, keystone);
+    pose.lens = {barrel, {width / 2.0, height / 2.0}, std::hypot(width / 2.0, height / 2.0)};
+    return pose;
+}
 
 RenderedChart renderChart(const ChartScene& scene) {
     const chart::ChartModel& model = chart::chartModel();
     const Occupancy occupancy(model);
     RenderedChart rendered;
     rendered.pose = scene.pose();
+    // The pixels are drawn through the plane map, after the lens's own inverse below.
+    chart::Pose plane = rendered.pose;
+    plane.lens = {};
     const int n = std::max(1, scene.supersampling);
     std::vector<float> grey(static_cast<std::size_t>(scene.width) * scene.height);
     for (int y = 0; y < scene.height; ++y) {
         for (int x = 0; x < scene.width; ++x) {
             double sum = 0;
-            const chart::Point centre = rendered.pose.unmap(undistorted(scene, {x + 0.5, y + 0.5}));
+            const chart::Point centre = plane.unmap(undistorted(rendered.pose.lens, {x + 0.5, y + 0.5}));
             const bool plain = !occupancy.maybeBlack(centre) && !occupancy.maybeBlack({centre.u + 0.01, centre.v + 0.01}) &&
                                !occupancy.maybeBlack({centre.u - 0.01, centre.v - 0.01}) &&
                                !occupancy.maybeBlack({centre.u + 0.01, centre.v - 0.01}) &&
@@ -142,7 +141,7 @@ RenderedChart renderChart(const ChartScene& scene) {
             const int samples = plain ? 1 : n;
             for (int j = 0; j < samples; ++j) {
                 for (int i = 0; i < samples; ++i) {
-                    chart::Point p = rendered.pose.unmap(undistorted(scene, {x + (i + 0.5) / samples, y + (j + 0.5) / samples}));
+                    chart::Point p = plane.unmap(undistorted(rendered.pose.lens, {x + (i + 0.5) / samples, y + (j + 0.5) / samples}));
                     if (scene.mirrored) p.u = -p.u;
                     if (scene.upsideDown) p = {-p.u, -p.v};
                     if (std::abs(p.u) > sheetHalfWidth || std::abs(p.v) > sheetHalfHeight) {

@@ -39,6 +39,7 @@ struct ChartScene {
 
     // A scene whose chart fills `fill` of the picture's height at the picture's centre.
     static ChartScene framed(int width, int height, double fill);
+    // Where the chart's points land, the lens's distortion included.
     chart::Pose pose() const;
 };
 

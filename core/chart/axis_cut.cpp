@@ -136,6 +136,14 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
         axisOf(ux, uy);
         axisOf(vx, vy);
     }
+    // Through a lens, the box is a parallelogram before the distortion: the cut's rows and columns
+    // are laid out there, at the same shares of its sides, and each sample is then moved as the lens
+    // moves the wedge, so that the cut follows the curved axis.
+    const bool curved = box.lens.radial != 0 && !(snap && box.invert && level);
+    const PixelPoint flat = box.lens.undistorted(wl);
+    const PixelPoint flatRight = box.lens.undistorted(wr), flatNarrow = box.lens.undistorted(nl);
+    const PixelPoint cu{(flatRight.x - flat.x) / across, (flatRight.y - flat.y) / across};
+    const PixelPoint cv{(flatNarrow.x - flat.x) / along, (flatNarrow.y - flat.y) / along};
     cutRed.reset(width, height);
     cutGreen.reset(width, height);
     cutBlue.reset(width, height);
@@ -143,7 +151,12 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
         for (int column = 0; column < width; ++column) {
             // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
             const double a = (row + 0.5) * step, c = (column + 0.5) * step;
-            const double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
+            double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
+            if (curved) {
+                const PixelPoint p = box.lens.distorted({flat.x + c * cu.x + a * cv.x, flat.y + c * cu.y + a * cv.y});
+                x = p.x;
+                y = p.y;
+            }
             const Weights wx = weightsAt(x - 0.5, resampling);
             const Weights wy = weightsAt(y - 0.5, resampling);
             cutBlue.rowData(row)[column] = sampleAt(blue, wx, wy);
@@ -196,7 +209,14 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     constexpr int reach = 4;
     if (source.width <= 0 || source.height <= 0) return false;
     double minX = box.outline[0].x, maxX = minX, minY = box.outline[0].y, maxY = minY;
-    for (const PixelPoint& p : box.outline) {
+    // The sides' middles too: a lens bows them out of the corners' bounds.
+    std::vector<PixelPoint> reached(box.outline.begin(), box.outline.end());
+    for (std::size_t i = 0; i < box.outline.size(); ++i) {
+        const PixelPoint a = box.lens.undistorted(box.outline[i]);
+        const PixelPoint b = box.lens.undistorted(box.outline[(i + 1) % box.outline.size()]);
+        reached.push_back(box.lens.distorted({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    }
+    for (const PixelPoint& p : reached) {
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -219,6 +239,7 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     }
     part.box = box;
     for (PixelPoint& p : part.box.outline) p = {p.x - x0, p.y - y0};
+    part.box.lens.centre = {box.lens.centre.x - x0, box.lens.centre.y - y0};
     return true;
 }
 

@@ -86,9 +86,7 @@ ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std:
     location.edgeRms = fit.rms;
     location.edgeFraction = fit.fraction;
     location.pose = pose;
-    const PixelPoint top = pose.map({0, -0.5});
-    const PixelPoint bottom = pose.map({0, 0.5});
-    location.chartHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
+    location.chartHeight = pose.height();
     location.rotation = pose.rotationDegrees();
     location.found = (location.edgeFraction >= leastEdgeFraction || fit.middleFraction >= leastMiddleFraction) &&
                      fit.rms <= largestEdgeRms && location.score >= leastMatch;

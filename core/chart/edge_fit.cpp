@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace lumik::chart {
@@ -41,6 +42,14 @@ constexpr double middleSearch = 2.0;
 constexpr double middleTolerance = 1.5;
 constexpr double middleSearchShare = 0.0006;
 constexpr double middleToleranceShare = 0.00045;
+// The lens's radial term is kept when it is at least this large (a point at the picture's corner
+// moves by this share of the half diagonal) and finds at least this share of the chart's edge
+// samples in view more than the homography alone.
+constexpr double leastRadial = 0.01;
+constexpr double leastRadialGain = 0.03;
+// The lens's stages look for each ring's edges within this share of the chart's height (3 pixels at
+// least): a strong barrel moves the outer ring by more than the inner ring's homography foresees.
+constexpr double lensSearchShare = 0.005;
 // Edge samples closer than this many pixels to the picture's border are not looked for.
 constexpr double borderPixels = 6;
 
@@ -158,10 +167,17 @@ double median(std::vector<double> values) {
 
 // Robust Gauss-Newton on the eight parameters of the homography, in pixel coordinates scaled by
 // `unit` around (cx, cy) so that the parameters are of one size. `parameters` limits the model:
-// 4 a similarity, 6 an affine map, 8 the full homography.
+// 4 a similarity, 6 an affine map, 8 the full homography, 9 the homography and the lens's radial
+// term (about the start's distortion centre).
 Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int parameters, double& rms, double& inliers) {
-    const PixelPoint centre = start.map({0, 0});
-    const double unit = start.scaleAt({0, 0});
+    Pose plane = start;
+    plane.lens = {};
+    const PixelPoint centre = plane.map({0, 0});
+    const double unit = plane.scaleAt({0, 0});
+    double k = start.lens.radial;
+    // The distortion centre in the scaled coordinates, and the square of a pixel over the reach.
+    const double ox = (start.lens.centre.x - centre.x) / unit, oy = (start.lens.centre.y - centre.y) / unit;
+    const double per = unit * unit / (start.lens.reach * start.lens.reach);
     // H' = T H with T = [1/unit 0 -cx/unit; 0 1/unit -cy/unit; 0 0 1].
     std::array<double, 9> g{};
     const auto& h = start.h;
@@ -177,22 +193,38 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
         const double x = (q[0] * e.m.u + q[1] * e.m.v + q[2]) / w;
         const double y = (q[3] * e.m.u + q[4] * e.m.v + q[5]) / w;
         const double tx = (e.target.x - centre.x) / unit, ty = (e.target.y - centre.y) / unit;
-        if (jacobian) {
-            const double nx = e.normal.x / w, ny = e.normal.y / w;
-            const double full[8] = {nx * e.m.u, nx * e.m.v, nx, ny * e.m.u, ny * e.m.v, ny,
-                                    -(nx * x + ny * y) * e.m.u, -(nx * x + ny * y) * e.m.v};
-            for (int k = 0; k < 8; ++k) jacobian[k] = full[k];
+        if (k == 0 && parameters < 9) {
+            if (jacobian) {
+                const double nx = e.normal.x / w, ny = e.normal.y / w;
+                const double full[8] = {nx * e.m.u, nx * e.m.v, nx, ny * e.m.u, ny * e.m.v, ny,
+                                        -(nx * x + ny * y) * e.m.u, -(nx * x + ny * y) * e.m.v};
+                for (int i = 0; i < 8; ++i) jacobian[i] = full[i];
+            }
+            return e.normal.x * (x - tx) + e.normal.y * (y - ty);
         }
-        return e.normal.x * (x - tx) + e.normal.y * (y - ty);
+        // Through the lens: the plane map's point moved along its radius from the distortion centre.
+        const double dx = x - ox, dy = y - oy;
+        const double rr = per * (dx * dx + dy * dy);
+        const double f = 1 + k * rr;
+        if (jacobian) {
+            // The normal carried back through the distortion's derivative, f I + 2 k per d d^T.
+            const double along = e.normal.x * dx + e.normal.y * dy;
+            const double nx = (f * e.normal.x + 2 * k * per * along * dx) / w;
+            const double ny = (f * e.normal.y + 2 * k * per * along * dy) / w;
+            const double full[9] = {nx * e.m.u, nx * e.m.v, nx, ny * e.m.u, ny * e.m.v, ny,
+                                    -(nx * x + ny * y) * e.m.u, -(nx * x + ny * y) * e.m.v, rr * along};
+            for (int i = 0; i < 9; ++i) jacobian[i] = full[i];
+        }
+        return e.normal.x * (ox + dx * f - tx) + e.normal.y * (oy + dy * f - ty);
     };
     double scale = 0;
     for (int iteration = 0; iteration < fitIterations; ++iteration) {
         for (std::size_t i = 0; i < edges.size(); ++i) residuals[i] = std::abs(residual(edges[i], g, nullptr));
         scale = std::max(finestResidual / unit, deviationPerMedian * median(residuals));
         const double c = biweightCut * scale;
-        std::vector<double> a(64, 0.0), b(8, 0.0);
+        std::vector<double> a(81, 0.0), b(9, 0.0);
         for (const FoundEdge& e : edges) {
-            double j[8];
+            double j[9];
             const double r = residual(e, g, j);
             if (std::abs(r) >= c) continue;
             const double q = 1 - (r / c) * (r / c);
@@ -201,12 +233,12 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
                 // A similarity: g0 = g4 = a, g3 = -g1 = b, translation, no perspective.
                 const double js[4] = {j[0] + j[4], j[3] - j[1], j[2], j[5]};
                 for (int r1 = 0; r1 < 4; ++r1) {
-                    for (int c1 = 0; c1 < 4; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * js[r1] * js[c1];
+                    for (int c1 = 0; c1 < 4; ++c1) a[static_cast<std::size_t>(r1 * 9 + c1)] += weight * js[r1] * js[c1];
                     b[static_cast<std::size_t>(r1)] -= weight * js[r1] * r;
                 }
             } else {
                 for (int r1 = 0; r1 < parameters; ++r1) {
-                    for (int c1 = 0; c1 < parameters; ++c1) a[static_cast<std::size_t>(r1 * 8 + c1)] += weight * j[r1] * j[c1];
+                    for (int c1 = 0; c1 < parameters; ++c1) a[static_cast<std::size_t>(r1 * 9 + c1)] += weight * j[r1] * j[c1];
                     b[static_cast<std::size_t>(r1)] -= weight * j[r1] * r;
                 }
             }
@@ -214,8 +246,8 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
         const int n = parameters;
         std::vector<double> an(static_cast<std::size_t>(n * n)), bn(b.begin(), b.begin() + n);
         for (int r1 = 0; r1 < n; ++r1)
-            for (int c1 = 0; c1 < n; ++c1) an[static_cast<std::size_t>(r1 * n + c1)] = a[static_cast<std::size_t>(r1 * 8 + c1)];
-        for (int k = 0; k < n; ++k) an[static_cast<std::size_t>(k * n + k)] *= 1.0 + 1e-9;
+            for (int c1 = 0; c1 < n; ++c1) an[static_cast<std::size_t>(r1 * n + c1)] = a[static_cast<std::size_t>(r1 * 9 + c1)];
+        for (int i = 0; i < n; ++i) an[static_cast<std::size_t>(i * n + i)] *= 1.0 + 1e-9;
         if (!solve(an, bn, n)) break;
         if (parameters == 4) {
             g[0] += bn[0];
@@ -225,11 +257,13 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
             g[2] += bn[2];
             g[5] += bn[3];
         } else {
-            for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] += bn[static_cast<std::size_t>(k)];
+            for (int i = 0; i < std::min(n, 8); ++i) g[static_cast<std::size_t>(i)] += bn[static_cast<std::size_t>(i)];
+            if (n == 9) k += bn[8];
         }
     }
     // Back to pixels: H = T^-1 H'.
-    Pose pose;
+    Pose pose = start;
+    pose.lens.radial = k;
     for (int c = 0; c < 3; ++c) {
         pose.h[static_cast<std::size_t>(c)] = unit * g[static_cast<std::size_t>(c)] + centre.x * g[static_cast<std::size_t>(6 + c)];
         pose.h[static_cast<std::size_t>(3 + c)] = unit * g[static_cast<std::size_t>(3 + c)] + centre.y * g[static_cast<std::size_t>(6 + c)];
@@ -250,50 +284,97 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
     return pose;
 }
 
-}  // namespace
 
-EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
-    EdgeFit fit;
-    const std::vector<EdgeSample> samples = edgeSamples();
-    struct Stage {
-        double radius;  // chart units from the centre
-        int parameters;
-        double search;  // pixels
-    };
-    const Stage stages[] = {{0.45, 4, std::max(3.0, 0.01 * unit)}, {0.45, 4, 3.0}, {0.55, 8, 3.0},
-                            {2.0, 8, 3.0}, {2.0, 8, 2.0}};
-    double rms = 0, inliers = 0;
-    std::size_t usable = 0, foundCount = 0;
-    for (const Stage& stage : stages) {
+// The edge samples inside the photograph (within `radius` of the chart's centre) and those found
+// within a pixel and a half of the pose (or the shares of the chart's height of a large picture).
+struct EdgeCount {
+    std::size_t usable = 0;
+    std::size_t found = 0;
+};
+
+EdgeCount edgesOnPose(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Pose& pose, double unit, double radius) {
+    EdgeCount count;
+    for (const EdgeSample& s : samples) {
+        if (std::hypot(s.m.u, s.m.v) > radius) continue;
+        const PixelPoint p = pose.map(s.m);
+        if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels || p.y > full.height - borderPixels)
+            continue;
+        ++count.usable;
+        FoundEdge e;
+        if (!findEdge(full, pose, s, std::max(middleSearch, middleSearchShare * unit), e)) continue;
+        const double off = std::abs((e.target.x - p.x) * e.normal.x + (e.target.y - p.y) * e.normal.y);
+        if (off <= std::max(middleTolerance, middleToleranceShare * unit)) ++count.found;
+    }
+    return count;
+}
+
+struct Stage {
+    double radius;  // chart units from the centre
+    int parameters;
+    double search;  // pixels
+};
+
+// The stages from `pose` on; false when one finds too few edges to fit.
+bool fitStages(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Stage* first, const Stage* last,
+               Pose& pose, double& rms, double& inliers, std::size_t& usable, std::size_t& foundCount) {
+    for (const Stage* stage = first; stage != last; ++stage) {
         std::vector<FoundEdge> edges;
         usable = 0;
         for (const EdgeSample& s : samples) {
-            if (std::hypot(s.m.u, s.m.v) > stage.radius) continue;
+            if (std::hypot(s.m.u, s.m.v) > stage->radius) continue;
             const PixelPoint p = pose.map(s.m);
             if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels ||
                 p.y > full.height - borderPixels)
                 continue;
             ++usable;
             FoundEdge e;
-            if (findEdge(full, pose, s, stage.search, e)) edges.push_back(e);
+            if (findEdge(full, pose, s, stage->search, e)) edges.push_back(e);
         }
         foundCount = edges.size();
-        if (edges.size() < leastEdges) return fit;
-        pose = fitPose(pose, edges, stage.parameters, rms, inliers);
+        if (edges.size() < leastEdges) return false;
+        pose = fitPose(pose, edges, stage->parameters, rms, inliers);
     }
-    std::size_t middleUsable = 0, middleFound = 0;
-    for (const EdgeSample& s : samples) {
-        if (std::hypot(s.m.u, s.m.v) > middleRadius) continue;
-        const PixelPoint p = pose.map(s.m);
-        if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels || p.y > full.height - borderPixels)
-            continue;
-        ++middleUsable;
-        FoundEdge e;
-        if (!findEdge(full, pose, s, std::max(middleSearch, middleSearchShare * unit), e)) continue;
-        const double off = std::abs((e.target.x - p.x) * e.normal.x + (e.target.y - p.y) * e.normal.y);
-        if (off <= std::max(middleTolerance, middleToleranceShare * unit)) ++middleFound;
+    return true;
+}
+
+}  // namespace
+
+EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
+    EdgeFit fit;
+    const std::vector<EdgeSample> samples = edgeSamples();
+    const Stage stages[] = {{0.45, 4, std::max(3.0, 0.01 * unit)}, {0.45, 4, 3.0}, {0.55, 8, 3.0},
+                            {2.0, 8, 3.0}, {2.0, 8, 2.0}};
+    // The lens's radial term, from the homography of the middle outwards: the distortion grows with
+    // the cube of the radius, so each stage's pose brings the next ring's edges within its search.
+    const double ring = std::max(3.0, lensSearchShare * unit);
+    const Stage lens[] = {{0.6, 9, ring}, {0.65, 9, ring}, {0.7, 9, ring}, {0.8, 9, ring}, {0.9, 9, ring},
+                          {2.0, 9, ring}, {2.0, 9, 3.0}, {2.0, 9, 2.0}};
+    double rms = 0, inliers = 0;
+    std::size_t usable = 0, foundCount = 0;
+    if (!fitStages(full, samples, stages, stages + 3, pose, rms, inliers, usable, foundCount)) return fit;
+    Pose middle = pose;
+    if (!fitStages(full, samples, stages + 3, std::end(stages), pose, rms, inliers, usable, foundCount)) return fit;
+    // The radial term is kept only where it finds clearly more of the chart's edges on the fitted
+    // pose than the homography alone: an undistorted photograph keeps the plain pose exactly.
+    middle.lens.centre = {full.width / 2.0, full.height / 2.0};
+    middle.lens.reach = std::hypot(full.width / 2.0, full.height / 2.0);
+    double lensRms = 0, lensInliers = 0;
+    std::size_t lensUsable = 0, lensFound = 0;
+    if (fitStages(full, samples, lens, std::end(lens), middle, lensRms, lensInliers, lensUsable, lensFound) &&
+        std::abs(middle.lens.radial) >= leastRadial) {
+        const EdgeCount plain = edgesOnPose(full, samples, pose, unit, 2.0);
+        const EdgeCount curved = edgesOnPose(full, samples, middle, unit, 2.0);
+        const double gain = static_cast<double>(curved.found) - static_cast<double>(plain.found);
+        if (gain >= leastRadialGain * static_cast<double>(std::max(plain.usable, curved.usable)) && lensRms <= rms) {
+            pose = middle;
+            rms = lensRms;
+            inliers = lensInliers;
+            usable = lensUsable;
+            foundCount = lensFound;
+        }
     }
-    fit.middleFraction = middleUsable ? static_cast<double>(middleFound) / static_cast<double>(middleUsable) : 0;
+    const EdgeCount middleCount = edgesOnPose(full, samples, pose, unit, middleRadius);
+    fit.middleFraction = middleCount.usable ? static_cast<double>(middleCount.found) / static_cast<double>(middleCount.usable) : 0;
     fit.enough = true;
     fit.pose = pose;
     fit.rms = rms;

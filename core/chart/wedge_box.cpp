@@ -60,6 +60,7 @@ WedgeBox wedgeBox(const Pose& pose, const ModelWedge& w, int width, int height, 
     WedgeBox box;
     box.name = w.name;
     box.lines = w.lines;
+    box.lens = pose.lens;
     const double half = w.halfWidthAt(0);
     // Across to the right of the axis looking along it.
     box.outline = {pose.map(w.at(-m.before, -half - m.left)), pose.map(w.at(-m.before, half + m.right)),

@@ -31,6 +31,7 @@ struct WedgeBox {
     std::vector<WedgeNote> notes;
     std::array<PixelPoint, 4> outline;  // the box's corners in the photograph: wide end left, wide end
                                         // right, narrow end right, narrow end left
+    Lens lens;  // the pose's lens: a cut along the wedge's axis follows the axis as the lens bends it
 };
 
 // The drag that cuts a box of this outline: its bounds for an upright cut, from its top corner to

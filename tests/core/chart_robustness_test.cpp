@@ -69,8 +69,7 @@ struct Read {
     chart::ChartReading byPose(const chart::Pose& pose) {
         chart::ChartLocation truth = reading.location;
         truth.pose = pose;
-        const chart::PixelPoint top = pose.map({0, -0.5}), bottom = pose.map({0, 0.5});
-        truth.chartHeight = std::hypot(bottom.x - top.x, bottom.y - top.y);
+        truth.chartHeight = pose.height();
         truth.wedges.clear();
         for (const std::string& name : centralNames())
             truth.wedges.push_back(chart::wedgeBox(pose, *chart::chartModel().wedge(name), planes.red.columns(), planes.red.rows()));
@@ -104,9 +103,8 @@ struct Condition {
     int leastValued;  // the wedges that give a value at least (the others are too fine for the size)
     std::vector<std::string> missing;  // the wedges the frame cuts off
     bool large;   // drawn in the default build only: too slow for the sanitizers
-    // The lens's radial distortion (ChartScene::barrel). The true pose's boxes are not the truth of
-    // a distorted picture, and no radial term is fitted yet: such a row asks only that the chart is
-    // found and its wedges read.
+    // The lens's radial distortion (ChartScene::barrel): the true pose carries it, so the true boxes
+    // follow the curved chart.
     double barrel = 0;
 };
 
@@ -141,15 +139,18 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
     for (const std::string& name : c.missing) {
         EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
     }
-    const chart::ChartReading truth =
-        c.barrel == 0 ? read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose) : chart::ChartReading{};
+    std::printf("%s radial term located %.4f true %.4f\n", c.name, located.location.pose.lens.radial, rendered.pose.lens.radial);
+    const chart::ChartReading truth = read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose);
     int valued = 0;
     for (const std::string& name : centralNames()) {
         const chart::ChartWedge* wedge = wedgeNamed(located, name);
         const std::optional<double> value = valueOf(wedge);
         const std::optional<double> reference = valueOf(wedgeNamed(truth, name));
+        std::string flags;
+        if (wedge)
+            for (const TrustCode code : wedge->flags) flags += std::string(" ") + trustCodeName(code);
         std::printf("%s %s located %s true %s%s\n", c.name, name.c_str(), value ? std::to_string(*value).c_str() : "-",
-                    reference ? std::to_string(*reference).c_str() : "-", wedge && !wedge->flags.empty() ? " flagged" : "");
+                    reference ? std::to_string(*reference).c_str() : "-", flags.c_str());
         if (!value) continue;
         ++valued;
         if (reference && wedge->flags.empty()) {
@@ -186,9 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Framing: the chart filling 30 % to 130 % of the frame's height, and cut by the frame.
         Condition{"framed30", {2100, 1400, 0.30, 0, 0, 1.0, 1}, false, 0, 3, {}, false},
         Condition{"framed130", {1500, 1000, 1.3, 0, 0, 1.0, 1}, false, 0, 5, {}, false},
-        // Barrel distortion of a wide-angle webcam, the whole chart in view, and pincushion.
-        Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 1, {}, false, -0.3},
-        Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 3, {}, false, 0.1},
+        // Barrel distortion of a wide-angle webcam, the whole chart in view, milder barrel, and
+        // pincushion: the fitted radial term puts every box on its curved wedge.
+        Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 3, {}, false, -0.3},
+        Condition{"barrel_mild", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, -0.1},
+        Condition{"barrel_2400", {3600, 2400, 0.9, 0, 0, 1.2, 1}, false, 0, 6, {}, true, -0.2},
+        Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, 0.1},
+        Condition{"pincushion_mild_1024", {1536, 1024, 0.9, 0, 0, 1.2, 1}, false, 0, 4, {}, false, 0.05},
         Condition{"cut_by_the_frame", {1500, 1000, 0.95, 0, 0, 1.0, 1, 0.3}, false, 0, 4, {"H9", "D5"}, false},
         Condition{"out_of_view", {1500, 1000, 0.95, 0, 0, 1.0, 1, 1.2}, false, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<Condition>& condition) { return std::string(condition.param.name); });

@@ -113,7 +113,7 @@ void checkLocation(const chart::ChartLocation& location, int width, int height, 
 
 bool sameLocation(const chart::ChartLocation& a, const chart::ChartLocation& b) {
     if (a.found != b.found || a.refusal != b.refusal || a.wedges.size() != b.wedges.size()) return false;
-    if (a.found && (a.chartHeight != b.chartHeight || a.pose.h != b.pose.h)) return false;
+    if (a.found && (a.chartHeight != b.chartHeight || a.pose.h != b.pose.h || a.pose.lens.radial != b.pose.lens.radial)) return false;
     for (std::size_t i = 0; i < a.wedges.size(); ++i) {
         if (a.wedges[i].ok != b.wedges[i].ok || a.wedges[i].notes != b.wedges[i].notes) return false;
     }
