@@ -306,5 +306,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 
+// The photograph's H9 limit row (row 519 of its cut, 1723 LW/PH) is where one pixel of a light gap
+// between two lines reads dark (135 against 154 and 156 beside it along the gap), while the lines past
+// it keep the wedge's spacing and most of their contrast. Compression smooths that pixel away and the
+// limit moves on to where the lines merge row after row: the JPEG copies' H9 are to be held against
+// the photograph with that pixel mended, not against 1723.
+TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway) {
+    const std::filesystem::path original = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
+    if (!std::filesystem::exists(original)) GTEST_SKIP() << "no photograph at " << original;
+    TempFolder folder;
+    const std::string decoded = folder.file("photo.bmp");
+    ASSERT_EQ(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, original.string()}, folder.file("djpeg.err")).exitCode, 0);
+    Read photograph(decoded);
+    synth::Picture mended = pictureOf(photograph.planes);
+    // The blemish, in the photograph's pixels, and its neighbours along the gap.
+    constexpr int blemishX = 1742, blemishY = 1031;
+    const synth::Pixel left = mended.at(blemishX - 1, blemishY), right = mended.at(blemishX + 1, blemishY);
+    synth::Pixel& blemish = mended.at(blemishX, blemishY);
+    ASSERT_GT(std::min(left.green, right.green) - blemish.green, 15) << "the dark pixel is not where it was found";
+    blemish = {static_cast<std::uint8_t>((left.red + right.red) / 2), static_cast<std::uint8_t>((left.green + right.green) / 2),
+               static_cast<std::uint8_t>((left.blue + right.blue) / 2)};
+    const std::string mendedFile = folder.file("mended.bmp");
+    writeFile(mendedFile, bmpBytes(mended));
+    Read mendedRead(mendedFile);
+    Read jpeg90(throughJpeg(decoded, 90, folder, "jpeg90"));
+    Read jpeg75(throughJpeg(decoded, 75, folder, "jpeg75"));
+    const std::optional<double> asTaken = valueOf(wedgeNamed(photograph.reading, "H9"));
+    const std::optional<double> withoutBlemish = valueOf(wedgeNamed(mendedRead.reading, "H9"));
+    const std::optional<double> at90 = valueOf(wedgeNamed(jpeg90.reading, "H9"));
+    const std::optional<double> at75 = valueOf(wedgeNamed(jpeg75.reading, "H9"));
+    ASSERT_TRUE(asTaken && withoutBlemish && at90 && at75);
+    std::printf("H9 photograph %.0f, one pixel mended %.0f, JPEG 90 %.0f, JPEG 75 %.0f\n", *asTaken, *withoutBlemish, *at90, *at75);
+    // The one pixel holds the photograph's limit: mended, it reads more than 2 % higher.
+    EXPECT_GT(*withoutBlemish, 1.02 * *asTaken);
+    // Nothing else moves: V9 does not pass near that pixel.
+    EXPECT_EQ(valueOf(wedgeNamed(mendedRead.reading, "V9")), valueOf(wedgeNamed(photograph.reading, "V9")));
+    // Against the mended photograph the JPEG 90 copy holds the 4 %.
+    EXPECT_LE(std::abs(*at90 - *withoutBlemish), 0.04 * *withoutBlemish);
+}
+
 }  // namespace
 }  // namespace lumik::testing
