@@ -232,15 +232,24 @@ synth::Picture halved(const synth::Picture& picture) {
     return half;
 }
 
+std::filesystem::path sharedPhotograph() { return std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg"; }
+
+// The shared photograph decoded by djpeg into a BMP in folder; empty when djpeg failed.
+std::string decodedPhotograph(const TempFolder& folder) {
+    const std::string decoded = folder.file("photo.bmp");
+    const ProgramOutput out = runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, sharedPhotograph().string()}, folder.file("djpeg.err"));
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    return out.exitCode == 0 ? decoded : std::string();
+}
+
 class SharedPhotograph : public ::testing::TestWithParam<PhotoCase> {};
 
 TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     const PhotoCase& c = GetParam();
-    const std::filesystem::path original = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
-    if (!std::filesystem::exists(original)) GTEST_SKIP() << "no photograph at " << original;
+    if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
     TempFolder folder;
-    const std::string decoded = folder.file("photo.bmp");
-    ASSERT_EQ(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, original.string()}, folder.file("djpeg.err")).exitCode, 0);
+    const std::string decoded = decodedPhotograph(folder);
+    ASSERT_FALSE(decoded.empty());
     Read reference(decoded);
     ASSERT_TRUE(reference.reading.location.found);
     const synth::Picture photo = pictureOf(reference.planes);
@@ -310,13 +319,12 @@ INSTANTIATE_TEST_SUITE_P(
 // between two lines reads dark (135 against 154 and 156 beside it along the gap), while the lines past
 // it keep the wedge's spacing and most of their contrast. Compression smooths that pixel away and the
 // limit moves on to where the lines merge row after row: the JPEG copies' H9 are to be held against
-// the photograph with that pixel mended, not against 1723.
+// the photograph with that pixel mended, not against 1723. The photograph's own H9 carries loneMerge.
 TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway) {
-    const std::filesystem::path original = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
-    if (!std::filesystem::exists(original)) GTEST_SKIP() << "no photograph at " << original;
+    if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
     TempFolder folder;
-    const std::string decoded = folder.file("photo.bmp");
-    ASSERT_EQ(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, original.string()}, folder.file("djpeg.err")).exitCode, 0);
+    const std::string decoded = decodedPhotograph(folder);
+    ASSERT_FALSE(decoded.empty());
     Read photograph(decoded);
     synth::Picture mended = pictureOf(photograph.planes);
     // The blemish, in the photograph's pixels, and its neighbours along the gap.
@@ -339,6 +347,9 @@ TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway
     std::printf("H9 photograph %.0f, one pixel mended %.0f, JPEG 90 %.0f, JPEG 75 %.0f\n", *asTaken, *withoutBlemish, *at90, *at75);
     // The one pixel holds the photograph's limit: mended, it reads more than 2 % higher.
     EXPECT_GT(*withoutBlemish, 1.02 * *asTaken);
+    auto flagsOf = [](const Read& read) { return wedgeNamed(read.reading, "H9")->flags; };
+    EXPECT_EQ(flagsOf(photograph), std::vector<TrustCode>{TrustCode::loneMerge});
+    EXPECT_EQ(flagsOf(mendedRead), std::vector<TrustCode>{});
     // Nothing else moves: V9 does not pass near that pixel.
     EXPECT_EQ(valueOf(wedgeNamed(mendedRead.reading, "V9")), valueOf(wedgeNamed(photograph.reading, "V9")));
     // Against the mended photograph the JPEG 90 copy holds the 4 %.
