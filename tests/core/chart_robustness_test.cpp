@@ -306,6 +306,9 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     }
 }
 
+// H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
+// (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the JPEG 90
+// copy against the photograph with that pixel mended.
 INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
     ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
