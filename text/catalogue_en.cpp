@@ -126,6 +126,7 @@ Catalogue makeEnglish() {
     set(K::flagFraming, "The wedge's length does not fit the picture height: check the height and the wedge's ends");
     set(K::flagEarlyBottom, "The wedge bottom was found early: the merged grey lines go on below it");
     set(K::flagHeight, "The picture height is not a plain whole number");
+    set(K::flagLoneMerge, "The lines merge in one row only, and the rows on either side hold them clearly apart: the limit may be a speck in a gap between two lines, not where the lines merge");
     set(K::flagRecovered, "Below the limit row the wedge's lines hold again over a long stretch: the limit may be a mark or a blemish, not where the lines merge");
     set(K::flagAgreement, "Fewer than half of the cuts a careful user might equally drag give this value: it depends on where the box lies");
     set(K::flagSiblings, "The value contradicts the chart's other wedges: the other wedge of its direction, the wedge across it, or the central wedge of an arm");

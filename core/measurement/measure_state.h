@@ -49,6 +49,9 @@ struct MeasureState {
     std::int16_t thresholdStep = 0;
     // The longest run of rows below the limit row that showed the wedge's lines again.
     int recoveredRows = 0;
+    // The lines merged in one row only: the row after the limit row lost them, the row after that
+    // showed them again with the limit row's own thresholds, which held them clearly apart.
+    bool loneMerge = false;
     // Resolution value.
     std::int32_t resolutionValue = 0;
     // The checks the shown value failed; empty when it passed them all or no value was shown.

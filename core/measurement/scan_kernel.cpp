@@ -236,6 +236,7 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
     s.limitRow = 0;
     s.thresholdStep = 1;
     s.recoveredRows = 0;
+    s.loneMerge = false;
     s.wedgeBottom = s.wedgeTop;
     s.windowLeft = 0;
     s.windowRight = checked16(lastColumn);
@@ -267,12 +268,16 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
     std::int16_t limitRight = 0;
     std::int16_t resolvedLeft = s.windowLeft;  // the window of the last row that showed the lines
     std::int16_t resolvedRight = s.windowRight;
-    auto showsTheLines = [&]() {
+    std::int16_t resolvedRise = s.riseThreshold;  // and the thresholds it showed them with
+    std::int16_t resolvedFall = s.fallThreshold;
+    std::int16_t limitRise = 0;
+    std::int16_t limitFall = 0;
+    auto showsTheLinesWith = [&](std::int16_t rise, std::int16_t fall) {
         recount.scanRow = s.scanRow;
         recount.windowLeft = limitLeft;
         recount.windowRight = limitRight;
-        recount.riseThreshold = s.fallThreshold;
-        recount.fallThreshold = s.fallThreshold;
+        recount.riseThreshold = rise;
+        recount.fallThreshold = fall;
         try {
             detectBlackLines(luminance, lastColumn, recount);
         } catch (const IndexError&) {
@@ -280,12 +285,18 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         }
         return recount.lineCount == s.wedgeType;
     };
+    auto showsTheLines = [&]() { return showsTheLinesWith(s.fallThreshold, s.fallThreshold); };
     while (true) {
         detectBlackLines(luminance, lastColumn, s);
         const bool expected = s.lineCount == s.wedgeType;
         if (s.thresholdStep == 0) {
             recovering = showsTheLines() ? recovering + 1 : 0;
             s.recoveredRows = std::max(s.recoveredRows, recovering);
+            // The row after the one where the lines merged: a merge in that one row, between lines
+            // that were clearly apart, is a dark speck in a gap rather than the wedge's limit.
+            if (s.scanRow == s.limitRow + 2 && limitRise * clearRiseShare >= limitFall) {
+                s.loneMerge = showsTheLinesWith(limitRise, limitFall);
+            }
         }
         if (observer != nullptr) {
             observer->rowAnalysed({s.scanRow, s.rowLevel[static_cast<std::size_t>(s.scanRow)], levelRow == s.scanRow,
@@ -295,6 +306,8 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
         if (expected && s.thresholdStep == 1) {
             resolvedLeft = s.windowLeft;
             resolvedRight = s.windowRight;
+            resolvedRise = s.riseThreshold;
+            resolvedFall = s.fallThreshold;
         }
         if (expected) {
             if (s.scanRow == lastRow) {
@@ -316,6 +329,8 @@ ScanResult scanWedge(const LuminanceRows& luminance, MeasureState& s, const Scan
                 s.thresholdStep = 0;
                 limitLeft = resolvedLeft;
                 limitRight = resolvedRight;
+                limitRise = resolvedRise;
+                limitFall = resolvedFall;
             }
             if (s.detectionResult == MessageKey::outcomeNone) {
                 s.wedgeBottom = s.scanRow;

@@ -23,6 +23,9 @@ inline constexpr double rowsToFirstScan = 3;
 inline constexpr float contrastShare = 4;
 // Below the limit the fall threshold never drops under twice the noise, so noise is not a line.
 inline constexpr float noiseFloorPerNoise = 2;
+// Lines counted with a rise threshold of at least this share of the fall threshold are clearly apart:
+// a gap that rises that far is paper, not a ripple of merged lines.
+inline constexpr int clearRiseShare = 4;
 
 // The scan's settings, read from the windows' boxes.
 struct ScanSettings {

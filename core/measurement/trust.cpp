@@ -26,6 +26,8 @@ const char* trustCodeName(TrustCode code) {
             return "siblings";
         case TrustCode::agreement:
             return "agreement";
+        case TrustCode::loneMerge:
+            return "loneMerge";
     }
     return "unknown";
 }
@@ -44,6 +46,8 @@ MessageKey trustMessage(TrustCode code) {
             return MessageKey::flagSiblings;
         case TrustCode::agreement:
             return MessageKey::flagAgreement;
+        case TrustCode::loneMerge:
+            return MessageKey::flagLoneMerge;
         case TrustCode::height:
             break;
     }
@@ -114,6 +118,10 @@ std::vector<TrustCode> checkTrust(const TrustInput& input) {
     if (input.recoveredRows > recoveredShare * length) {
         flags.push_back(TrustCode::recovered);
     }
+    // A value resolved to the wedge's end is a lower bound already: a speck there moves it by a few rows.
+    if (input.loneMerge && !onlyLowerBound(input.limitRow, input.wedgeBottom)) {
+        flags.push_back(TrustCode::loneMerge);
+    }
     return flags;
 }
 
@@ -129,7 +137,7 @@ std::vector<TrustCode> judgedByLocatedChart(const std::vector<TrustCode>& flags,
     const bool chartOff = chartHeight < framingLeast * input.pictureHeight || chartHeight > framingMost * input.pictureHeight;
     std::vector<TrustCode> judged;
     for (TrustCode code : {TrustCode::aliasing, TrustCode::framing, TrustCode::earlyBottom, TrustCode::height,
-                           TrustCode::recovered, TrustCode::siblings}) {
+                           TrustCode::recovered, TrustCode::loneMerge, TrustCode::siblings}) {
         const bool raised = code == TrustCode::framing ? lengthOff || chartOff
                                                        : std::find(flags.begin(), flags.end(), code) != flags.end();
         if (raised) {
@@ -148,7 +156,9 @@ TrustInput trustInputOf(const MeasureState& state) {
     input.pictureHeight = state.pictureHeight;
     input.wedgeTop = state.wedgeTop;
     input.wedgeBottom = state.wedgeBottom;
+    input.limitRow = state.limitRow;
     input.recoveredRows = state.recoveredRows;
+    input.loneMerge = state.loneMerge;
     return input;
 }
 

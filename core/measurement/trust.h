@@ -22,9 +22,10 @@ enum class TrustCode : std::uint8_t {
     recovered,    // below the limit row the wedge's lines hold again over a long stretch
     siblings,     // the value contradicts the chart's other wedges (judged by the chart reading)
     agreement,    // fewer than half of the wedge's family of cuts give the value (the chart reading)
+    loneMerge,    // the lines merged in one row only, between rows that hold them clearly apart
 };
 
-// "aliasing", "framing", "earlyBottom", "height", "recovered", "siblings", "agreement".
+// "aliasing", "framing", "earlyBottom", "height", "recovered", "siblings", "agreement", "loneMerge".
 const char* trustCodeName(TrustCode code);
 // The catalogue text that explains the flag.
 MessageKey trustMessage(TrustCode code);
@@ -72,12 +73,14 @@ struct TrustInput {
     bool plainHeight = true;   // whether the height text is a plain number
     int wedgeTop = 0;
     int wedgeBottom = 0;
+    int limitRow = 0;
     int wedgeRowsBelowBottom = 0;
     int recoveredRows = 0;  // the longest run of rows below the limit row showing the wedge's lines
+    bool loneMerge = false;  // the lines merged in the row after the limit row alone
 };
 
-// The failed checks, in the order aliasing, framing, earlyBottom, height, recovered; none when no
-// value was shown.
+// The failed checks, in the order aliasing, framing, earlyBottom, height, recovered, loneMerge; none
+// when no value was shown.
 std::vector<TrustCode> checkTrust(const TrustInput& input);
 
 // The flags of a wedge read from a located chart `chartHeight` pixels high: framing is judged by that

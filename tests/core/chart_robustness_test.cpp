@@ -240,15 +240,24 @@ synth::Picture halved(const synth::Picture& picture) {
     return half;
 }
 
+std::filesystem::path sharedPhotograph() { return std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg"; }
+
+// The shared photograph decoded by djpeg into a BMP in folder; empty when djpeg failed.
+std::string decodedPhotograph(const TempFolder& folder) {
+    const std::string decoded = folder.file("photo.bmp");
+    const ProgramOutput out = runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, sharedPhotograph().string()}, folder.file("djpeg.err"));
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    return out.exitCode == 0 ? decoded : std::string();
+}
+
 class SharedPhotograph : public ::testing::TestWithParam<PhotoCase> {};
 
 TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     const PhotoCase& c = GetParam();
-    const std::filesystem::path original = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
-    if (!std::filesystem::exists(original)) GTEST_SKIP() << "no photograph at " << original;
+    if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
     TempFolder folder;
-    const std::string decoded = folder.file("photo.bmp");
-    ASSERT_EQ(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, original.string()}, folder.file("djpeg.err")).exitCode, 0);
+    const std::string decoded = decodedPhotograph(folder);
+    ASSERT_FALSE(decoded.empty());
     Read reference(decoded);
     ASSERT_TRUE(reference.reading.location.found);
     const synth::Picture photo = pictureOf(reference.planes);
@@ -305,6 +314,9 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     }
 }
 
+// H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
+// (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the JPEG 90
+// copy against the photograph with that pixel mended.
 INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
     ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
@@ -313,6 +325,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
                       PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
+
+// The photograph's H9 limit row (row 519 of its cut, 1723 LW/PH) is where one pixel of a light gap
+// between two lines reads dark (135 against 154 and 156 beside it along the gap), while the lines past
+// it keep the wedge's spacing and most of their contrast. Compression smooths that pixel away and the
+// limit moves on to where the lines merge row after row: the JPEG copies' H9 are to be held against
+// the photograph with that pixel mended, not against 1723. The photograph's own H9 carries loneMerge.
+TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway) {
+    if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
+    TempFolder folder;
+    const std::string decoded = decodedPhotograph(folder);
+    ASSERT_FALSE(decoded.empty());
+    Read photograph(decoded);
+    synth::Picture mended = pictureOf(photograph.planes);
+    // The blemish, in the photograph's pixels, and its neighbours along the gap.
+    constexpr int blemishX = 1742, blemishY = 1031;
+    const synth::Pixel left = mended.at(blemishX - 1, blemishY), right = mended.at(blemishX + 1, blemishY);
+    synth::Pixel& blemish = mended.at(blemishX, blemishY);
+    ASSERT_GT(std::min(left.green, right.green) - blemish.green, 15) << "the dark pixel is not where it was found";
+    blemish = {static_cast<std::uint8_t>((left.red + right.red) / 2), static_cast<std::uint8_t>((left.green + right.green) / 2),
+               static_cast<std::uint8_t>((left.blue + right.blue) / 2)};
+    const std::string mendedFile = folder.file("mended.bmp");
+    writeFile(mendedFile, bmpBytes(mended));
+    Read mendedRead(mendedFile);
+    Read jpeg90(throughJpeg(decoded, 90, folder, "jpeg90"));
+    Read jpeg75(throughJpeg(decoded, 75, folder, "jpeg75"));
+    const std::optional<double> asTaken = valueOf(wedgeNamed(photograph.reading, "H9"));
+    const std::optional<double> withoutBlemish = valueOf(wedgeNamed(mendedRead.reading, "H9"));
+    const std::optional<double> at90 = valueOf(wedgeNamed(jpeg90.reading, "H9"));
+    const std::optional<double> at75 = valueOf(wedgeNamed(jpeg75.reading, "H9"));
+    ASSERT_TRUE(asTaken && withoutBlemish && at90 && at75);
+    std::printf("H9 photograph %.0f, one pixel mended %.0f, JPEG 90 %.0f, JPEG 75 %.0f\n", *asTaken, *withoutBlemish, *at90, *at75);
+    // The one pixel holds the photograph's limit: mended, it reads more than 2 % higher.
+    EXPECT_GT(*withoutBlemish, 1.02 * *asTaken);
+    auto flagsOf = [](const Read& read) { return wedgeNamed(read.reading, "H9")->flags; };
+    EXPECT_EQ(flagsOf(photograph), std::vector<TrustCode>{TrustCode::loneMerge});
+    EXPECT_EQ(flagsOf(mendedRead), std::vector<TrustCode>{});
+    // Nothing else moves: V9 does not pass near that pixel.
+    EXPECT_EQ(valueOf(wedgeNamed(mendedRead.reading, "V9")), valueOf(wedgeNamed(photograph.reading, "V9")));
+    // Against the mended photograph the JPEG 90 copy holds the 4 %.
+    EXPECT_LE(std::abs(*at90 - *withoutBlemish), 0.04 * *withoutBlemish);
+}
 
 }  // namespace
 }  // namespace lumik::testing

@@ -199,6 +199,12 @@ TrustInput recovering(TrustInput in, int rows) {
     return in;
 }
 
+TrustInput mergedInOneRow(TrustInput in, int limitRow) {
+    in.loneMerge = true;
+    in.limitRow = limitRow;
+    return in;
+}
+
 class TrustChecks : public ::testing::TestWithParam<TrustCase> {};
 TEST_P(TrustChecks, FlagWhatFails) { EXPECT_EQ(codes(checkTrust(GetParam().input)), GetParam().flags); }
 
@@ -224,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 504 rows of wedge: more than 50.4 rows showing the lines again below the limit row.
         TrustCase{"recoveredOfATenth", recovering(input(588, 5, upright, 1680, 20, 524), 50), {}},
         TrustCase{"recoveredBeyondATenth", recovering(input(588, 5, upright, 1680, 20, 524), 51), {"recovered"}},
+        // The lines merged in one row only: flagged, unless the value is a lower bound anyway (the
+        // limit within 3 rows of the bottom).
+        TrustCase{"mergedInOneRow", mergedInOneRow(input(588, 5, upright, 1680, 20, 524), 300), {"loneMerge"}},
+        TrustCase{"mergedInOneRowAtTheEnd", mergedInOneRow(input(588, 5, upright, 1680, 20, 524), 521), {}},
         TrustCase{"noiseOnly", input(14490, 5, upright, 1680, 20, 40, 0), {"aliasing", "framing"}},
         TrustCase{"everything", input(2000, 9, upright, 4, 20, 40, 30, false),
                   {"aliasing", "framing", "earlyBottom", "height"}}),
@@ -351,8 +361,9 @@ std::vector<KnownFlagCase> knownFlagCases() {
     // picture (framing); where it stops within the first rows the value even exceeds what the picture
     // can carry (aliasing).
     // Below its limit the 5-line wedge's lines are counted again (as the rows above the limit are
-    // counted) over more than a tenth of its found length: recovered.
-    cases.push_back({5, false, 3.0, 1, 1, {"framing", "earlyBottom", "recovered"}});
+    // counted) over more than a tenth of its found length: recovered. Its limit is one row where the
+    // lines touch, the next row showing them as clearly as the limit row did: loneMerge.
+    cases.push_back({5, false, 3.0, 1, 1, {"framing", "earlyBottom", "recovered", "loneMerge"}});
     cases.push_back({5, false, 3.0, 1, 1, {"aliasing", "framing", "earlyBottom"}, 3000});
     // A 9-line wedge so soft shows no lines at its top in a picture 1680 rows high; 3000 rows make it
     // start resolved.
@@ -374,6 +385,23 @@ std::vector<KnownFlagCase> knownFlagCases() {
 }
 INSTANTIATE_TEST_SUITE_P(Wedges, KnownFlags, ::testing::ValuesIn(knownFlagCases()));
 
+int aThirdDown(const RenderedWedge& wedge) {
+    return wedge.geometry.wedgeTop + (wedge.geometry.wedgeBottom - wedge.geometry.wedgeTop) / 3;
+}
+
+// The columns of paper between the middle line and the one left of it, in a row of the wedge.
+struct Gap {
+    int first = 0;
+    int last = 0;
+};
+Gap gapLeftOfTheMiddleLine(const RenderedWedge& wedge, int row) {
+    int left = static_cast<int>(std::lround(wedge.geometry.centre));
+    while (left > 0 && wedge.picture.at(left, row).red < 120) --left;  // out of the middle line
+    int paper = left;
+    while (paper > 0 && wedge.picture.at(paper, row).red >= 120) --paper;  // across the paper
+    return {paper, left};
+}
+
 // A blemish on a sharp wedge a third of the way down (a dark speck bridging its middle lines for a few
 // rows, as dust or a mark leaves one): the scan's limit lies at the blemish, and below it the wedge's
 // lines are counted again for most of the wedge's length, so the value is flagged as recovered. The
@@ -385,21 +413,30 @@ TEST_F(EvidenceTest, ALimitAtABlemishWithTheLinesResolvedBelowIsFlaggedAsRecover
     EXPECT_EQ(codes(m.trustFlags), std::vector<std::string>{});
     const int clean = m.resolutionValue;
 
-    const int blemish = wedge.geometry.wedgeTop + (wedge.geometry.wedgeBottom - wedge.geometry.wedgeTop) / 3;
-    // The paper between the middle line and the one left of it, in the blemish's first row.
-    const int centre = static_cast<int>(std::lround(wedge.geometry.centre));
-    int left = centre;
-    while (left > 0 && wedge.picture.at(left, blemish).red < 120) --left;  // out of the middle line
-    int paper = left;
-    while (paper > 0 && wedge.picture.at(paper, blemish).red >= 120) --paper;  // across the paper
+    const int blemish = aThirdDown(wedge);
+    const Gap gap = gapLeftOfTheMiddleLine(wedge, blemish);
     for (int row = blemish; row < blemish + 3; ++row) {
-        for (int x = paper; x <= left; ++x) wedge.picture.at(x, row) = {30, 30, 30};
+        for (int x = gap.first; x <= gap.last; ++x) wedge.picture.at(x, row) = {30, 30, 30};
     }
     measure(wedge.picture, 5, false, std::to_string(wedge.fittingPictureHeight()));
     ASSERT_TRUE(m.resolutionShown) << fake.result;
     EXPECT_LT(m.resolutionValue, clean);
     EXPECT_NEAR(m.limitRow, blemish, 2);
     EXPECT_EQ(codes(m.trustFlags), std::vector<std::string>{"recovered"});
+}
+
+// The same wedge with a speck one row high bridging the gap: the scan's limit lies just above it, the
+// next row shows the lines again as clearly as the limit row did, and the value carries loneMerge
+// beside recovered. (The three-row blemish above merges the lines in more than one row: no loneMerge.)
+TEST_F(EvidenceTest, ASpeckOneRowHighInAGapIsFlaggedAsALoneMerge) {
+    RenderedWedge wedge = sharpWedge();
+    const int speck = aThirdDown(wedge);
+    const Gap gap = gapLeftOfTheMiddleLine(wedge, speck);
+    for (int x = gap.first; x <= gap.last; ++x) wedge.picture.at(x, speck) = {30, 30, 30};
+    measure(wedge.picture, 5, false, std::to_string(wedge.fittingPictureHeight()));
+    ASSERT_TRUE(m.resolutionShown) << fake.result;
+    EXPECT_EQ(m.limitRow, speck - 1);
+    EXPECT_EQ(codes(m.trustFlags), (std::vector<std::string>{"recovered", "loneMerge"}));
 }
 
 // The seed of a speckled picture that shows a value (most show none: the first analysed row must
