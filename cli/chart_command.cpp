@@ -155,6 +155,8 @@ std::string namingThePhotograph(std::string text, const std::string& ours, const
 
 // The value column of the text table is this many characters wide when a spread follows it.
 constexpr std::size_t valueWidth = 8;
+// The spread column is this wide when flags follow it ("1773 to 1788 (8 of 8 cuts)").
+constexpr std::size_t spreadWidth = 26;
 
 // The text padded with blanks to `width` characters ("≥" counts as one).
 std::string fixedWidth(const std::string& text, std::size_t width) {
@@ -361,6 +363,9 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         if (!options.report.empty()) wedgeObjects.push_back(j);
         const std::string spread = chart::spreadText(catalogue, wedge);
         if (!spread.empty()) value = fixedWidth(value, valueWidth) + " " + spread;
+        // A value with flags says so on its own line of the table, as the JSON's "flags" do.
+        const std::string flags = chart::flagsText(catalogue, wedge);
+        if (!flags.empty()) value = fixedWidth(value, valueWidth + 1 + spreadWidth) + "  " + flags;
         std::snprintf(line, sizeof line, "  %-6s %-5d %-10s %-22s %s\n", box.name.c_str(), box.lines, direction.c_str(),
                       select.c_str(), value.c_str());
         table << line;

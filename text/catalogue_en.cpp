@@ -135,6 +135,7 @@ Catalogue makeEnglish() {
     set(K::chartColumnSpread, "Spread");
     set(K::chartLowerBound, "≥ %1");
     set(K::chartSpread, "%1 to %2 (%3 of %4 cuts)");
+    set(K::chartFlagsNote, "flags: %1");
     set(K::evidenceCaption, "Evidence of the measurement");
     set(K::saveEvidenceMenu, "Save evidence...");
     set(K::saveEvidenceTitle, "Save the evidence of the measurement");

@@ -140,6 +140,7 @@ Catalogue makeJapanese() {
     set(K::chartColumnSpread, "ばらつき");
     set(K::chartLowerBound, "≥ %1");
     set(K::chartSpread, "%1～%2（%4 個の切り出しのうち %3 個）");
+    set(K::chartFlagsNote, "フラグ：%1");
     set(K::evidenceCaption, "測定の根拠");
     set(K::saveEvidenceMenu, "根拠を保存...");
     set(K::saveEvidenceTitle, "測定の根拠を保存");

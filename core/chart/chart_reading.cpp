@@ -360,6 +360,13 @@ std::string spreadText(const Catalogue& catalogue, const ChartWedge& wedge) {
                        std::to_string(wedge.agreed), std::to_string(wedge.family)});
 }
 
+std::string flagsText(const Catalogue& catalogue, const ChartWedge& wedge) {
+    if (!wedge.valued() || wedge.flags.empty()) return {};
+    std::string codes;
+    for (TrustCode code : wedge.flags) codes += (codes.empty() ? "" : ", ") + std::string(trustCodeName(code));
+    return filledText(catalogue.text(MessageKey::chartFlagsNote), {codes});
+}
+
 std::string outOfRangeText(const Catalogue& catalogue, const ChartWedge& wedge) {
     if (!wedge.outOfRange) return {};
     return filledText(catalogue.text(MessageKey::chartOutOfRange),

@@ -100,6 +100,9 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
 std::string valueText(const Catalogue& catalogue, const ChartWedge& wedge);
 // The family's spread: "570 to 600 (5 of 7 cuts)"; empty without a value.
 std::string spreadText(const Catalogue& catalogue, const ChartWedge& wedge);
+// The flags of a wedge with a value as the text table names them ("flags: siblings, agreement"); empty
+// without a flag.
+std::string flagsText(const Catalogue& catalogue, const ChartWedge& wedge);
 // Why a value far outside the wedge's range is not shown; empty for any other wedge.
 std::string outOfRangeText(const Catalogue& catalogue, const ChartWedge& wedge);
 

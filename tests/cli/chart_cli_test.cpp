@@ -475,6 +475,41 @@ TEST_F(ChartCli, AWedgeWhoseLengthMissesTheLocatedChartIsFlagged) {
     EXPECT_EQ(std::find(v5Codes.begin(), v5Codes.end(), "framing"), v5Codes.end()) << v5.dump();
 }
 
+// The text table names a value's flags on its line, as the JSON line does: a height entered twice
+// the photograph's leaves every value flagged (the chart does not fill it); without it none is.
+TEST_F(ChartCli, TheTextTableNamesEachValuesFlags) {
+    const std::string photo = write("level.bmp", testing::renderedChart(synth::ChartScene::framed(1800, 1200, 0.95)).picture);
+    for (const std::vector<std::string>& height : {std::vector<std::string>{}, std::vector<std::string>{"--height", "2400"}}) {
+        std::vector<std::string> json{"chart", photo, "--wedges", "V5,H5"};
+        json.insert(json.end(), height.begin(), height.end());
+        std::vector<std::string> text = json;
+        json.push_back("--json");
+        const std::vector<Json> lines = lumik(json).json();
+        const Lines table = lumik(text);
+        ASSERT_EQ(lines.size(), 3u) << table.out;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const Json& wedge = lines[i];
+            ASSERT_FALSE(wedge["resolution"].is_null()) << wedge.dump();
+            std::string codes;
+            for (const Json& flag : wedge["flags"]) codes += (codes.empty() ? "" : ", ") + flag["code"].get<std::string>();
+            EXPECT_EQ(codes.empty(), height.empty()) << wedge.dump();
+            std::istringstream rows(table.out);
+            std::string row;
+            bool seen = false;
+            while (std::getline(rows, row)) {
+                if (row.rfind("  " + wedge["wedge"].get<std::string>() + " ", 0) != 0) continue;
+                seen = true;
+                if (codes.empty()) {
+                    EXPECT_EQ(row.find("flags:"), std::string::npos) << row;
+                } else {
+                    EXPECT_NE(row.find("  flags: " + codes), std::string::npos) << row;
+                }
+            }
+            EXPECT_TRUE(seen) << table.out;
+        }
+    }
+}
+
 // The photograph's kind comes from its content: a PNG named without an ending reads as the same
 // chart in a BMP does; a file of no picture kind, and a BMP whose header claims rows the file does not
 // hold, are refused with the reason on stderr.
