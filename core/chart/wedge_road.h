@@ -124,8 +124,10 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
 // the wedge type, axisDirectionTextFor and the trimming window's height text, and runs Execute.
 // Progress and Cancel as for measureWedgeCut: the first half of this wedge's stretch is the cut, the
 // second the scan.
+// With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
+// (paperBesideWedge).
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count, RowObserver* observer = nullptr);
+                            int count, RowObserver* observer = nullptr, const Pose* cleanBeside = nullptr);
 
 }  // namespace lumik::chart
