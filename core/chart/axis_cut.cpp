@@ -212,9 +212,9 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
 }
 
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling) {
+                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean) {
     BytePlane cutRed, cutGreen, cutBlue;
-    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue)) return false;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean)) return false;
     const int width = cutRed.columns();
     const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -290,24 +290,27 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     return true;
 }
 
+// The paper a cut of the picture takes as clean, in the coordinates of its reached part.
+PaperBeside inPart(const PaperBeside& clean, const ReachedPart& part) {
+    if (!clean) return {};
+    const double left = part.left, top = part.top;
+    return [clean, left, top](double x, double y) { return clean(x + left, y + top); };
+}
+
 }  // namespace
 
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
                   BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean) {
     ReachedPart part;
-    if (!reachedPart(source, box, part)) return false;
-    PaperBeside inPart;
-    if (clean) {
-        const double left = part.left, top = part.top;
-        inPart = [&clean, left, top](double x, double y) { return clean(x + left, y + top); };
-    }
-    return cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling, cutRed, cutGreen, cutBlue, inPart);
+    return reachedPart(source, box, part) && cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling,
+                                                          cutRed, cutGreen, cutBlue, inPart(clean, part));
 }
 
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling) {
+                  Resampling resampling, const PaperBeside& clean) {
     ReachedPart part;
-    return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling);
+    return reachedPart(source, box, part) &&
+           writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling, inPart(clean, part));
 }
 
 }  // namespace lumik::chart

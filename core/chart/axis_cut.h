@@ -60,12 +60,13 @@ PaperBeside paperBesideWedge(const Pose& pose, const ModelWedge& wedge);
 // then the photograph's own pixels, whatever the kernel. False when the file cannot be written or
 // the box is empty.
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling = Resampling::cubic);
+                  double step, const std::string& path, Resampling resampling = Resampling::cubic,
+                  const PaperBeside& clean = {});
 
 // The same from a picture read in place: the pixels the resampling can reach (a few more than the box
 // on every side) are copied into planes of their own, so the cut is the one the whole picture's planes
 // would give.
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling = Resampling::cubic);
+                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {});
 
 }  // namespace lumik::chart

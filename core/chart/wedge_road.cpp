@@ -272,13 +272,15 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
     return std::string(catalogue.directionItems.at(measuredAs == Direction::slant45 ? 1 : 0));
 }
 
-bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path) {
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
+                    const Pose* cleanBeside) {
     const ModelWedge* wedge = chartModel().wedge(box.name);
     if (wedge == nullptr) {
         return false;
     }
     const AxisCutKind kind = axisCutKind(*wedge, box.direction);
-    return writeAxisCut(photograph, box, kind.step, path, kind.resampling);
+    const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,

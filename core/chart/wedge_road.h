@@ -117,7 +117,10 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 
 // Writes the axis cut of the box from the photograph to path as a 24-bit BMP, with the sample spacing
 // and resampling of its kind. False when it cannot be written.
-bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path);
+// With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
+// (paperBesideWedge), as lumik chart cut it.
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
+                    const Pose* cleanBeside = nullptr);
 
 // Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into
 // memory, then takes that picture in a fresh session as the measuring window's File > Open would, with

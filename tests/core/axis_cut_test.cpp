@@ -88,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Lenses, CurvedAxis, ::testing::Values(LensCase{"barrel"
 
 // The cut of V5 with the paper beside its lines clean, on a picture of marks in distinct greys: a
 // mark beside the narrowing lines (a scale's tick) and one past the narrow end become the paper of the
-// cut's first row; a mark where the lines run and one in the paper before the wide end, where the
-// scan takes white and noise, stay as the photograph has them.
+// cut's first row; marks where the lines run (near the wide end and near the narrow end) and one in
+// the paper before the wide end, where the scan takes white and noise, stay as the photograph has them.
 TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
     constexpr int size = 700;
-    constexpr std::uint8_t paper = 220, beside = 40, inLines = 60, before = 80, pastEnd = 100;
+    constexpr std::uint8_t paper = 220, beside = 40, inLines = 60, before = 80, pastEnd = 100, nearEnd = 120;
     const chart::ModelWedge& wedge = *chart::chartModel().wedge("V5");
     const chart::Pose pose = chart::Pose::of(size / 2.0, size / 2.0, 600, 0);
     BytePlane grey;
@@ -108,12 +108,17 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
             if (along > 0.3 && along < 0.35 && std::abs(across) < 0.2) value = inLines;
             if (along > -0.02 && along < -0.01 && std::abs(across) < 0.2) value = before;
             if (along > 1.005 && along < 1.02 && std::abs(across) < 0.2) value = pastEnd;
+            if (along > 0.88 && along < 0.9 && std::abs(across) < 0.1) value = nearEnd;
             grey.rowData(y)[x] = value;
         }
     const chart::WedgeBox box = chart::wedgeBox(pose, wedge, size, size);
-    auto counts = [&](const chart::PaperBeside& clean) {
+    // From the planes, or from the picture read in place (which cuts a part of it around the box).
+    const PictureSource inPlace = PictureSource::of(grey, grey, grey);
+    auto counts = [&](const chart::PaperBeside& clean, bool fromPicture = false) {
         BytePlane r, g, b;
-        EXPECT_TRUE(chart::cutAlongAxis(grey, grey, grey, box, 1.0, chart::Resampling::nearest, r, g, b, clean));
+        EXPECT_TRUE(fromPicture
+                        ? chart::cutAlongAxis(inPlace, box, 1.0, chart::Resampling::nearest, r, g, b, clean)
+                        : chart::cutAlongAxis(grey, grey, grey, box, 1.0, chart::Resampling::nearest, r, g, b, clean));
         std::array<int, 256> seen{};
         for (int row = 0; row < g.rows(); ++row)
             for (int column = 0; column < g.columns(); ++column) ++seen[g.rowData(row)[column]];
@@ -121,12 +126,14 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
     };
     const std::array<int, 256> photographed = counts({});
     const std::array<int, 256> cleaned = counts(chart::paperBesideWedge(pose, wedge));
-    for (const std::uint8_t mark : {beside, inLines, before, pastEnd}) EXPECT_GT(photographed[mark], 0) << int(mark);
+    for (const std::uint8_t mark : {beside, inLines, before, pastEnd, nearEnd}) EXPECT_GT(photographed[mark], 0) << int(mark);
     EXPECT_EQ(cleaned[beside], 0);
     EXPECT_EQ(cleaned[pastEnd], 0);
     EXPECT_EQ(cleaned[inLines], photographed[inLines]);
     EXPECT_EQ(cleaned[before], photographed[before]);
+    EXPECT_EQ(cleaned[nearEnd], photographed[nearEnd]);
     EXPECT_EQ(cleaned[paper], photographed[paper] + photographed[beside] + photographed[pastEnd]);
+    EXPECT_EQ(counts(chart::paperBesideWedge(pose, wedge), true), cleaned);
 }
 
 }  // namespace
