@@ -131,6 +131,7 @@ Catalogue makeEnglish() {
     set(K::flagAgreement, "Fewer than half of the cuts a careful user might equally drag give this value: it depends on where the box lies");
     set(K::flagSiblings, "The value contradicts the chart's other wedges: the other wedge of its direction, the wedge across it, or the central wedge of an arm");
     set(K::chartOutOfRange, "The value %1 lies far outside this wedge's range (%2 to %3 LW/PH): no value");
+    set(K::chartNoteCleanBeside, "no cut of the box gave a value; cut along the wedge's axis with the paper beside its lines taken as clean");
     set(K::chartNoteRecutFirstRow, "the drag's first row did not show the wedge's lines; cut along the wedge's axis instead");
     set(K::chartColumnSpread, "Spread");
     set(K::chartLowerBound, "≥ %1");

@@ -99,8 +99,49 @@ AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
     return {1.0, Direction::straight, Resampling::cubic};
 }
 
+namespace {
+
+// The samples marked in `cleaned` set to the mean of the first row's samples not marked, plane by plane:
+// the paper's level the scan takes as white.
+void cleanToFirstRow(const std::vector<bool>& cleaned, BytePlane& red, BytePlane& green, BytePlane& blue) {
+    const int width = red.columns();
+    for (BytePlane* plane : {&red, &green, &blue}) {
+        double sum = 0;
+        int count = 0;
+        for (int column = 0; column < width; ++column) {
+            if (cleaned[static_cast<std::size_t>(column)]) continue;
+            sum += plane->rowData(0)[column];
+            ++count;
+        }
+        if (count == 0) continue;
+        const auto paper = static_cast<std::uint8_t>(std::lround(sum / count));
+        for (int row = 0; row < plane->rows(); ++row) {
+            std::uint8_t* samples = plane->rowData(row);
+            for (int column = 0; column < width; ++column) {
+                if (cleaned[static_cast<std::size_t>(row) * width + column]) samples[column] = paper;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PaperBeside paperBesideWedge(const Pose& pose, const ModelWedge& wedge) {
+    return [pose, wedge](double x, double y) {
+        const Point q = pose.unmap({x, y});
+        const double du = q.u - wedge.wide.u, dv = q.v - wedge.wide.v;
+        const double along = du * wedge.axis.u + dv * wedge.axis.v;
+        if (along <= 0) return false;
+        if (along > wedge.length && wedge.narrowEnd == WedgeEnd::paper) return true;
+        const double across = -du * wedge.axis.v + dv * wedge.axis.u;
+        const double at = std::min(along, wedge.length);
+        return std::abs(across) > wedge.halfWidthAt(at) + 1.0 / wedge.frequencyAt(at);
+    };
+}
+
 bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue) {
+                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                  const PaperBeside& clean) {
     // The box moved by less than half a pixel so that its first corner is a pixel's corner: a cut of a
     // level photograph then takes the photograph's own pixels, as an upright cut would.
     const bool snap = step == 1.0;
@@ -147,6 +188,7 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     cutRed.reset(width, height);
     cutGreen.reset(width, height);
     cutBlue.reset(width, height);
+    std::vector<bool> cleaned(clean ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0);
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
             // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
@@ -162,15 +204,17 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
             cutBlue.rowData(row)[column] = sampleAt(blue, wx, wy);
             cutGreen.rowData(row)[column] = sampleAt(green, wx, wy);
             cutRed.rowData(row)[column] = sampleAt(red, wx, wy);
+            if (clean && clean(x, y)) cleaned[static_cast<std::size_t>(row) * width + column] = true;
         }
     }
+    if (clean) cleanToFirstRow(cleaned, cutRed, cutGreen, cutBlue);
     return true;
 }
 
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling) {
+                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean) {
     BytePlane cutRed, cutGreen, cutBlue;
-    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue)) return false;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean)) return false;
     const int width = cutRed.columns();
     const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -203,6 +247,7 @@ namespace {
 struct ReachedPart {
     BytePlane red, green, blue;
     WedgeBox box;
+    int left = 0, top = 0;  // the part's first pixel in the picture
 };
 
 bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& part) {
@@ -238,24 +283,34 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
         std::copy_n(b.data() + x0, w, part.blue.rowData(y));
     }
     part.box = box;
+    part.left = x0;
+    part.top = y0;
     for (PixelPoint& p : part.box.outline) p = {p.x - x0, p.y - y0};
     part.box.lens.centre = {box.lens.centre.x - x0, box.lens.centre.y - y0};
     return true;
 }
 
+// The paper a cut of the picture takes as clean, in the coordinates of its reached part.
+PaperBeside inPart(const PaperBeside& clean, const ReachedPart& part) {
+    if (!clean) return {};
+    const double left = part.left, top = part.top;
+    return [clean, left, top](double x, double y) { return clean(x + left, y + top); };
+}
+
 }  // namespace
 
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
-                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue) {
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean) {
     ReachedPart part;
-    return reachedPart(source, box, part) &&
-           cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling, cutRed, cutGreen, cutBlue);
+    return reachedPart(source, box, part) && cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling,
+                                                          cutRed, cutGreen, cutBlue, inPart(clean, part));
 }
 
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling) {
+                  Resampling resampling, const PaperBeside& clean) {
     ReachedPart part;
-    return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling);
+    return reachedPart(source, box, part) &&
+           writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling, inPart(clean, part));
 }
 
 }  // namespace lumik::chart

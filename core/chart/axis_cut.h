@@ -3,6 +3,7 @@
 // 45-degree cut would leave the wide end off level.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/chart/chart_locator.h"
@@ -33,15 +34,25 @@ struct AxisCutKind {
 };
 AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction);
 
+// Whether a point of the photograph (pixel coordinates, x to the right, y down) lies in paper a cut
+// takes as clean: its samples there are set to the paper's level of the cut's first row.
+using PaperBeside = std::function<bool(double x, double y)>;
+
 // The cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end left)
 // with samples `step` pixels apart, into red, green and blue planes of its size; false when the box
 // is empty or the cut would be larger than any wedge (nothing is then allocated). At step 1 the box is
-// first moved as writeAxisCut says.
+// first moved as writeAxisCut says. With `clean`, the samples at the points it names are paper.
 bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue);
-// The same from a picture read in place.
+                  double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                  const PaperBeside& clean = {});
+// The same from a picture read in place (`clean` in the picture's coordinates).
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
-                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue);
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean = {});
+
+// The paper beside a wedge's lines, past its wide end: further from its axis than its half width and
+// one line width more (past the narrow end, the narrow end's), where the scales' ticks and numerals
+// beside the narrowing lines stand.
+PaperBeside paperBesideWedge(const Pose& pose, const ModelWedge& wedge);
 
 // Writes the cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end
 // left) with samples `step` pixels apart as a 24-bit BMP. At step 1 the box is first moved by less
@@ -49,12 +60,13 @@ bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step,
 // then the photograph's own pixels, whatever the kernel. False when the file cannot be written or
 // the box is empty.
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling = Resampling::cubic);
+                  double step, const std::string& path, Resampling resampling = Resampling::cubic,
+                  const PaperBeside& clean = {});
 
 // The same from a picture read in place: the pixels the resampling can reach (a few more than the box
 // on every side) are copied into planes of their own, so the cut is the one the whole picture's planes
 // would give.
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling = Resampling::cubic);
+                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {});
 
 }  // namespace lumik::chart

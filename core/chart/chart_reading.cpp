@@ -77,6 +77,18 @@ std::optional<std::array<int, 2>> rangeMissedBy(const MeasureState& m, double ch
 
 namespace {
 
+// The measurement's flags judged by the located chart, a value far outside the wedge's range taken as
+// none.
+void judgeValue(ChartWedge& wedge, double chartHeight) {
+    if (!wedge.measured() || wedge.reading.cancelled) return;
+    const MeasureState& m = wedge.reading.measure;
+    if (const std::optional<std::array<int, 2>> range = rangeMissedBy(m, chartHeight)) {
+        wedge.outOfRange = m.resolutionValue;
+        wedge.range = *range;
+    }
+    if (!wedge.outOfRange) wedge.flags = judgedByLocatedChart(m.trustFlags, trustInputOf(m), chartHeight);
+}
+
 // One box cut as its verdict says and measured: a drag whose scan stops with an error is cut again
 // along the axis; the flags judged by the located chart, a value far outside the wedge's range taken
 // as none.
@@ -120,14 +132,31 @@ ChartWedge cutAndMeasure(const Catalogue& catalogue, const CutSource& cut, const
             }
         }
     }
-    if (wedge.measured() && !wedge.reading.cancelled) {
-        const MeasureState& m = wedge.reading.measure;
-        if (const std::optional<std::array<int, 2>> range = rangeMissedBy(m, chartHeight)) {
-            wedge.outOfRange = m.resolutionValue;
-            wedge.range = *range;
-        }
-        if (!wedge.outOfRange) wedge.flags = judgedByLocatedChart(m.trustFlags, trustInputOf(m), chartHeight);
-    }
+    judgeValue(wedge, chartHeight);
+    return wedge;
+}
+
+// A box whose family gave no value, cut along its axis with the paper beside its lines clean, and
+// measured. On charts of several thousand rows the scales' ticks beside a narrowing wedge come within
+// a few pixels of its last lines, where no upright or 45-degree box leaves them out: the scan, going on
+// past the narrow end, finds more than 30 edges in a row along a tick's blurred top. The lines and the
+// paper before the wide end (where the scan takes white and noise) are the photograph's own.
+ChartWedge cleanAndMeasure(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
+                           const WedgeBox& box, const ChartLocation& location, ProgressPort& progress,
+                           ShellState& outerShell, EvidenceRecorder* rows) {
+    ChartWedge wedge;
+    wedge.box = box;
+    if (photograph.width <= 0 || photograph.height <= 0) return wedge;
+    if (rows != nullptr) rows->clear();
+    WedgeReading reading =
+        measureAxisCut(catalogue, cut, photograph, box, progress, outerShell, 0, 1, rows, &location.pose);
+    if (!reading.axisCutMade) return wedge;
+    wedge.reading = std::move(reading);
+    wedge.cut = WedgeCut::axis;
+    wedge.recut = true;
+    wedge.recutNote = MessageKey::chartNoteCleanBeside;
+    wedge.cleanBeside = true;
+    judgeValue(wedge, location.chartHeight);
     return wedge;
 }
 
@@ -228,11 +257,32 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             const ChartWedge& member = measured[k];
             values.push_back(member.valued() ? std::optional<int>(member.reading.measure.resolutionValue) : std::nullopt);
         }
-        const FamilyAgreement agreement = familyAgreement(values);
-        // Without a value anywhere in the family, the located box says why.
-        ChartWedge wedge = std::move(measured[first + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
-        wedge.family = static_cast<int>(std::count_if(measured.begin() + static_cast<std::ptrdiff_t>(first),
-                                                      measured.begin() + static_cast<std::ptrdiff_t>(last),
+        FamilyAgreement agreement = familyAgreement(values);
+        // Without a value anywhere in the family, the family is cut again with the paper beside its lines
+        // clean; a family that gives none that way either is reported by its located box, which says why.
+        std::vector<ChartWedge> cleaned;
+        if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled) {
+            std::vector<std::optional<int>> cleanValues;
+            for (const WedgeBox& member : families[i]) {
+                RecordingHost quiet(catalogue);
+                ShellState shell;
+                cleaned.push_back(cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr));
+                const ChartWedge& c = cleaned.back();
+                cleanValues.push_back(c.valued() ? std::optional<int>(c.reading.measure.resolutionValue) : std::nullopt);
+            }
+            const FamilyAgreement clean = familyAgreement(cleanValues);
+            if (clean.chosen >= 0) {
+                agreement = clean;
+            } else {
+                cleaned.clear();
+            }
+        }
+        std::vector<ChartWedge>& from = cleaned.empty() ? measured : cleaned;
+        const std::size_t begin = cleaned.empty() ? first : 0;
+        const std::size_t end = cleaned.empty() ? last : cleaned.size();
+        ChartWedge wedge = std::move(from[begin + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
+        wedge.family = static_cast<int>(std::count_if(from.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                      from.begin() + static_cast<std::ptrdiff_t>(end),
                                                       [](const ChartWedge& m) { return m.measured(); }));
         if (agreement.chosen >= 0) {
             wedge.agreed = agreement.agreed;
@@ -248,8 +298,10 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             EvidenceRecorder recorder;
             RecordingHost quiet(catalogue);
             ShellState shell;
-            ChartWedge again = cutAndMeasure(catalogue, cut, photograph, wedge.box, verdicts[i], location.chartHeight,
-                                             quiet, shell, 0, 1, &recorder);
+            ChartWedge again = wedge.cleanBeside
+                                   ? cleanAndMeasure(catalogue, cut, photograph, wedge.box, location, quiet, shell, &recorder)
+                                   : cutAndMeasure(catalogue, cut, photograph, wedge.box, verdicts[i],
+                                                   location.chartHeight, quiet, shell, 0, 1, &recorder);
             wedge.reading = std::move(again.reading);
             wedge.evidence = completeEvidence(recorder.rows(), wedge.reading.measure);
         }

@@ -30,6 +30,9 @@ struct ChartWedge {
     WedgeCut cut = WedgeCut::none;
     bool recut = false;
     MessageKey recutNote = MessageKey::chartNoteRecut;  // why it was cut again
+    // Cut along its axis with the paper beside its lines clean (paperBesideWedge), after no cut of its
+    // family gave a value.
+    bool cleanBeside = false;
     // Why the wedge was not cut (the box's notes, an upside-down wedge); empty for a cut wedge.
     std::vector<MessageKey> notes;
     // The cut along the axis could not be made from the photograph (cutDiagnostics say why); the

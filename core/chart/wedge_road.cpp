@@ -272,18 +272,20 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
     return std::string(catalogue.directionItems.at(measuredAs == Direction::slant45 ? 1 : 0));
 }
 
-bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path) {
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
+                    const Pose* cleanBeside) {
     const ModelWedge* wedge = chartModel().wedge(box.name);
     if (wedge == nullptr) {
         return false;
     }
     const AxisCutKind kind = axisCutKind(*wedge, box.direction);
-    return writeAxisCut(photograph, box, kind.step, path, kind.resampling);
+    const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count, RowObserver* observer) {
+                            int count, RowObserver* observer, const Pose* cleanBeside) {
     Session session(catalogue);
     RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
@@ -298,7 +300,9 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     BytePlane cutRed, cutGreen, cutBlue;
     if (wedge != nullptr) {
         const AxisCutKind kind = axisCutKind(*wedge, box.direction);
-        reading.axisCutMade = cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue);
+        const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
+        reading.axisCutMade =
+            cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue, clean);
     }
     if (!reading.axisCutMade) {
         windows.diagnose("the box of " + box.name + " gives no cut along its axis");

@@ -117,15 +117,20 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 
 // Writes the axis cut of the box from the photograph to path as a 24-bit BMP, with the sample spacing
 // and resampling of its kind. False when it cannot be written.
-bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path);
+// With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
+// (paperBesideWedge), as lumik chart cut it.
+bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
+                    const Pose* cleanBeside = nullptr);
 
 // Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into
 // memory, then takes that picture in a fresh session as the measuring window's File > Open would, with
 // the wedge type, axisDirectionTextFor and the trimming window's height text, and runs Execute.
 // Progress and Cancel as for measureWedgeCut: the first half of this wedge's stretch is the cut, the
 // second the scan.
+// With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
+// (paperBesideWedge).
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count, RowObserver* observer = nullptr);
+                            int count, RowObserver* observer = nullptr, const Pose* cleanBeside = nullptr);
 
 }  // namespace lumik::chart

@@ -244,7 +244,7 @@ bool WedgeFinder::findWedges() {
     }
     wedges_.clear();
     for (const chart::WedgeBox& box : found->wedges) {
-        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box)});
+        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt});
     }
     location_ = std::move(found);
     pictureKey_ = picture.cacheKey();
@@ -345,6 +345,8 @@ void WedgeFinder::measureAllWedges() {
             const int position = wedgeNamed(wedge.box.name);
             if (wedge.recut && position >= 0) {
                 wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
+                wedges_[static_cast<std::size_t>(position)].cleanBeside =
+                    wedge.cleanBeside ? std::optional<chart::Pose>(location.pose) : std::nullopt;
             }
             results.rows.push_back(resultRowOf(chart::resultOf(c, wedge), wedge.box));
         }
@@ -383,8 +385,9 @@ bool WedgeFinder::handOver(const std::string& name) {
     const FoundWedge& wedge = wedges()[static_cast<std::size_t>(index)];
     if (wedge.cut.cut == chart::WedgeCut::axis) {
         const chart::WedgeBox box = wedge.box;
+        const std::optional<chart::Pose> pose = wedge.cleanBeside;
         try {
-            return handOverAxisCut(box);
+            return handOverAxisCut(box, pose ? &*pose : nullptr);
         } catch (const std::exception& failure) {
             return failed(failure);
         }
@@ -408,7 +411,7 @@ bool WedgeFinder::handOver(const std::string& name) {
     return true;
 }
 
-bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
+bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside) {
     const Catalogue& c = session_.catalogue;
     auto* measuring = form_.window()->findChild<Form1*>();
     if (measuring == nullptr) {
@@ -432,7 +435,7 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box) {
             host_.dialogs.showMessage(c.text(photograph.refusal()));
             return false;
         }
-        written = chart::writeAxisCutOf(photograph.pictureSource(), box, path);
+        written = chart::writeAxisCutOf(photograph.pictureSource(), box, path, cleanBeside);
     }
     if (!written) {
         host_.dialogs.diagnose("the cut along the axis cannot be written to " + path);

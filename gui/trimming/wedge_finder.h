@@ -44,6 +44,9 @@ public:
         chart::WedgeBox box;
         chart::WedgeVerdict verdict;  // whether its drag can be measured
         chart::CutVerdict cut;        // the cut Measure all wedges gives it
+        // The located pose, when Measure all wedges cut it along its axis with the paper beside its
+        // lines clean: handed over so cut too.
+        std::optional<chart::Pose> cleanBeside;
     };
 
     // Find wedges: true when the chart was found (its boxes are then drawn). A photograph that shows
@@ -93,7 +96,7 @@ private:
     void forget();
     bool busy() const { return session_.shell.operationRunning; }
     QString toolTipOf(const FoundWedge& wedge) const;
-    bool handOverAxisCut(const chart::WedgeBox& box);
+    bool handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside);
     void showSavedResults(const chart::SessionRecord& record, bool readOnly);
 
     Form3& form_;

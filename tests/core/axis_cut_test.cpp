@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/chart/axis_cut.h"
+#include "core/chart/chart_model.h"
 #include "core/chart/wedge_box.h"
 
 namespace lumik::testing {
@@ -84,6 +85,56 @@ TEST_P(CurvedAxis, ThePosesInverseUndoesItsLens) {
 
 INSTANTIATE_TEST_SUITE_P(Lenses, CurvedAxis, ::testing::Values(LensCase{"barrel", -0.3}, LensCase{"pincushion", 0.3}),
                          [](const ::testing::TestParamInfo<LensCase>& lens) { return std::string(lens.param.name); });
+
+// The cut of V5 with the paper beside its lines clean, on a picture of marks in distinct greys: a
+// mark beside the narrowing lines (a scale's tick) and one past the narrow end become the paper of the
+// cut's first row; marks where the lines run (near the wide end and near the narrow end) and one in
+// the paper before the wide end, where the scan takes white and noise, stay as the photograph has them.
+TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
+    constexpr int size = 700;
+    constexpr std::uint8_t paper = 220, beside = 40, inLines = 60, before = 80, pastEnd = 100, nearEnd = 120;
+    const chart::ModelWedge& wedge = *chart::chartModel().wedge("V5");
+    const chart::Pose pose = chart::Pose::of(size / 2.0, size / 2.0, 600, 0);
+    BytePlane grey;
+    grey.reset(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const chart::Point q = pose.unmap({x + 0.5, y + 0.5});
+            const double du = q.u - wedge.wide.u, dv = q.v - wedge.wide.v;
+            const double along = (du * wedge.axis.u + dv * wedge.axis.v) / wedge.length;
+            const double across = (-du * wedge.axis.v + dv * wedge.axis.u) / wedge.halfWidthAt(0);
+            std::uint8_t value = paper;
+            if (along > 0.8 && along < 0.85 && across < -0.5 && across > -0.9) value = beside;
+            if (along > 0.3 && along < 0.35 && std::abs(across) < 0.2) value = inLines;
+            if (along > -0.02 && along < -0.01 && std::abs(across) < 0.2) value = before;
+            if (along > 1.005 && along < 1.02 && std::abs(across) < 0.2) value = pastEnd;
+            if (along > 0.88 && along < 0.9 && std::abs(across) < 0.1) value = nearEnd;
+            grey.rowData(y)[x] = value;
+        }
+    const chart::WedgeBox box = chart::wedgeBox(pose, wedge, size, size);
+    // From the planes, or from the picture read in place (which cuts a part of it around the box).
+    const PictureSource inPlace = PictureSource::of(grey, grey, grey);
+    auto counts = [&](const chart::PaperBeside& clean, bool fromPicture = false) {
+        BytePlane r, g, b;
+        EXPECT_TRUE(fromPicture
+                        ? chart::cutAlongAxis(inPlace, box, 1.0, chart::Resampling::nearest, r, g, b, clean)
+                        : chart::cutAlongAxis(grey, grey, grey, box, 1.0, chart::Resampling::nearest, r, g, b, clean));
+        std::array<int, 256> seen{};
+        for (int row = 0; row < g.rows(); ++row)
+            for (int column = 0; column < g.columns(); ++column) ++seen[g.rowData(row)[column]];
+        return seen;
+    };
+    const std::array<int, 256> photographed = counts({});
+    const std::array<int, 256> cleaned = counts(chart::paperBesideWedge(pose, wedge));
+    for (const std::uint8_t mark : {beside, inLines, before, pastEnd, nearEnd}) EXPECT_GT(photographed[mark], 0) << int(mark);
+    EXPECT_EQ(cleaned[beside], 0);
+    EXPECT_EQ(cleaned[pastEnd], 0);
+    EXPECT_EQ(cleaned[inLines], photographed[inLines]);
+    EXPECT_EQ(cleaned[before], photographed[before]);
+    EXPECT_EQ(cleaned[nearEnd], photographed[nearEnd]);
+    EXPECT_EQ(cleaned[paper], photographed[paper] + photographed[beside] + photographed[pastEnd]);
+    EXPECT_EQ(counts(chart::paperBesideWedge(pose, wedge), true), cleaned);
+}
 
 }  // namespace
 }  // namespace lumik::testing

@@ -170,8 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"rows2400_blur1_5_noise3", {3600, 2400, 0.95, 0, 0, 1.5, 3}, false, 0, 6, {}, true},
         Condition{"rows4000", {6000, 4000, 0.95, 0, 0, 1.5, 1}, false, 0, 4, {}, true},
         // A 100-megapixel body: the ticks beside V5's narrow end and the scales beside D5 stand close
-        // to their boxes. (D9's first counted rows still break its lines into pieces: no value.)
-        Condition{"rows9000", {13500, 9000, 0.95, 0, 0, 1.5, 1}, false, 0, 5, {}, true},
+        // to their boxes. D9's boxes give no value (their first counted rows break its lines into
+        // pieces), its cut with the paper beside its lines clean reads it resolved to its end; so do
+        // V5, D5 and D9 of the sharper rendering, whose boxes' scans stop a row past the narrow end.
+        Condition{"rows9000", {13500, 9000, 0.95, 0, 0, 1.5, 1}, false, 0, 6, {}, true},
+        Condition{"rows9000_blur0_8", {13500, 9000, 0.95, 0, 0, 0.8, 1}, false, 0, 6, {}, true},
         // Compression.
         Condition{"jpeg95", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 95, 4, {}, false},
         Condition{"jpeg75", {1536, 1024, 0.95, 0, 0, 1.2, 1}, false, 75, 3, {}, false},
