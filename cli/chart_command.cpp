@@ -12,7 +12,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <mutex>
 #include <cstdio>
 #include <unistd.h>
@@ -529,7 +528,7 @@ void addChartCommand(CLI::App& app, int& exitCode, WorkFolders& workFolders) {
         ProgressLine progress(catalogue, photos.size(),
                               !options->report.empty() && !options->quiet && isatty(fileno(stderr)) != 0);
         // The cores go to the photographs first; what one photograph's share leaves over cuts its wedges at once.
-        const unsigned cores = options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = jobsFor(options->jobs);
         const unsigned photoJobs = static_cast<unsigned>(std::clamp<std::size_t>(photos.size(), 1, cores));
         const unsigned cutJobs = std::max(1u, cores / photoJobs);
         // A report's pictures wait in a folder of the run's own until the report is written.

@@ -45,15 +45,16 @@ bool ChartWedge::lowerBound() const {
 
 namespace {
 
-// The wedge's cut along its axis from the photograph, measured; false when the cut could not be made.
+// The wedge's cut along its axis from the photograph (with `cleanBeside`, the located pose, the paper
+// beside its lines clean), measured; false when the cut could not be made.
 bool measureAlongAxis(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                       ChartWedge& wedge, ProgressPort& progress, ShellState& outerShell, int index, int count,
-                      EvidenceRecorder* recorder) {
+                      EvidenceRecorder* recorder, const Pose* cleanBeside = nullptr) {
     // A photograph that could not be read again has nothing to cut from (its reader said why).
     if (photograph.width <= 0 || photograph.height <= 0) return false;
     if (recorder != nullptr) recorder->clear();
     WedgeReading reading =
-        measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder);
+        measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder, cleanBeside);
     if (!reading.axisCutMade) {
         wedge.cutDiagnostics = std::move(reading.diagnostics);
         return false;
@@ -146,18 +147,25 @@ ChartWedge cleanAndMeasure(const Catalogue& catalogue, const CutSource& cut, con
                            ShellState& outerShell, EvidenceRecorder* rows) {
     ChartWedge wedge;
     wedge.box = box;
-    if (photograph.width <= 0 || photograph.height <= 0) return wedge;
-    if (rows != nullptr) rows->clear();
-    WedgeReading reading =
-        measureAxisCut(catalogue, cut, photograph, box, progress, outerShell, 0, 1, rows, &location.pose);
-    if (!reading.axisCutMade) return wedge;
-    wedge.reading = std::move(reading);
+    if (!measureAlongAxis(catalogue, cut, photograph, wedge, progress, outerShell, 0, 1, rows, &location.pose)) {
+        return wedge;
+    }
     wedge.cut = WedgeCut::axis;
     wedge.recut = true;
     wedge.recutNote = MessageKey::chartNoteCleanBeside;
     wedge.cleanBeside = true;
     judgeValue(wedge, location.chartHeight);
     return wedge;
+}
+
+// The values of a family's members, none where a member gave none.
+std::vector<std::optional<int>> valuesOf(std::vector<ChartWedge>::const_iterator first,
+                                         std::vector<ChartWedge>::const_iterator last) {
+    std::vector<std::optional<int>> values;
+    for (auto member = first; member != last; ++member) {
+        values.push_back(member->valued() ? std::optional<int>(member->reading.measure.resolutionValue) : std::nullopt);
+    }
+    return values;
 }
 
 // One cut of the reading: member `member` of the family of located box `box`.
@@ -252,25 +260,18 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         const std::size_t last = std::min(first + size, measured.size());
         // Cancel stopped this family: its wedge is left out, as one stopped in its cut is.
         if (chart.cancelled && (last < first + size || measured[last - 1].reading.cancelled)) break;
-        std::vector<std::optional<int>> values;
-        for (std::size_t k = first; k < last; ++k) {
-            const ChartWedge& member = measured[k];
-            values.push_back(member.valued() ? std::optional<int>(member.reading.measure.resolutionValue) : std::nullopt);
-        }
-        FamilyAgreement agreement = familyAgreement(values);
+        FamilyAgreement agreement = familyAgreement(valuesOf(measured.begin() + static_cast<std::ptrdiff_t>(first),
+                                                             measured.begin() + static_cast<std::ptrdiff_t>(last)));
         // Without a value anywhere in the family, the family is cut again with the paper beside its lines
         // clean; a family that gives none that way either is reported by its located box, which says why.
         std::vector<ChartWedge> cleaned;
         if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled) {
-            std::vector<std::optional<int>> cleanValues;
             for (const WedgeBox& member : families[i]) {
                 RecordingHost quiet(catalogue);
                 ShellState shell;
                 cleaned.push_back(cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr));
-                const ChartWedge& c = cleaned.back();
-                cleanValues.push_back(c.valued() ? std::optional<int>(c.reading.measure.resolutionValue) : std::nullopt);
             }
-            const FamilyAgreement clean = familyAgreement(cleanValues);
+            const FamilyAgreement clean = familyAgreement(valuesOf(cleaned.begin(), cleaned.end()));
             if (clean.chosen >= 0) {
                 agreement = clean;
             } else {

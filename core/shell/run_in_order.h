@@ -15,6 +15,9 @@
 
 namespace lumik {
 
+// The threads a run takes: as many as asked, or one per core when 0 is asked.
+inline unsigned jobsFor(unsigned asked) { return asked != 0 ? asked : std::max(1u, std::thread::hardware_concurrency()); }
+
 // Runs work(i) for i = 0 .. count - 1 on up to jobs threads (0: one per core) and returns the results
 // in order. A failure that no result can hold (no work folder, say) ends the whole run, whatever the
 // number of jobs: no new item starts, and the first failure in the items' order is thrown once every
@@ -22,7 +25,7 @@ namespace lumik {
 template <typename Result, typename Work>
 std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
     std::vector<Result> results(count);
-    jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = jobsFor(jobs);
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
     std::atomic<std::size_t> next{0};
     std::vector<std::exception_ptr> failures(count);
@@ -54,7 +57,7 @@ std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
 template <typename Result, typename Work, typename Watch>
 std::vector<Result> runWatched(std::size_t count, unsigned jobs, Work work, Watch watch,
                                std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
-    jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = jobsFor(jobs);
     jobs = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, count)));
     std::vector<std::optional<Result>> results(count);
     std::vector<std::exception_ptr> failures(count);

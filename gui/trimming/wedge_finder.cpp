@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <limits>
 #include <string_view>
-#include <thread>
 
 #include "core/chart/chart_reading.h"
 #include "core/measurement/measure_open.h"
@@ -26,6 +25,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/shell/row_loop.h"
+#include "core/shell/run_in_order.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
 #include "core/trimming/trimming.h"
@@ -329,7 +329,7 @@ void WedgeFinder::measureAllWedges() {
         host_.progress.showProgress();
         // The cuts run on every core while the window's own thread moves the bar and takes Cancel.
         chart::ChartRequest request;
-        request.jobs = std::max(1u, std::thread::hardware_concurrency());
+        request.jobs = jobsFor(0);
         request.watched = true;
         const chart::ChartReading reading =
             chart::measureChart(c, cut, photograph, location, boxes, request, host_.progress, session_.shell);
