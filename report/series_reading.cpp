@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <thread>
 
 #include "core/chart/chart_reading.h"
+#include "core/shell/run_in_order.h"
 #include "core/picture/bmp_reader.h"
 #include "core/picture/mapped_picture.h"
 #include "core/picture/photo_intake.h"
@@ -71,32 +71,41 @@ SeriesReading readSeriesPhotograph(const Catalogue& catalogue, const std::string
     const PhotoKind kind = takenKind(photo);
     if (kind == PhotoKind::unreadable) return refused(MessageKey::msgOpenAborted, unreadableFileReason(photo));
     if (kind == PhotoKind::unknown) return refused(MessageKey::msgUnknownPhoto, {});
+    // A photograph that needs decoding is decoded into memory and read in place there, as lumik chart
+    // reads it (the name of the buffer file it would have had is the name its cuts are shown under); a
+    // BMP is mapped as it is.
     std::string bmpPath = photo;
-    if (needsConversion(kind)) {
-        bmpPath = (std::filesystem::path(work.path()) / "series.bmp").string();
-        std::string diagnostic;
-        if (!convertPhotographToBmp(bmpPath, photo, diagnostic)) return refused(conversionTrouble(kind), diagnostic);
-    }
-    // The decoded picture is read in place: located on reduced copies, cut along axes from the file.
+    DecodedPhotograph decoded;
     MappedPicture mapped;
     try {
-        mapped = MappedPicture::open(bmpPath);
+        if (needsConversion(kind)) {
+            bmpPath = (std::filesystem::path(work.path()) / "series.bmp").string();
+            std::string diagnostic;
+            decoded = DecodedPhotograph::decode(photo, diagnostic);
+            if (!decoded.decoded()) return refused(conversionTrouble(kind), diagnostic);
+        } else {
+            mapped = MappedPicture::open(bmpPath);
+        }
     } catch (const std::exception& failure) {
         return refused(MessageKey::msgOpenAborted, failure.what());
     }
-    if (!mapped.accepted()) return refused(mapped.refusal(), mapped.detail());
-    const PictureSource source = mapped.pictureSource();
-    // The drags are cut from the decoded file, opened as the trimming window opens a photograph.
+    if (!decoded.decoded() && !mapped.accepted()) return refused(mapped.refusal(), mapped.detail());
+    const PictureSource source = decoded.decoded() ? decoded.pictureSource() : mapped.pictureSource();
+    // The drags are cut from the photograph as the trimming window cuts an opened one.
     Session opened(catalogue);
     setBufferPaths(opened.shell, work.path());
     OpeningHost openedWindows(catalogue);
     Host openedHost = openedWindows.host();
-    if (!openTrimSource(opened, openedHost, bmpPath)) return refused(MessageKey::msgOpenAborted, {});
+    if (decoded.decoded()) {
+        openHeldTrimSource(opened, openedHost, bmpPath, decoded.header(), decoded.rows());
+    } else if (!openTrimSource(opened, openedHost, bmpPath)) {
+        return refused(MessageKey::msgOpenAborted, {});
+    }
     const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName, std::to_string(source.height), work.path()};
     chart::ChartRequest request;
     request.wedgeNames = names;
     // The cuts run on every core while the calling thread moves the bar and takes Cancel.
-    request.jobs = std::max(1u, std::thread::hardware_concurrency());
+    request.jobs = jobsFor(0);
     request.watched = true;
     const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, progress, shell);
     SeriesReading read;
