@@ -1,6 +1,7 @@
 // Where the time of `lumik chart` goes, phase by phase, on one photograph: its decoding into memory, the
 // locator's pyramid, the whole location (pyramid, coarse search and climb, edge fit, each wedge's
-// confirmation, margins and box), and the whole reading (the location, then every wedge cut and
+// confirmation, margins and box), every located wedge's family cut along its axis (the resampling
+// alone), and the whole reading (the location, then every wedge cut and
 // measured). Each is timed on its own, so the location's and the reading's rest is found by subtracting.
 //
 //   lumik_bench_chart_phases PHOTO [benchmark options]   (bench/ratios.sh runs it on its 24-megapixel JPEG)
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_reading.h"
 #include "core/chart/chart_model.h"
+#include "core/chart/cut_family.h"
 #include "core/picture/photo_intake.h"
 #include "core/session/session.h"
 #include "core/shell/recording_host.h"
@@ -72,6 +75,39 @@ void location(benchmark::State& state, const std::string& photo) {
     }
 }
 
+// The resampling alone: every located wedge's family of cuts (the arms' too) cut along its axis, as
+// the reading cuts those it measures along the axis; the location is made once, before the rounds.
+void axisCuts(benchmark::State& state, const std::string& photo) {
+    const DecodedPhotograph picture = decoded(photo);
+    const PictureSource source = picture.pictureSource();
+    const chart::ChartLocation found = chart::locateChart(source, wedgeNames(true));
+    if (!found.found) {
+        state.SkipWithError("no chart found");
+        return;
+    }
+    std::vector<std::pair<chart::WedgeBox, chart::AxisCutKind>> cuts;
+    for (const chart::WedgeBox& box : found.wedges) {
+        const chart::ModelWedge* wedge = chart::chartModel().wedge(box.name);
+        if (wedge == nullptr) continue;
+        for (const chart::WedgeBox& member : chart::cutFamily(box, source.width, source.height)) {
+            cuts.emplace_back(member, chart::axisCutKind(*wedge, box.direction));
+        }
+    }
+    std::size_t samples = 0;
+    for (auto _ : state) {
+        samples = 0;
+        for (const auto& [box, kind] : cuts) {
+            BytePlane red, green, blue;
+            if (chart::cutAlongAxis(source, box, kind.step, kind.resampling, red, green, blue)) {
+                samples += static_cast<std::size_t>(red.columns()) * static_cast<std::size_t>(red.rows());
+            }
+        }
+        benchmark::DoNotOptimize(samples);
+    }
+    state.counters["cuts"] = static_cast<double>(cuts.size());
+    state.counters["samples"] = static_cast<double>(samples);
+}
+
 // The reading as lumik chart reads it: the drags cut from the rows held in memory.
 void reading(benchmark::State& state, const std::string& photo, const std::vector<std::string>& names) {
     const Catalogue& catalogue = englishCatalogue();
@@ -110,6 +146,7 @@ int main(int argc, char** argv) {
     rounds(benchmark::RegisterBenchmark("decode", decoding, photo));
     rounds(benchmark::RegisterBenchmark("pyramid", pyramid, photo));
     rounds(benchmark::RegisterBenchmark("locate (pyramid included)", location, photo));
+    rounds(benchmark::RegisterBenchmark("every family cut along its axis (cuts alone)", axisCuts, photo));
     rounds(benchmark::RegisterBenchmark("read six central wedges (locate included)", reading, photo, wedgeNames(false)));
     rounds(benchmark::RegisterBenchmark("read with the arms (locate included)", reading, photo, wedgeNames(true)));
     benchmark::RunSpecifiedBenchmarks();

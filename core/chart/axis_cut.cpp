@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <vector>
@@ -14,11 +15,15 @@ namespace lumik::chart {
 namespace {
 
 // The weights of one axis for a sample at fractional pixel position t (pixel centres at whole
-// numbers): `taps` weights for the pixels first, first + 1, ... summing to 1.
+// numbers): `taps` weights for the pixels first, first + 1, ... summing to 1. `only` names the tap
+// whose weight is exactly 1 when every other weight is exactly 0 (a sample on a pixel's centre, as
+// in a level cut): the weighted sum is then that pixel's value to the last bit, so the sum is not
+// worked out.
+template <int taps>
 struct Weights {
     int first = 0;
-    int taps = 0;
-    std::array<double, 6> w{};
+    int only = -1;
+    std::array<double, taps> w;
 };
 
 double keys(double x) {
@@ -37,58 +42,208 @@ double lanczos3(double x) {
     return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
 }
 
-Weights weightsAt(double t, Resampling resampling) {
-    Weights weights;
-    const double base = std::floor(t);
-    const double fraction = t - base;
-    if (resampling == Resampling::nearest) {
-        // The pixel whose square holds the sample.
-        weights.first = static_cast<int>(std::floor(t + 0.5));
-        weights.taps = 1;
-        weights.w[0] = 1;
-        return weights;
+// How far each kind of resampling reaches from a sample: its weights cover 2 * reach pixels.
+constexpr int reachOf(Resampling kind) {
+    return kind == Resampling::nearest ? 0 : kind == Resampling::bilinear ? 1 : kind == Resampling::cubic ? 2 : 3;
+}
+constexpr int tapsOf(Resampling kind) { return kind == Resampling::nearest ? 1 : 2 * reachOf(kind); }
+
+// The kernel's weight at a distance from the sample, in pixels.
+template <Resampling kind>
+double kernelAt(double distance) {
+    if constexpr (kind == Resampling::cubic) {
+        return keys(distance);
+    } else if constexpr (kind == Resampling::lanczos3) {
+        return lanczos3(distance);
+    } else {
+        return std::max(0.0, 1 - std::abs(distance));
     }
-    const int reach = resampling == Resampling::bilinear ? 1 : resampling == Resampling::cubic ? 2 : 3;
-    weights.first = static_cast<int>(base) - reach + 1;
-    weights.taps = 2 * reach;
-    double sum = 0;
-    for (int k = 0; k < weights.taps; ++k) {
-        const double distance = fraction + reach - 1 - k;
-        double w = 0;
-        switch (resampling) {
-            case Resampling::nearest:
-            case Resampling::bilinear:
-                w = std::max(0.0, 1 - std::abs(distance));
-                break;
-            case Resampling::cubic:
-                w = keys(distance);
-                break;
-            case Resampling::lanczos3:
-                w = lanczos3(distance);
-                break;
-        }
-        weights.w[static_cast<std::size_t>(k)] = w;
-        sum += w;
-    }
-    for (int k = 0; k < weights.taps; ++k) weights.w[static_cast<std::size_t>(k)] /= sum;
-    return weights;
 }
 
-// The plane's value with the weights of a sample's two axes; the edge pixels continue beyond the
-// photograph. Rounded and clamped to a byte: the sharper kernels overshoot at dark-to-light edges.
-std::uint8_t sampleAt(const BytePlane& plane, const Weights& wx, const Weights& wy) {
-    double value = 0;
-    for (int j = 0; j < wy.taps; ++j) {
-        const int row = std::clamp(wy.first + j, 0, plane.rows() - 1);
-        const std::uint8_t* data = plane.rowData(row);
-        double line = 0;
-        for (int i = 0; i < wx.taps; ++i) {
-            const int column = std::clamp(wx.first + i, 0, plane.columns() - 1);
-            line += wx.w[static_cast<std::size_t>(i)] * data[column];
+template <Resampling kind>
+[[gnu::always_inline]] inline Weights<tapsOf(kind)> weightsAt(double t) {
+    Weights<tapsOf(kind)> weights;
+    const double base = std::floor(t);
+    const double fraction = t - base;
+    if constexpr (kind == Resampling::nearest) {
+        // The pixel whose square holds the sample.
+        weights.first = static_cast<int>(std::floor(t + 0.5));
+        weights.only = 0;
+        weights.w[0] = 1;
+        return weights;
+    } else {
+        constexpr int reach = reachOf(kind);
+        constexpr int taps = tapsOf(kind);
+        weights.first = static_cast<int>(base) - reach + 1;
+        double sum = 0;
+#pragma GCC unroll 6
+        for (int k = 0; k < taps; ++k) {
+            const double distance = fraction + reach - 1 - k;
+            const double w = kernelAt<kind>(distance);
+            weights.w[static_cast<std::size_t>(k)] = w;
+            sum += w;
         }
-        value += wy.w[static_cast<std::size_t>(j)] * line;
+        // Divided by their sum: the two bilinear weights nearly always sum to exactly 1, and a
+        // division by 1 leaves them as they are.
+        if (kind != Resampling::bilinear || sum != 1) {
+#pragma GCC unroll 6
+            for (int k = 0; k < taps; ++k) weights.w[static_cast<std::size_t>(k)] /= sum;
+        }
+        // Only a sample on a pixel's centre can weigh one pixel alone.
+        if (fraction == 0) {
+            int ones = 0, zeros = 0, one = -1;
+            for (int k = 0; k < taps; ++k) {
+                const double w = weights.w[static_cast<std::size_t>(k)];
+                if (w == 1) {
+                    ++ones;
+                    one = k;
+                } else if (w == 0) {
+                    ++zeros;
+                }
+            }
+            if (ones == 1 && zeros == taps - 1) weights.only = one;
+        }
+        return weights;
     }
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+// A value from 0 to 255 rounded half away from zero, as std::lround rounds it: its fraction is
+// exact in a double.
+inline std::uint8_t roundedByte(double value) {
+    const int whole = static_cast<int>(value);
+    return static_cast<std::uint8_t>(whole + (value - whole >= 0.5 ? 1 : 0));
+}
+
+// Where a sample's taps lie in planes of one size: the start of each tap's row and each tap's
+// column, the edge pixels standing for those beyond the plane.
+template <int taps>
+struct TapPlaces {
+    std::array<std::size_t, taps> rows;
+    std::array<int, taps> columns;
+};
+
+template <int taps>
+[[gnu::always_inline]] inline TapPlaces<taps> tapPlaces(const Weights<taps>& wx, const Weights<taps>& wy, int columns,
+                                                        int rows) {
+    TapPlaces<taps> places;
+    const bool across = wx.first >= 0 && wx.first + taps <= columns;
+    const bool down = wy.first >= 0 && wy.first + taps <= rows;
+    for (int k = 0; k < taps; ++k) {
+        const int column = across ? wx.first + k : std::clamp(wx.first + k, 0, columns - 1);
+        const int row = down ? wy.first + k : std::clamp(wy.first + k, 0, rows - 1);
+        places.columns[static_cast<std::size_t>(k)] = column;
+        places.rows[static_cast<std::size_t>(k)] = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    }
+    return places;
+}
+
+// The plane's value (its cells from the first row on) with the weights of a sample's two axes; the
+// edge pixels continue beyond the photograph. Rounded and clamped to a byte: the sharper kernels
+// overshoot at dark-to-light edges. Each row's taps are summed in their order, then the rows in
+// theirs. An axis whose whole weight lies on one pixel adds only zeros besides it, so that pixel's
+// row or column is taken as it is: the same value, but for the sign of a zero.
+template <int taps>
+[[gnu::always_inline]] inline std::uint8_t sampleAt(const std::uint8_t* cells, const TapPlaces<taps>& places,
+                                                    const Weights<taps>& wx, const Weights<taps>& wy) {
+    auto line = [&](std::size_t row) {
+        const std::uint8_t* data = cells + places.rows[row];
+        if (wx.only >= 0) return static_cast<double>(data[places.columns[static_cast<std::size_t>(wx.only)]]);
+        double sum = wx.w[0] * data[places.columns[0]];
+#pragma GCC unroll 6
+        for (std::size_t i = 1; i < taps; ++i) sum += wx.w[i] * data[places.columns[i]];
+        return sum;
+    };
+    double value = 0;
+    if (wy.only >= 0) {
+        value = line(static_cast<std::size_t>(wy.only));
+    } else {
+        value = wy.w[0] * line(0);
+#pragma GCC unroll 6
+        for (std::size_t j = 1; j < taps; ++j) value += wy.w[j] * line(j);
+    }
+    return roundedByte(std::clamp(value, 0.0, 255.0));
+}
+
+// Whether two planes hold the same bytes: a grey picture's colour planes.
+bool sameBytes(const BytePlane& a, const BytePlane& b) {
+    if (&a == &b || a.sharesCellsWith(b)) return true;
+    if (a.columns() != b.columns() || a.rows() != b.rows()) return false;
+    const std::size_t count = static_cast<std::size_t>(a.columns()) * static_cast<std::size_t>(a.rows());
+    return count == 0 || std::memcmp(a.rowData(0), b.rowData(0), count) == 0;
+}
+
+// Where a cut's samples lie in the photograph: the cut's pixel (column, row) covers a step-sized
+// square from the box's corner, along the across and along directions, moved as the lens moves the
+// wedge when the cut follows a curved axis.
+struct SampleLayout {
+    PixelPoint corner, across, along;  // the box's first corner, one pixel across and one along
+    bool curved = false;
+    Lens lens;
+    PixelPoint flat, flatAcross, flatAlong;  // the same before the lens's distortion
+    double step = 1;
+
+    PixelPoint at(int column, int row) const {
+        const double a = (row + 0.5) * step, c = (column + 0.5) * step;
+        if (curved) return lens.distorted({flat.x + c * flatAcross.x + a * flatAlong.x, flat.y + c * flatAcross.y + a * flatAlong.y});
+        return {corner.x + c * across.x + a * along.x, corner.y + c * across.y + a * along.y};
+    }
+};
+
+// The samples of a cut into its planes (blue, green and red sampled alike; a grey picture's once and
+// copied), and where `clean` names a sample's place, its mark in `cleaned`. A level cut's samples
+// share their weights down each column and along each row: they are worked out once.
+template <Resampling kind>
+void sampleCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const SampleLayout& layout,
+               BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean,
+               std::vector<bool>& cleaned) {
+    const int width = cutRed.columns(), height = cutRed.rows();
+    const bool grey = sameBytes(red, green) && sameBytes(red, blue);
+    // x does not change down a column when the along direction has no x (0 or -0: the sum is the
+    // same), and y does not change along a row when the across direction has no y.
+    const bool columnsShare = !layout.curved && layout.along.x == 0;
+    const bool rowsShare = !layout.curved && layout.across.y == 0;
+    using Axis = Weights<tapsOf(kind)>;
+    std::vector<Axis> columnWeights(columnsShare ? static_cast<std::size_t>(width) : 0);
+    std::vector<Axis> rowWeights(rowsShare ? static_cast<std::size_t>(height) : 0);
+    for (std::size_t column = 0; column < columnWeights.size(); ++column) {
+        columnWeights[column] = weightsAt<kind>(layout.at(static_cast<int>(column), 0).x - 0.5);
+    }
+    for (std::size_t row = 0; row < rowWeights.size(); ++row) {
+        rowWeights[row] = weightsAt<kind>(layout.at(0, static_cast<int>(row)).y - 0.5);
+    }
+    // The three planes' taps lie alike when the planes are of one size.
+    const bool oneSize = green.columns() == red.columns() && green.rows() == red.rows() &&
+                         blue.columns() == red.columns() && blue.rows() == red.rows();
+    const std::uint8_t* redCells = red.rowData(0);
+    const std::uint8_t* greenCells = green.rowData(0);
+    const std::uint8_t* blueCells = blue.rowData(0);
+    for (int row = 0; row < height; ++row) {
+        std::uint8_t* outRed = cutRed.rowData(row);
+        std::uint8_t* outGreen = cutGreen.rowData(row);
+        std::uint8_t* outBlue = cutBlue.rowData(row);
+        for (int column = 0; column < width; ++column) {
+            const PixelPoint p = layout.at(column, row);
+            const Axis wx = columnsShare ? columnWeights[static_cast<std::size_t>(column)] : weightsAt<kind>(p.x - 0.5);
+            const Axis wy = rowsShare ? rowWeights[static_cast<std::size_t>(row)] : weightsAt<kind>(p.y - 0.5);
+            const auto places = tapPlaces(wx, wy, red.columns(), red.rows());
+            if (grey) {
+                outRed[column] = sampleAt(redCells, places, wx, wy);
+            } else if (oneSize) {
+                outBlue[column] = sampleAt(blueCells, places, wx, wy);
+                outGreen[column] = sampleAt(greenCells, places, wx, wy);
+                outRed[column] = sampleAt(redCells, places, wx, wy);
+            } else {
+                outBlue[column] = sampleAt(blueCells, tapPlaces(wx, wy, blue.columns(), blue.rows()), wx, wy);
+                outGreen[column] = sampleAt(greenCells, tapPlaces(wx, wy, green.columns(), green.rows()), wx, wy);
+                outRed[column] = sampleAt(redCells, places, wx, wy);
+            }
+            if (clean && clean(p.x, p.y)) cleaned[static_cast<std::size_t>(row) * width + column] = true;
+        }
+        if (grey) {
+            std::copy_n(outRed, width, outGreen);
+            std::copy_n(outRed, width, outBlue);
+        }
+    }
 }
 
 }  // namespace
@@ -180,32 +335,34 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     // Through a lens, the box is a parallelogram before the distortion: the cut's rows and columns
     // are laid out there, at the same shares of its sides, and each sample is then moved as the lens
     // moves the wedge, so that the cut follows the curved axis.
-    const bool curved = box.lens.radial != 0 && !(snap && box.invert && level);
-    const PixelPoint flat = box.lens.undistorted(wl);
+    SampleLayout layout;
+    layout.corner = wl;
+    layout.across = {ux, uy};
+    layout.along = {vx, vy};
+    layout.curved = box.lens.radial != 0 && !(snap && box.invert && level);
+    layout.lens = box.lens;
+    layout.flat = box.lens.undistorted(wl);
     const PixelPoint flatRight = box.lens.undistorted(wr), flatNarrow = box.lens.undistorted(nl);
-    const PixelPoint cu{(flatRight.x - flat.x) / across, (flatRight.y - flat.y) / across};
-    const PixelPoint cv{(flatNarrow.x - flat.x) / along, (flatNarrow.y - flat.y) / along};
+    layout.flatAcross = {(flatRight.x - layout.flat.x) / across, (flatRight.y - layout.flat.y) / across};
+    layout.flatAlong = {(flatNarrow.x - layout.flat.x) / along, (flatNarrow.y - layout.flat.y) / along};
+    layout.step = step;
     cutRed.reset(width, height);
     cutGreen.reset(width, height);
     cutBlue.reset(width, height);
     std::vector<bool> cleaned(clean ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            // Pixel centres: the cut's pixel (column, row) covers a step-sized square from the box's corner.
-            const double a = (row + 0.5) * step, c = (column + 0.5) * step;
-            double x = wl.x + c * ux + a * vx, y = wl.y + c * uy + a * vy;
-            if (curved) {
-                const PixelPoint p = box.lens.distorted({flat.x + c * cu.x + a * cv.x, flat.y + c * cu.y + a * cv.y});
-                x = p.x;
-                y = p.y;
-            }
-            const Weights wx = weightsAt(x - 0.5, resampling);
-            const Weights wy = weightsAt(y - 0.5, resampling);
-            cutBlue.rowData(row)[column] = sampleAt(blue, wx, wy);
-            cutGreen.rowData(row)[column] = sampleAt(green, wx, wy);
-            cutRed.rowData(row)[column] = sampleAt(red, wx, wy);
-            if (clean && clean(x, y)) cleaned[static_cast<std::size_t>(row) * width + column] = true;
-        }
+    switch (resampling) {
+        case Resampling::nearest:
+            sampleCut<Resampling::nearest>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
+            break;
+        case Resampling::bilinear:
+            sampleCut<Resampling::bilinear>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
+            break;
+        case Resampling::cubic:
+            sampleCut<Resampling::cubic>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
+            break;
+        case Resampling::lanczos3:
+            sampleCut<Resampling::lanczos3>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
+            break;
     }
     if (clean) cleanToFirstRow(cleaned, cutRed, cutGreen, cutBlue);
     return true;
@@ -275,12 +432,8 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     part.red.reset(w, h);
     part.green.reset(w, h);
     part.blue.reset(w, h);
-    std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
     for (int y = 0; y < h; ++y) {
-        source.colourRow(y0 + y, r.data(), g.data(), b.data());
-        std::copy_n(r.data() + x0, w, part.red.rowData(y));
-        std::copy_n(g.data() + x0, w, part.green.rowData(y));
-        std::copy_n(b.data() + x0, w, part.blue.rowData(y));
+        source.colourRow(y0 + y, x0, w, part.red.rowData(y), part.green.rowData(y), part.blue.rowData(y));
     }
     part.box = box;
     part.left = x0;

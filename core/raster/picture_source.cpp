@@ -63,29 +63,34 @@ PictureSource PictureSource::interleaved(const std::uint8_t* top, std::ptrdiff_t
 }
 
 void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
-    const auto count = static_cast<std::size_t>(width);
+    colourRow(y, 0, width, r, g, b);
+}
+
+void PictureSource::colourRow(int y, int x0, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
+    const auto first = static_cast<std::size_t>(x0);
+    const auto n = static_cast<std::size_t>(count);
     if (grey) {
-        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * count;
-        for (std::size_t x = 0; x < count; ++x) {
+        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + first;
+        for (std::size_t x = 0; x < n; ++x) {
             r[x] = g[x] = b[x] = static_cast<std::uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
         }
     } else if (top) {
-        const std::uint8_t* row = rowBytes(y);
+        const std::uint8_t* row = rowBytes(y) + static_cast<std::ptrdiff_t>(pixelBytes) * x0;
         if (pixelBytes == 1) {
-            std::copy_n(row, count, r);
-            std::copy_n(row, count, g);
-            std::copy_n(row, count, b);
+            std::copy_n(row, n, r);
+            std::copy_n(row, n, g);
+            std::copy_n(row, n, b);
         } else {
-            for (std::size_t x = 0; x < count; ++x, row += pixelBytes) {
+            for (std::size_t x = 0; x < n; ++x, row += pixelBytes) {
                 r[x] = row[redAt];
                 g[x] = row[greenAt];
                 b[x] = row[blueAt];
             }
         }
     } else {
-        std::copy_n(red->rowData(y), count, r);
-        std::copy_n(green->rowData(y), count, g);
-        std::copy_n(blue->rowData(y), count, b);
+        std::copy_n(red->rowData(y) + first, n, r);
+        std::copy_n(green->rowData(y) + first, n, g);
+        std::copy_n(blue->rowData(y) + first, n, b);
     }
 }
 

@@ -46,6 +46,9 @@ struct PictureSource {
     void greyRow(int y, int count, float* out) const;
     // Row y's red, green and blue values into three arrays of `width` values.
     void colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
+    // The same for the `count` columns from x0 on (which lie inside the picture), into arrays of
+    // `count` values: a part of a wide picture.
+    void colourRow(int y, int x0, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 };
 
 }  // namespace lumik

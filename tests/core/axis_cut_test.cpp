@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_model.h"
 #include "core/chart/wedge_box.h"
+#include "core/raster/grey_image.h"
+#include "core/raster/picture_source.h"
 
 namespace lumik::testing {
 namespace {
@@ -134,6 +139,183 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
     EXPECT_EQ(cleaned[nearEnd], photographed[nearEnd]);
     EXPECT_EQ(cleaned[paper], photographed[paper] + photographed[beside] + photographed[pastEnd]);
     EXPECT_EQ(counts(chart::paperBesideWedge(pose, wedge), true), cleaned);
+}
+
+// The cut sampled the plain way, as the header describes it: the cut's pixel (column, row) is the
+// point (column + 0.5, row + 0.5) steps from the box's first corner along its sides (at step 1 the
+// box moved so that that corner is a pixel's corner), each plane weighted there with every tap of
+// the kernel, the taps beyond the plane taken from its edge, the sum rounded half away from zero.
+// The cut's own loop shares weights, skips taps without weight, clamps only at the edges and samples
+// a grey picture once; whatever it skips, it must give these bytes.
+double plainKernel(chart::Resampling kind, double distance) {
+    const double x = std::abs(distance);
+    switch (kind) {
+        case chart::Resampling::nearest:
+        case chart::Resampling::bilinear:
+            return std::max(0.0, 1 - x);
+        case chart::Resampling::cubic:
+            return x < 1 ? (1.5 * x - 2.5) * x * x + 1 : x < 2 ? ((-0.5 * x + 2.5) * x - 4) * x + 2 : 0;
+        case chart::Resampling::lanczos3:
+            if (x < 1e-9) return 1;
+            if (x >= 3) return 0;
+            return 3 * std::sin(std::numbers::pi * x) * std::sin(std::numbers::pi * x / 3) / (std::numbers::pi * x * std::numbers::pi * x);
+    }
+    return 0;
+}
+
+std::uint8_t plainSample(const BytePlane& plane, chart::Resampling kind, double x, double y) {
+    auto weights = [kind](double t, int& first) {
+        std::vector<double> w;
+        if (kind == chart::Resampling::nearest) {
+            first = static_cast<int>(std::floor(t + 0.5));
+            return std::vector<double>{1};
+        }
+        const int reach = kind == chart::Resampling::bilinear ? 1 : kind == chart::Resampling::cubic ? 2 : 3;
+        const double fraction = t - std::floor(t);
+        first = static_cast<int>(std::floor(t)) - reach + 1;
+        double sum = 0;
+        for (int k = 0; k < 2 * reach; ++k) {
+            w.push_back(plainKernel(kind, fraction + reach - 1 - k));
+            sum += w.back();
+        }
+        for (double& each : w) each /= sum;
+        return w;
+    };
+    int firstColumn = 0, firstRow = 0;
+    const std::vector<double> wx = weights(x - 0.5, firstColumn), wy = weights(y - 0.5, firstRow);
+    double value = 0;
+    for (std::size_t j = 0; j < wy.size(); ++j) {
+        const int row = std::clamp(firstRow + static_cast<int>(j), 0, plane.rows() - 1);
+        double line = 0;
+        for (std::size_t i = 0; i < wx.size(); ++i) {
+            line += wx[i] * plane.rowData(row)[std::clamp(firstColumn + static_cast<int>(i), 0, plane.columns() - 1)];
+        }
+        value += wy[j] * line;
+    }
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+std::array<BytePlane, 3> plainCut(const std::array<const BytePlane*, 3>& planes, const chart::WedgeBox& box, double step,
+                                  chart::Resampling kind) {
+    std::array<chart::PixelPoint, 4> corner = box.outline;
+    if (step == 1.0) {
+        const double shiftX = std::round(corner[0].x) - corner[0].x, shiftY = std::round(corner[0].y) - corner[0].y;
+        for (chart::PixelPoint& p : corner) p = {p.x + shiftX, p.y + shiftY};
+    }
+    const double across = std::hypot(corner[1].x - corner[0].x, corner[1].y - corner[0].y);
+    const double along = std::hypot(corner[3].x - corner[0].x, corner[3].y - corner[0].y);
+    const double ux = (corner[1].x - corner[0].x) / across, uy = (corner[1].y - corner[0].y) / across;
+    const double vx = (corner[3].x - corner[0].x) / along, vy = (corner[3].y - corner[0].y) / along;
+    const int width = static_cast<int>(std::floor(across / step)) + 1, height = static_cast<int>(std::floor(along / step)) + 1;
+    std::array<BytePlane, 3> cut;
+    for (std::size_t plane = 0; plane < 3; ++plane) {
+        cut[plane].reset(width, height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const double a = (row + 0.5) * step, c = (column + 0.5) * step;
+                cut[plane].rowData(row)[column] = plainSample(*planes[plane], kind, corner[0].x + c * ux + a * vx,
+                                                              corner[0].y + c * uy + a * vy);
+            }
+    }
+    return cut;
+}
+
+struct SamplingCase {
+    const char* name;
+    chart::PixelPoint corner;  // the box's first corner
+    double degrees;            // the box turned clockwise in the picture
+    double step;
+    // Whether the cut of the picture read in place gives the same bytes. It cuts a part of the
+    // picture, in the part's own coordinates: the same sums only where they are exact (level boxes on
+    // sixteenths of a pixel) or where the part starts at the picture's first pixel.
+    bool inPlace;
+};
+
+// Level and turned boxes, on and off the pixel grid, inside the picture and over its edges, at the
+// upright and the 45-degree cuts' steps: every kernel's cut of a coloured and of a grey picture (its
+// planes one plane, or three equal ones; or two planes equal and the third not), from the planes and from the picture read in place (grey,
+// planes, interleaved rows), is the plain cut's bytes.
+TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
+    constexpr int width = 90, height = 70;
+    BytePlane red, green, blue, grey;
+    for (BytePlane* plane : {&red, &green, &blue, &grey}) plane->reset(width, height);
+    // Sharp edges and smooth ramps, different in each plane: a sample at the wrong place or with the
+    // wrong weight changes a byte.
+    std::vector<std::uint8_t> interleaved(static_cast<std::size_t>(width) * height * 3);
+    GreyImage greyImage(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::uint8_t>((x * 37 + y * 91 + (x * y) % 13) % 256);
+            red.rowData(y)[x] = at;
+            green.rowData(y)[x] = static_cast<std::uint8_t>(((x / 5 + y / 3) % 2) * 200 + x);
+            blue.rowData(y)[x] = static_cast<std::uint8_t>((x * x + 3 * y * y) % 251);
+            grey.rowData(y)[x] = green.rowData(y)[x];
+            greyImage.at(x, y) = grey.rowData(y)[x];
+            std::uint8_t* pixel = interleaved.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            pixel[0] = blue.rowData(y)[x];
+            pixel[1] = green.rowData(y)[x];
+            pixel[2] = red.rowData(y)[x];
+        }
+    const BytePlane greyCopy = grey, greyCopy2 = grey;
+    const double slant = 1.0 / std::numbers::sqrt2;
+    const std::vector<SamplingCase> cases = {
+        {"level on the grid", {20, 10}, 0, 1, true},
+        {"level off the grid", {20.25, 10.75}, 0, 1, true},
+        {"level at the 45-degree step", {20.3, 10.6}, 0, slant, false},
+        {"turned", {30.4, 8.2}, 3, 1, false},
+        {"turned back at the 45-degree step", {25.7, 12.1}, -4.5, slant, false},
+        {"at 45 degrees", {45.2, 5.3}, 45, slant, false},
+        {"over the top left corner", {-3.4, -2.2}, 2, 1, true},
+        {"over the top left corner at the 45-degree step", {-1.3, -0.4}, -3, slant, true},
+        {"level over the top left corner", {-3, -2}, 0, 1, true},
+        {"level over the bottom right corner", {70, 45}, 0, 1, true},
+        {"over the bottom right corner", {70.6, 45.1}, -3, slant, false},
+    };
+    for (const SamplingCase& c : cases) {
+        const double turn = c.degrees * std::numbers::pi / 180;
+        const chart::PixelPoint u{std::cos(turn), std::sin(turn)}, v{-std::sin(turn), std::cos(turn)};
+        constexpr double across = 24, along = 40;
+        chart::WedgeBox box;
+        box.outline = {c.corner, chart::PixelPoint{c.corner.x + across * u.x, c.corner.y + across * u.y},
+                       chart::PixelPoint{c.corner.x + across * u.x + along * v.x, c.corner.y + across * u.y + along * v.y},
+                       chart::PixelPoint{c.corner.x + along * v.x, c.corner.y + along * v.y}};
+        for (const chart::Resampling kind : {chart::Resampling::nearest, chart::Resampling::bilinear, chart::Resampling::cubic,
+                                             chart::Resampling::lanczos3}) {
+            SCOPED_TRACE(std::string(c.name) + ", kernel " + std::to_string(static_cast<int>(kind)));
+            auto expectCut = [&](const std::array<BytePlane, 3>& plain, const auto& cut) {
+                BytePlane r, g, b;
+                ASSERT_TRUE(cut(r, g, b));
+                EXPECT_TRUE(r.columns() == plain[0].columns() && r.rows() == plain[0].rows());
+                for (int row = 0; row < std::min(r.rows(), plain[0].rows()); ++row)
+                    for (int column = 0; column < std::min(r.columns(), plain[0].columns()); ++column) {
+                        ASSERT_EQ(r.rowData(row)[column], plain[0].rowData(row)[column]) << column << ", " << row;
+                        ASSERT_EQ(g.rowData(row)[column], plain[1].rowData(row)[column]) << column << ", " << row;
+                        ASSERT_EQ(b.rowData(row)[column], plain[2].rowData(row)[column]) << column << ", " << row;
+                    }
+            };
+            const std::array<BytePlane, 3> colour = plainCut({&red, &green, &blue}, box, c.step, kind);
+            const std::array<BytePlane, 3> greys = plainCut({&grey, &grey, &grey}, box, c.step, kind);
+            const auto fromPlanes = [&](const BytePlane& r0, const BytePlane& g0, const BytePlane& b0) {
+                return [&, kind](BytePlane& r, BytePlane& g, BytePlane& b) {
+                    return chart::cutAlongAxis(r0, g0, b0, box, c.step, kind, r, g, b);
+                };
+            };
+            const auto fromPicture = [&](const PictureSource& source) {
+                return [&, source, kind](BytePlane& r, BytePlane& g, BytePlane& b) {
+                    return chart::cutAlongAxis(source, box, c.step, kind, r, g, b);
+                };
+            };
+            expectCut(colour, fromPlanes(red, green, blue));
+            expectCut(greys, fromPlanes(grey, grey, grey));
+            expectCut(greys, fromPlanes(grey, greyCopy, greyCopy2));
+            expectCut(plainCut({&grey, &grey, &blue}, box, c.step, kind), fromPlanes(grey, greyCopy, blue));
+            if (!c.inPlace) continue;
+            expectCut(colour, fromPicture(PictureSource::of(red, green, blue)));
+            expectCut(colour, fromPicture(PictureSource::interleaved(interleaved.data(), width * 3, width, height, 3, 2, 1, 0)));
+            expectCut(greys, fromPicture(PictureSource::of(greyImage)));
+            expectCut(greys, fromPicture(PictureSource::of(grey, greyCopy, greyCopy2)));
+        }
+    }
 }
 
 }  // namespace
