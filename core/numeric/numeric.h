@@ -31,10 +31,16 @@ double roundHalfEven(double value);
 [[noreturn]] void throwNotSixteenBits(double value);
 
 // roundHalfEven into a 16-bit integer; throws ArithmeticError when it does not fit.
+// The scan rounds every luminance it compares, so the rounding is done in place: 2^52 added and taken
+// away again (towards zero first for a negative value) leaves the whole number nearest to a value far
+// below 2^52, halves to the even neighbour, as roundHalfEven gives it under the default rounding.
 inline std::int16_t nearest16(double value) {
-    const double rounded = std::nearbyint(value);
-    if (rounded >= -32768.0 && rounded <= 32767.0) {  // false for a value that is not a number
-        return static_cast<std::int16_t>(rounded);
+    if (value > -32769.0 && value < 32768.0) {  // false for a value that is not a number
+        constexpr double shift = 4503599627370496.0;  // 2^52: from there on, doubles are whole numbers
+        const double rounded = value >= 0 ? (value + shift) - shift : (value - shift) + shift;
+        if (rounded >= -32768.0 && rounded <= 32767.0) {
+            return static_cast<std::int16_t>(rounded);
+        }
     }
     throwNotSixteenBits(value);
 }

@@ -89,6 +89,10 @@ public:
         // Rows are stored bottom-up.
         const std::int64_t offset = stride_ * (static_cast<std::int64_t>(height_) - 1 - row) +
                                     static_cast<std::int64_t>(low) * bytesPerPixel_;
+        // Colour rows held in memory already are such triples where the pixels lie in the photograph.
+        if (rows_ != nullptr && bytesPerPixel_ == 3 && low == first && high == last) {
+            return rows_ + offset;
+        }
         raw_.resize(static_cast<std::size_t>(high - low + 1) * static_cast<std::size_t>(bytesPerPixel_));
         if (rows_ != nullptr) {
             std::memcpy(raw_.data(), rows_ + offset, raw_.size());
@@ -167,14 +171,25 @@ void Trimming::writeTrimmedPicture(TrimRotation rotation, std::int16_t areaLastC
         requireArea(planes.trimBlue, areaLastColumn, areaLastRow);
 
         // Row y of the written picture, its cells laid in by rotation: the blue, green and red values of
-        // a pixel `step` bytes from the previous pixel's.
+        // a pixel `step` bytes from the previous pixel's. The cells of a written row lie on a line
+        // through the planes (along a plane row, or down a plane column when turned): from its first
+        // cell, each the same number of cells on from the one before.
         auto layRow = [&](int y, std::uint8_t* blues, std::uint8_t* greens, std::uint8_t* reds, int step) {
-            for (int x = 0; x < width; ++x) {
-                const TrimCell cell = writtenCell(rotation, areaLastColumn, areaLastRow, x, y);
-                blues[x * step] = planes.trimBlue.rowData(cell.row)[cell.column];
-                greens[x * step] = planes.trimGreen.rowData(cell.row)[cell.column];
-                reds[x * step] = planes.trimRed.rowData(cell.row)[cell.column];
-            }
+            const TrimCell first = writtenCell(rotation, areaLastColumn, areaLastRow, 0, y);
+            const TrimCell second = writtenCell(rotation, areaLastColumn, areaLastRow, 1, y);
+            auto lay = [&](const BytePlane& plane, std::uint8_t* out) {
+                const std::uint8_t* cells = plane.rowData(first.row) + first.column;
+                const std::ptrdiff_t advance = static_cast<std::ptrdiff_t>(second.row - first.row) * plane.columns() +
+                                               (second.column - first.column);
+                if (advance == 1 && step == 1) {
+                    std::copy_n(cells, width, out);
+                    return;
+                }
+                for (int x = 0; x < width; ++x) out[x * step] = cells[x * advance];
+            };
+            lay(planes.trimBlue, blues);
+            lay(planes.trimGreen, greens);
+            lay(planes.trimRed, reds);
         };
         // Into the buffer file, or kept in memory as the picture's planes.
         std::optional<Bmp24Writer> writer;
@@ -329,17 +344,31 @@ void Trimming::trimSlant(TrimRotation turn) {
             return;
         }
         const std::uint8_t* bgr = photograph.read(top + v, left + span.first, left + span.last);
-        for (int u = span.first; u <= span.last; ++u, bgr += 3) {
-            const TrimCell cell = slantCell(turn, p, u, v);
-            planes.trimBlue.at(cell.column, cell.row) = bgr[0];
-            planes.trimGreen.at(cell.column, cell.row) = bgr[1];
-            planes.trimRed.at(cell.column, cell.row) = bgr[2];
-            // The turned lattice has a gap above every pixel: it takes a copy of the pixel.
-            if (cell.row > 0) {
-                planes.trimBlue.at(cell.column, cell.row - 1) = bgr[0];
-                planes.trimGreen.at(cell.column, cell.row - 1) = bgr[1];
-                planes.trimRed.at(cell.column, cell.row - 1) = bgr[2];
+        // The span's cells lie on a diagonal of the planes: when both its ends lie inside them, so does
+        // every cell between, and the cells are written without a check each.
+        const TrimCell start = slantCell(turn, p, span.first, v), end = slantCell(turn, p, span.last, v);
+        bool inside = true;
+        for (const BytePlane* plane : {&planes.trimBlue, &planes.trimGreen, &planes.trimRed}) {
+            inside = inside && plane->contains(start.column, start.row) && plane->contains(end.column, end.row);
+        }
+        auto put = [&](auto cellOf) {
+            for (int u = span.first; u <= span.last; ++u, bgr += 3) {
+                const TrimCell cell = slantCell(turn, p, u, v);
+                cellOf(planes.trimBlue, cell.column, cell.row) = bgr[0];
+                cellOf(planes.trimGreen, cell.column, cell.row) = bgr[1];
+                cellOf(planes.trimRed, cell.column, cell.row) = bgr[2];
+                // The turned lattice has a gap above every pixel: it takes a copy of the pixel.
+                if (cell.row > 0) {
+                    cellOf(planes.trimBlue, cell.column, cell.row - 1) = bgr[0];
+                    cellOf(planes.trimGreen, cell.column, cell.row - 1) = bgr[1];
+                    cellOf(planes.trimRed, cell.column, cell.row - 1) = bgr[2];
+                }
             }
+        };
+        if (inside) {
+            put([](BytePlane& plane, int column, int row) -> std::uint8_t& { return plane.rowData(row)[column]; });
+        } else {
+            put([](BytePlane& plane, int column, int row) -> std::uint8_t& { return plane.at(column, row); });
         }
     };
     if (s < 0 || p < 0 || q < 0) {

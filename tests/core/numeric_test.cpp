@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <vector>
 
 #include "core/numeric/numeric.h"
 
@@ -20,6 +23,29 @@ INSTANTIATE_TEST_SUITE_P(Values, NearestHalfEven,
                          ::testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-50.5, -50},
                                            RoundCase{96.5, 96}, RoundCase{97.5, 98}, RoundCase{0.49999, 0},
                                            RoundCase{-0.5, 0}, RoundCase{32767.4, 32767}));
+
+// nearest16 rounds in place instead of calling roundHalfEven: the same whole number for every
+// value, and the same refusal where it leaves 16 bits. Every quarter across the range and beyond it,
+// and the doubles just beside each half, where a rounding that adds a half first goes wrong.
+TEST(NearestHalfEven, GivesRoundHalfEvensNumberOrItsRefusal) {
+    std::vector<double> values = {0.49999999999999994, -0.49999999999999994, -0.0, 1e300, -1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 4503599627370497.0, -4503599627370497.0};
+    for (int quarter = -4 * 32770; quarter <= 4 * 32770; ++quarter) {
+        const double value = quarter / 4.0;
+        values.push_back(value);
+        values.push_back(std::nextafter(value, -1e9));
+        values.push_back(std::nextafter(value, 1e9));
+    }
+    for (const double value : values) {
+        const double rounded = roundHalfEven(value);
+        if (rounded >= -32768.0 && rounded <= 32767.0) {
+            ASSERT_EQ(nearest16(value), static_cast<int>(rounded)) << value;
+        } else {
+            ASSERT_THROW(nearest16(value), ArithmeticError) << value;
+        }
+    }
+}
 
 TEST(Checked16, ThrowsOutsideTheSixteenBitRange) {
     EXPECT_EQ(checked16(-32768), -32768);
