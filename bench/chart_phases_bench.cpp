@@ -1,7 +1,7 @@
 // Where the time of `lumik chart` goes, phase by phase, on one photograph: its decoding into memory, the
 // locator's pyramid, the whole location (pyramid, coarse search and climb, edge fit, each wedge's
-// confirmation, margins and box), every located wedge's family cut along its axis (the resampling
-// alone), and the whole reading (the location, then every wedge cut and
+// confirmation, margins and box), the families of the wedges cut along their axes (the
+// resampling alone), and the whole reading (the location, then every wedge cut and
 // measured). Each is timed on its own, so the location's and the reading's rest is found by subtracting.
 //
 //   lumik_bench_chart_phases PHOTO [benchmark options]   (bench/ratios.sh runs it on its 24-megapixel JPEG)
@@ -20,6 +20,7 @@
 #include "core/chart/chart_reading.h"
 #include "core/chart/chart_model.h"
 #include "core/chart/cut_family.h"
+#include "core/chart/wedge_road.h"
 #include "core/picture/photo_intake.h"
 #include "core/session/session.h"
 #include "core/shell/recording_host.h"
@@ -75,8 +76,9 @@ void location(benchmark::State& state, const std::string& photo) {
     }
 }
 
-// The resampling alone: every located wedge's family of cuts (the arms' too) cut along its axis, as
-// the reading cuts those it measures along the axis; the location is made once, before the rounds.
+// The resampling alone: the family of cuts of every located wedge (the arms' too) that the reading
+// cuts along its axis (cutVerdict), cut as the reading cuts it; the location is made once, before the
+// rounds.
 void axisCuts(benchmark::State& state, const std::string& photo) {
     const DecodedPhotograph picture = decoded(photo);
     const PictureSource source = picture.pictureSource();
@@ -88,7 +90,7 @@ void axisCuts(benchmark::State& state, const std::string& photo) {
     std::vector<std::pair<chart::WedgeBox, chart::AxisCutKind>> cuts;
     for (const chart::WedgeBox& box : found.wedges) {
         const chart::ModelWedge* wedge = chart::chartModel().wedge(box.name);
-        if (wedge == nullptr) continue;
+        if (wedge == nullptr || chart::cutVerdict(box).cut != chart::WedgeCut::axis) continue;
         for (const chart::WedgeBox& member : chart::cutFamily(box, source.width, source.height)) {
             cuts.emplace_back(member, chart::axisCutKind(*wedge, box.direction));
         }
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     rounds(benchmark::RegisterBenchmark("decode", decoding, photo));
     rounds(benchmark::RegisterBenchmark("pyramid", pyramid, photo));
     rounds(benchmark::RegisterBenchmark("locate (pyramid included)", location, photo));
-    rounds(benchmark::RegisterBenchmark("every family cut along its axis (cuts alone)", axisCuts, photo));
+    rounds(benchmark::RegisterBenchmark("the axis cuts' families (cuts alone)", axisCuts, photo));
     rounds(benchmark::RegisterBenchmark("read six central wedges (locate included)", reading, photo, wedgeNames(false)));
     rounds(benchmark::RegisterBenchmark("read with the arms (locate included)", reading, photo, wedgeNames(true)));
     benchmark::RunSpecifiedBenchmarks();
