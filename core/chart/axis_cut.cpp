@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "core/picture/bmp_writer.h"
@@ -184,7 +185,9 @@ struct SampleLayout {
 
     PixelPoint at(int column, int row) const {
         const double a = (row + 0.5) * step, c = (column + 0.5) * step;
-        if (curved) return lens.distorted({flat.x + c * flatAcross.x + a * flatAlong.x, flat.y + c * flatAcross.y + a * flatAlong.y});
+        if (curved) {
+            return lens.distorted({flat.x + c * flatAcross.x + a * flatAlong.x, flat.y + c * flatAcross.y + a * flatAlong.y});
+        }
         return {corner.x + c * across.x + a * along.x, corner.y + c * across.y + a * along.y};
     }
 };
@@ -350,19 +353,15 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     cutGreen.reset(width, height);
     cutBlue.reset(width, height);
     std::vector<bool> cleaned(clean ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0);
+    // The kernel chosen once for the whole cut.
+    const auto sampleWith = [&](auto kind) {
+        sampleCut<decltype(kind)::value>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
+    };
     switch (resampling) {
-        case Resampling::nearest:
-            sampleCut<Resampling::nearest>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
-            break;
-        case Resampling::bilinear:
-            sampleCut<Resampling::bilinear>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
-            break;
-        case Resampling::cubic:
-            sampleCut<Resampling::cubic>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
-            break;
-        case Resampling::lanczos3:
-            sampleCut<Resampling::lanczos3>(red, green, blue, layout, cutRed, cutGreen, cutBlue, clean, cleaned);
-            break;
+        case Resampling::nearest: sampleWith(std::integral_constant<Resampling, Resampling::nearest>{}); break;
+        case Resampling::bilinear: sampleWith(std::integral_constant<Resampling, Resampling::bilinear>{}); break;
+        case Resampling::cubic: sampleWith(std::integral_constant<Resampling, Resampling::cubic>{}); break;
+        case Resampling::lanczos3: sampleWith(std::integral_constant<Resampling, Resampling::lanczos3>{}); break;
     }
     if (clean) cleanToFirstRow(cleaned, cutRed, cutGreen, cutBlue);
     return true;

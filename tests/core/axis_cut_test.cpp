@@ -158,7 +158,10 @@ double plainKernel(chart::Resampling kind, double distance) {
         case chart::Resampling::lanczos3:
             if (x < 1e-9) return 1;
             if (x >= 3) return 0;
-            return 3 * std::sin(std::numbers::pi * x) * std::sin(std::numbers::pi * x / 3) / (std::numbers::pi * x * std::numbers::pi * x);
+            {
+                const double px = std::numbers::pi * x;
+                return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+            }
     }
     return 0;
 }
@@ -233,8 +236,8 @@ struct SamplingCase {
 
 // Level and turned boxes, on and off the pixel grid, inside the picture and over its edges, at the
 // upright and the 45-degree cuts' steps: every kernel's cut of a coloured and of a grey picture (its
-// planes one plane, or three equal ones; or two planes equal and the third not), from the planes and from the picture read in place (grey,
-// planes, interleaved rows), is the plain cut's bytes.
+// planes one plane, or three equal ones; or two planes equal and the third not), from the planes and
+// from the picture read in place (grey, planes, interleaved rows), is the plain cut's bytes.
 TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
     constexpr int width = 90, height = 70;
     BytePlane red, green, blue, grey;
