@@ -41,7 +41,9 @@ using PaperBeside = std::function<bool(double x, double y)>;
 // The cut of a box (its outline: wide end left, wide end right, narrow end right, narrow end left)
 // with samples `step` pixels apart, into red, green and blue planes of its size; false when the box
 // is empty or the cut would be larger than any wedge (nothing is then allocated). At step 1 the box is
-// first moved as writeAxisCut says. With `clean`, the samples at the points it names are paper.
+// first moved as writeAxisCut says. With `clean`, the samples at the points it names are paper. Planes
+// of the same bytes (a grey picture's; compared whole, so hand over the part a cut reaches, as the
+// overload below does) are sampled once.
 bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
                   double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
                   const PaperBeside& clean = {});
