@@ -13,6 +13,38 @@
 namespace lumik::testing {
 namespace {
 
+// A cut at step 1 moves its box onto the pixel grid unless told to keep it where it lies: on a picture
+// whose red is ten times each pixel's column and green ten times its row, a box whose corner lies half
+// a pixel off the grid gives the photograph's own values on the grid and, bilinearly, the values half
+// way between them off it.
+TEST(OffGridCut, KeepsTheBoxWhereItLies) {
+    constexpr int size = 20;
+    BytePlane red, green, blue;
+    red.reset(size, size);
+    green.reset(size, size);
+    blue.reset(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            red.rowData(y)[x] = static_cast<std::uint8_t>(10 * x);
+            green.rowData(y)[x] = static_cast<std::uint8_t>(10 * y);
+            blue.rowData(y)[x] = 0;
+        }
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{4.5, 3.5}, chart::PixelPoint{10.5, 3.5}, chart::PixelPoint{10.5, 12.5},
+                   chart::PixelPoint{4.5, 12.5}};
+    for (bool onGrid : {true, false}) {
+        BytePlane r, g, b;
+        ASSERT_TRUE(chart::cutAlongAxis(red, green, blue, box, 1.0, chart::Resampling::bilinear, r, g, b, {}, onGrid));
+        // The first sample's centre lies half a pixel into the box from its corner: on the grid, the
+        // centre of the pixel whose corner the box was moved to; off it, half way between pixels.
+        const double x = onGrid ? std::round(4.5) : 4.5;
+        const double y = onGrid ? std::round(3.5) : 3.5;
+        EXPECT_EQ(r.rowData(0)[0], static_cast<int>(std::lround(10 * x))) << onGrid;
+        EXPECT_EQ(g.rowData(0)[0], static_cast<int>(std::lround(10 * y))) << onGrid;
+        EXPECT_EQ(r.rowData(2)[3] - r.rowData(2)[0], 30) << onGrid;
+    }
+}
+
 struct LensCase {
     const char* name;
     double radial;
