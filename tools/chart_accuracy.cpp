@@ -207,32 +207,70 @@ void axisTable(Road& road) {
 
 // The central 9-line wedges of turned renderings as lumik chart cuts them: each member of the true
 // box's family of cuts (cut_family.h) along its axis, and the value the family agrees on, against the
-// level rendering's upright cut, in 16 sampling phases (the chart moved by quarter pixels both ways).
-// Before: every member with Keys's cubic on the pixel grid; now: the soft cubic off the grid at the
-// members' own phases.
-void nineTable(Road& road) {
-    constexpr int finePhases = 16;
-    std::printf("## The 9-line wedges' families along their axes\n\n");
-    std::printf("1800 x 1200 px, chart 0.95 of the height, blur 1.0 px, noise 1.0, each scene in %d sampling phases (the "
-                "chart moved by quarter pixels across and down, other noise). Level: the upright (or 45-degree) cut of "
-                "lumik run on the level rendering's true box, median (lowest..highest). Turned: the value the true box's "
-                "family of axis cuts agrees on, the median and range of its difference from the level median in %%: "
-                "on the grid with Keys's cubic, and as lumik chart cuts a tilted 9-line wedge (the soft cubic, each "
-                "member at its own phase).\n\n",
-                finePhases);
-    std::printf("| wedge | level upright | turn | cubic on the grid | soft cubic, phases |\n|---|---|---|---|---|\n");
+// level rendering's upright cut, in several sampling phases (the chart moved by quarter pixels).
+struct NineScene {
+    int height;
+    double blur;
+    int phases;  // 16: quarter pixels across and down; 4: quarter pixels along a diagonal
+    std::vector<double> turns;
+};
+
+// The ways a family is cut: Keys's cubic on the pixel grid (as every central wedge was); as lumik
+// chart cuts it (axisCutKind of the box: D9 tilted with the soft cubic off the grid, each member at its
+// own phase); the same for every 9-line wedge; the nearest pixel on the grid, the photograph's own
+// pixels without any kernel.
+enum class NineWay { cubicOnGrid, asChart, softEverywhere, nearestOnGrid };
+constexpr std::array<NineWay, 4> nineWays{NineWay::cubicOnGrid, NineWay::asChart, NineWay::softEverywhere,
+                                          NineWay::nearestOnGrid};
+
+std::optional<double> agreedAlongAxis(Road& road, const Rendered& r, const chart::WedgeBox& truth, NineWay way,
+                                      const synth::ChartScene& scene) {
+    const chart::ModelWedge& wedge = *chart::chartModel().wedge(truth.name);
+    // The family of a box that keeps the grid: its members where their changes put them.
+    chart::WedgeBox level = truth;
+    if (way != NineWay::asChart) level.notes.clear();
+    std::vector<std::optional<int>> members;
+    for (const chart::WedgeBox& member : chart::cutFamily(level, scene.width, scene.height)) {
+        chart::WedgeBox cut = member;
+        cut.notes = truth.notes;
+        chart::AxisCutKind kind = chart::axisCutKind(wedge, truth.direction);
+        if (way == NineWay::asChart) kind = chart::axisCutKind(wedge, cut);
+        if (way == NineWay::nearestOnGrid) kind.resampling = chart::Resampling::nearest;
+        if (way == NineWay::softEverywhere) {
+            const chart::PixelPoint phase = chart::samplingPhase(members.size());
+            for (chart::PixelPoint& p : cut.outline) p = {p.x + phase.x, p.y + phase.y};
+            kind.resampling = chart::Resampling::softCubic;
+            kind.onGrid = false;
+        }
+        const std::optional<double> v = Road::value(road.axisReport(r.planes, cut, kind, scene.height));
+        members.push_back(v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt);
+    }
+    const chart::FamilyAgreement agreement = chart::familyAgreement(members);
+    if (agreement.chosen < 0) return std::nullopt;
+    return *members[static_cast<std::size_t>(agreement.chosen)];
+}
+
+void nineTable(Road& road, const NineScene& nine) {
+    const int width = nine.height * 3 / 2;
+    std::printf("%d x %d px, chart 0.95 of the height, blur %.1f px, noise 1.0, each scene in %d sampling phases.\n\n", width,
+                nine.height, nine.blur, nine.phases);
+    std::printf("| wedge | level upright | turn | cubic on the grid | as lumik chart | soft cubic, phases, every wedge | "
+                "nearest on the grid |\n|---|---|---|---|---|---|---|\n");
     const std::vector<const char*> names{"V9", "H9", "D9"};
-    const std::vector<double> turns{-10.0, -7.0, -4.5, -3.0, 3.0, 4.5, 7.0, 10.0};
     std::map<std::string, Spread> level;
-    std::map<std::pair<double, std::string>, std::array<Spread, 2>> turned;
-    for (double degrees : turns) {
-        for (int phase = 0; phase < finePhases; ++phase) {
-            synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 0.95);
-            scene.centreX += 0.25 * (phase % 4);
-            scene.centreY += 0.25 * (phase / 4);
-            scene.seed = 11 + static_cast<std::uint32_t>(phase);
-            scene.blurSigma = 1.0;
-            if (degrees == turns.front()) {
+    std::map<std::pair<double, std::string>, std::array<Spread, nineWays.size()>> turned;
+    for (double degrees : nine.turns) {
+        for (int phase = 0; phase < nine.phases; ++phase) {
+            synth::ChartScene scene = synth::ChartScene::framed(width, nine.height, 0.95);
+            if (nine.phases == 16) {
+                scene.centreX += 0.25 * (phase % 4);
+                scene.centreY += 0.25 * (phase / 4);
+                scene.seed = 11 + static_cast<std::uint32_t>(phase);
+            } else {
+                scene = phased(scene, phase);
+            }
+            scene.blurSigma = nine.blur;
+            if (degrees == nine.turns.front()) {
                 const Rendered flat = render(scene, road.folder, "level");
                 for (const char* name : names) {
                     const chart::WedgeBox truth = chart::wedgeBox(flat.chart.pose, *chart::chartModel().wedge(name),
@@ -243,32 +281,15 @@ void nineTable(Road& road) {
             scene.rotation = degrees;
             const Rendered r = render(scene, road.folder, "turned");
             for (const char* name : names) {
-                const chart::ModelWedge& wedge = *chart::chartModel().wedge(name);
-                const chart::WedgeBox truth = chart::wedgeBox(r.chart.pose, wedge, scene.width, scene.height);
-                for (int way = 0; way < 2; ++way) {
-                    // Before: the family's members as they stand, cut with Keys's cubic on the grid.
-                    chart::WedgeBox onGrid = truth;
-                    if (way == 0) onGrid.notes.clear();
-                    std::vector<std::optional<int>> members;
-                    for (const chart::WedgeBox& member : chart::cutFamily(onGrid, scene.width, scene.height)) {
-                        chart::WedgeBox cut = member;
-                        cut.notes = truth.notes;
-                        const chart::AxisCutKind kind =
-                            way == 0 ? chart::axisCutKind(wedge, truth.direction) : chart::axisCutKind(wedge, cut);
-                        const std::optional<double> v = Road::value(
-                            road.axisReport(r.planes, cut, kind, scene.height));
-                        members.push_back(v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt);
-                    }
-                    const chart::FamilyAgreement agreement = chart::familyAgreement(members);
-                    turned[{degrees, name}][static_cast<std::size_t>(way)].add(
-                        agreement.chosen >= 0 ? std::optional<double>(*members[static_cast<std::size_t>(agreement.chosen)])
-                                              : std::nullopt);
-                }
+                const chart::WedgeBox truth =
+                    chart::wedgeBox(r.chart.pose, *chart::chartModel().wedge(name), scene.width, scene.height);
+                for (std::size_t k = 0; k < nineWays.size(); ++k)
+                    turned[{degrees, name}][k].add(agreedAlongAxis(road, r, truth, nineWays[k], scene));
             }
         }
     }
     for (const char* name : names) {
-        for (double degrees : turns) {
+        for (double degrees : nine.turns) {
             std::printf("| %s | %s | %+.1f |", name, level[name].text(std::nullopt).c_str(), degrees);
             for (const Spread& spread : turned[{degrees, name}]) std::printf(" %s |", spread.text(level[name].median()).c_str());
             std::printf("\n");
@@ -276,6 +297,19 @@ void nineTable(Road& road) {
     }
     std::printf("\n");
     std::fflush(stdout);
+}
+
+void nineTables(Road& road) {
+    std::printf("## The 9-line wedges' families along their axes\n\n");
+    std::printf("Level: the upright (or 45-degree) cut of lumik run on the level rendering's true box, median "
+                "(lowest..highest). Turned: the value the true box's family of axis cuts agrees on, the median and "
+                "range of its difference from the level median in %%, each family cut with Keys's cubic on the pixel "
+                "grid (as before), as lumik chart cuts it (a tilted D9 with the soft cubic off the grid, each member at "
+                "its own phase), the soft cubic at the members' phases for every 9-line wedge, and the nearest "
+                "pixel on the grid. 16 phases: the chart moved by quarter pixels across and down; 4: along a "
+                "diagonal; other noise in each.\n\n");
+    nineTable(road, {1200, 1.0, 16, {-10.0, -7.0, -4.5, -3.0, 3.0, 4.5, 7.0, 10.0}});
+    nineTable(road, {2400, 1.5, 4, {-7.0, -3.0, 3.0, 7.0}});
 }
 
 // The crosses' 9-line arms, always cut along their axis, against the level upright value of the
@@ -428,6 +462,6 @@ int main(int argc, char** argv) {
         axisTable(road);
         armTable(road);
     }
-    if (nine) nineTable(road);
+    if (nine) nineTables(road);
     return 0;
 }
