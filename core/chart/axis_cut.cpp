@@ -35,6 +35,15 @@ double keys(double x) {
     return 0;
 }
 
+double softCubic(double x) {
+    // The cubic of the family with B and C (here 0.2 and 0.4): Keys's is B 0, C 0.5.
+    constexpr double b = 0.2, c = 0.4;
+    x = std::abs(x);
+    if (x < 1) return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6;
+    if (x < 2) return ((-b - 6 * c) * x * x * x + (6 * b + 30 * c) * x * x + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) / 6;
+    return 0;
+}
+
 double lanczos3(double x) {
     x = std::abs(x);
     if (x < 1e-9) return 1;
@@ -45,7 +54,7 @@ double lanczos3(double x) {
 
 // How far each kind of resampling reaches from a sample: its weights cover 2 * reach pixels.
 constexpr int reachOf(Resampling kind) {
-    return kind == Resampling::nearest ? 0 : kind == Resampling::bilinear ? 1 : kind == Resampling::cubic ? 2 : 3;
+    return kind == Resampling::nearest ? 0 : kind == Resampling::bilinear ? 1 : kind == Resampling::lanczos3 ? 3 : 2;
 }
 constexpr int tapsOf(Resampling kind) { return kind == Resampling::nearest ? 1 : 2 * reachOf(kind); }
 
@@ -56,6 +65,8 @@ double kernelAt(double distance) {
         return keys(distance);
     } else if constexpr (kind == Resampling::lanczos3) {
         return lanczos3(distance);
+    } else if constexpr (kind == Resampling::softCubic) {
+        return softCubic(distance);
     } else {
         return std::max(0.0, 1 - std::abs(distance));
     }
@@ -257,6 +268,16 @@ AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
     return {1.0, Direction::straight, Resampling::cubic};
 }
 
+AxisCutKind axisCutKind(const ModelWedge& wedge, const WedgeBox& box) {
+    AxisCutKind kind = axisCutKind(wedge, box.direction);
+    const bool tilted = std::find(box.notes.begin(), box.notes.end(), WedgeNote::wideEndTilted) != box.notes.end();
+    if (wedge.central && wedge.lines == 9 && box.direction == Direction::slant45 && tilted) {
+        kind.resampling = Resampling::softCubic;
+        kind.onGrid = false;
+    }
+    return kind;
+}
+
 namespace {
 
 // The samples marked in `cleaned` set to the mean of the first row's samples not marked, plane by plane:
@@ -299,10 +320,10 @@ PaperBeside paperBesideWedge(const Pose& pose, const ModelWedge& wedge) {
 
 bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
                   double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
-                  const PaperBeside& clean) {
+                  const PaperBeside& clean, bool onGrid) {
     // The box moved by less than half a pixel so that its first corner is a pixel's corner: a cut of a
     // level photograph then takes the photograph's own pixels, as an upright cut would.
-    const bool snap = step == 1.0;
+    const bool snap = step == 1.0 && onGrid;
     const double shiftX = snap ? std::round(box.outline[0].x) - box.outline[0].x : 0.0;
     const double shiftY = snap ? std::round(box.outline[0].y) - box.outline[0].y : 0.0;
     const PixelPoint wl{box.outline[0].x + shiftX, box.outline[0].y + shiftY};
@@ -362,15 +383,17 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
         case Resampling::bilinear: sampleWith(std::integral_constant<Resampling, Resampling::bilinear>{}); break;
         case Resampling::cubic: sampleWith(std::integral_constant<Resampling, Resampling::cubic>{}); break;
         case Resampling::lanczos3: sampleWith(std::integral_constant<Resampling, Resampling::lanczos3>{}); break;
+        case Resampling::softCubic: sampleWith(std::integral_constant<Resampling, Resampling::softCubic>{}); break;
     }
     if (clean) cleanToFirstRow(cleaned, cutRed, cutGreen, cutBlue);
     return true;
 }
 
 bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean) {
+                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean,
+                  bool onGrid) {
     BytePlane cutRed, cutGreen, cutBlue;
-    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean)) return false;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean, onGrid)) return false;
     const int width = cutRed.columns();
     const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -452,17 +475,17 @@ PaperBeside inPart(const PaperBeside& clean, const ReachedPart& part) {
 }  // namespace
 
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
-                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean) {
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean, bool onGrid) {
     ReachedPart part;
     return reachedPart(source, box, part) && cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling,
-                                                          cutRed, cutGreen, cutBlue, inPart(clean, part));
+                                                          cutRed, cutGreen, cutBlue, inPart(clean, part), onGrid);
 }
 
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling, const PaperBeside& clean) {
+                  Resampling resampling, const PaperBeside& clean, bool onGrid) {
     ReachedPart part;
-    return reachedPart(source, box, part) &&
-           writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling, inPart(clean, part));
+    return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path,
+                                                          resampling, inPart(clean, part), onGrid);
 }
 
 }  // namespace lumik::chart

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/chart/axis_cut.h"
+#include "core/chart/chart_model.h"
+
 namespace lumik::chart {
 
 const std::vector<CutChange>& familyChanges() {
@@ -55,7 +58,19 @@ std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height) {
                                       [&](const WedgeBox& earlier) { return sameDrag(earlier.select, member->select); });
         if (!seen) family.push_back(std::move(*member));
     }
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    if (wedge != nullptr && !axisCutKind(*wedge, box).onGrid) {
+        for (std::size_t k = 1; k < family.size(); ++k) {
+            const PixelPoint phase = samplingPhase(k);
+            for (PixelPoint& p : family[k].outline) p = {p.x + phase.x, p.y + phase.y};
+        }
+    }
     return family;
+}
+
+PixelPoint samplingPhase(std::size_t member) {
+    constexpr double half = 0.5;
+    return {half * static_cast<double>(member % 2), half * static_cast<double>(member / 2 % 2)};
 }
 
 FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values) {

@@ -278,9 +278,9 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
     if (wedge == nullptr) {
         return false;
     }
-    const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+    const AxisCutKind kind = axisCutKind(*wedge, box);
     const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
-    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean);
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean, kind.onGrid);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
@@ -299,10 +299,10 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     const ModelWedge* wedge = chartModel().wedge(box.name);
     BytePlane cutRed, cutGreen, cutBlue;
     if (wedge != nullptr) {
-        const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+        const AxisCutKind kind = axisCutKind(*wedge, box);
         const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
         reading.axisCutMade =
-            cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue, clean);
+            cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue, clean, kind.onGrid);
     }
     if (!reading.axisCutMade) {
         windows.diagnose("the box of " + box.name + " gives no cut along its axis");

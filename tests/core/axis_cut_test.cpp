@@ -18,6 +18,43 @@
 namespace lumik::testing {
 namespace {
 
+// A square picture whose red is `scale` times each pixel's column and green `scale` times its row: a
+// cut's samples tell where they were taken.
+void placePlanes(int size, int scale, BytePlane& red, BytePlane& green, BytePlane& blue) {
+    red.reset(size, size);
+    green.reset(size, size);
+    blue.reset(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            red.rowData(y)[x] = static_cast<std::uint8_t>(scale * x);
+            green.rowData(y)[x] = static_cast<std::uint8_t>(scale * y);
+            blue.rowData(y)[x] = 0;
+        }
+}
+
+// A cut at step 1 moves its box onto the pixel grid unless told to keep it where it lies: on a picture
+// whose red is ten times each pixel's column and green ten times its row, a box whose corner lies half
+// a pixel off the grid gives the photograph's own values on the grid and, bilinearly, the values half
+// way between them off it.
+TEST(OffGridCut, KeepsTheBoxWhereItLies) {
+    BytePlane red, green, blue;
+    placePlanes(20, 10, red, green, blue);
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{4.5, 3.5}, chart::PixelPoint{10.5, 3.5}, chart::PixelPoint{10.5, 12.5},
+                   chart::PixelPoint{4.5, 12.5}};
+    for (bool onGrid : {true, false}) {
+        BytePlane r, g, b;
+        ASSERT_TRUE(chart::cutAlongAxis(red, green, blue, box, 1.0, chart::Resampling::bilinear, r, g, b, {}, onGrid));
+        // The first sample's centre lies half a pixel into the box from its corner: on the grid, the
+        // centre of the pixel whose corner the box was moved to; off it, half way between pixels.
+        const double x = onGrid ? std::round(4.5) : 4.5;
+        const double y = onGrid ? std::round(3.5) : 3.5;
+        EXPECT_EQ(r.rowData(0)[0], static_cast<int>(std::lround(10 * x))) << onGrid;
+        EXPECT_EQ(g.rowData(0)[0], static_cast<int>(std::lround(10 * y))) << onGrid;
+        EXPECT_EQ(r.rowData(2)[3] - r.rowData(2)[0], 30) << onGrid;
+    }
+}
+
 struct LensCase {
     const char* name;
     double radial;
@@ -33,15 +70,7 @@ TEST_P(CurvedAxis, TheCutFollowsTheBoxAsTheLensBendsIt) {
     const LensCase& c = GetParam();
     constexpr int size = 256;
     BytePlane red, green, blue;
-    red.reset(size, size);
-    green.reset(size, size);
-    blue.reset(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            red.rowData(y)[x] = static_cast<std::uint8_t>(x);
-            green.rowData(y)[x] = static_cast<std::uint8_t>(y);
-            blue.rowData(y)[x] = 0;
-        }
+    placePlanes(size, 1, red, green, blue);
     chart::Pose pose = chart::Pose::of(size / 2.0, size / 2.0, 200, 0);
     pose.lens = {c.radial, {size / 2.0, size / 2.0}, std::hypot(size / 2.0, size / 2.0)};
     // The box on the chart: u from -0.5 to -0.45, v from -0.45 to 0.45, wide end at the top.
@@ -143,7 +172,7 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
 
 // The cut sampled the plain way, as the header describes it: the cut's pixel (column, row) is the
 // point (column + 0.5, row + 0.5) steps from the box's first corner along its sides (at step 1 the
-// box moved so that that corner is a pixel's corner), each plane weighted there with every tap of
+// box moved so that that corner is a pixel's corner, unless it stays off the grid), each plane weighted there with every tap of
 // the kernel, the taps beyond the plane taken from its edge, the sum rounded half away from zero.
 // The cut's own loop shares weights, skips taps without weight, clamps only at the edges and samples
 // a grey picture once; whatever it skips, it must give these bytes.
@@ -155,6 +184,14 @@ double plainKernel(chart::Resampling kind, double distance) {
             return std::max(0.0, 1 - x);
         case chart::Resampling::cubic:
             return x < 1 ? (1.5 * x - 2.5) * x * x + 1 : x < 2 ? ((-0.5 * x + 2.5) * x - 4) * x + 2 : 0;
+        case chart::Resampling::softCubic: {
+            constexpr double b = 0.2, c = 0.4;
+            if (x < 1) return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6;
+            if (x < 2) {
+                return ((-b - 6 * c) * x * x * x + (6 * b + 30 * c) * x * x + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) / 6;
+            }
+            return 0;
+        }
         case chart::Resampling::lanczos3:
             if (x < 1e-9) return 1;
             if (x >= 3) return 0;
@@ -173,7 +210,7 @@ std::uint8_t plainSample(const BytePlane& plane, chart::Resampling kind, double 
             first = static_cast<int>(std::floor(t + 0.5));
             return std::vector<double>{1};
         }
-        const int reach = kind == chart::Resampling::bilinear ? 1 : kind == chart::Resampling::cubic ? 2 : 3;
+        const int reach = kind == chart::Resampling::bilinear ? 1 : kind == chart::Resampling::lanczos3 ? 3 : 2;
         const double fraction = t - std::floor(t);
         first = static_cast<int>(std::floor(t)) - reach + 1;
         double sum = 0;
@@ -199,9 +236,9 @@ std::uint8_t plainSample(const BytePlane& plane, chart::Resampling kind, double 
 }
 
 std::array<BytePlane, 3> plainCut(const std::array<const BytePlane*, 3>& planes, const chart::WedgeBox& box, double step,
-                                  chart::Resampling kind) {
+                                  chart::Resampling kind, bool onGrid) {
     std::array<chart::PixelPoint, 4> corner = box.outline;
-    if (step == 1.0) {
+    if (step == 1.0 && onGrid) {
         const double shiftX = std::round(corner[0].x) - corner[0].x, shiftY = std::round(corner[0].y) - corner[0].y;
         for (chart::PixelPoint& p : corner) p = {p.x + shiftX, p.y + shiftY};
     }
@@ -232,6 +269,7 @@ struct SamplingCase {
     // picture, in the part's own coordinates: the same sums only where they are exact (level boxes on
     // sixteenths of a pixel) or where the part starts at the picture's first pixel.
     bool inPlace;
+    bool onGrid = true;  // at step 1, the box moved onto the pixel grid first
 };
 
 // Level and turned boxes, on and off the pixel grid, inside the picture and over its edges, at the
@@ -273,6 +311,8 @@ TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
         {"level over the top left corner", {-3, -2}, 0, 1, true},
         {"level over the bottom right corner", {70, 45}, 0, 1, true},
         {"over the bottom right corner", {70.6, 45.1}, -3, slant, false},
+        {"turned, left off the grid", {30.4, 8.2}, 3, 1, false, false},
+        {"level, left off the grid", {20.3, 10.6}, 0, 1, false, false},
     };
     for (const SamplingCase& c : cases) {
         const double turn = c.degrees * std::numbers::pi / 180;
@@ -283,7 +323,7 @@ TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
                        chart::PixelPoint{c.corner.x + across * u.x + along * v.x, c.corner.y + across * u.y + along * v.y},
                        chart::PixelPoint{c.corner.x + along * v.x, c.corner.y + along * v.y}};
         for (const chart::Resampling kind : {chart::Resampling::nearest, chart::Resampling::bilinear, chart::Resampling::cubic,
-                                             chart::Resampling::lanczos3}) {
+                                             chart::Resampling::lanczos3, chart::Resampling::softCubic}) {
             SCOPED_TRACE(std::string(c.name) + ", kernel " + std::to_string(static_cast<int>(kind)));
             auto expectCut = [&](const std::array<BytePlane, 3>& plain, const auto& cut) {
                 BytePlane r, g, b;
@@ -296,22 +336,22 @@ TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
                         ASSERT_EQ(b.rowData(row)[column], plain[2].rowData(row)[column]) << column << ", " << row;
                     }
             };
-            const std::array<BytePlane, 3> colour = plainCut({&red, &green, &blue}, box, c.step, kind);
-            const std::array<BytePlane, 3> greys = plainCut({&grey, &grey, &grey}, box, c.step, kind);
+            const std::array<BytePlane, 3> colour = plainCut({&red, &green, &blue}, box, c.step, kind, c.onGrid);
+            const std::array<BytePlane, 3> greys = plainCut({&grey, &grey, &grey}, box, c.step, kind, c.onGrid);
             const auto fromPlanes = [&](const BytePlane& r0, const BytePlane& g0, const BytePlane& b0) {
                 return [&, kind](BytePlane& r, BytePlane& g, BytePlane& b) {
-                    return chart::cutAlongAxis(r0, g0, b0, box, c.step, kind, r, g, b);
+                    return chart::cutAlongAxis(r0, g0, b0, box, c.step, kind, r, g, b, {}, c.onGrid);
                 };
             };
             const auto fromPicture = [&](const PictureSource& source) {
                 return [&, source, kind](BytePlane& r, BytePlane& g, BytePlane& b) {
-                    return chart::cutAlongAxis(source, box, c.step, kind, r, g, b);
+                    return chart::cutAlongAxis(source, box, c.step, kind, r, g, b, {}, c.onGrid);
                 };
             };
             expectCut(colour, fromPlanes(red, green, blue));
             expectCut(greys, fromPlanes(grey, grey, grey));
             expectCut(greys, fromPlanes(grey, greyCopy, greyCopy2));
-            expectCut(plainCut({&grey, &grey, &blue}, box, c.step, kind), fromPlanes(grey, greyCopy, blue));
+            expectCut(plainCut({&grey, &grey, &blue}, box, c.step, kind, c.onGrid), fromPlanes(grey, greyCopy, blue));
             if (!c.inPlace) continue;
             expectCut(colour, fromPicture(PictureSource::of(red, green, blue)));
             expectCut(colour, fromPicture(PictureSource::interleaved(interleaved.data(), width * 3, width, height, 3, 2, 1, 0)));
