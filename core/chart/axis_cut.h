@@ -81,8 +81,12 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
                   const PaperBeside& clean = {}, bool onGrid = true);
 
 // The same from a picture read in place: the pixels the resampling can reach (a few more than the box
-// on every side) are copied into planes of their own, so the cut is the one the whole picture's planes
-// would give.
+// on every side) are copied into planes of their own, and the box is moved by whole pixels into them.
+// The cut is the one the whole picture's planes would give where the box's corners keep their bits
+// when moved (whole pixels and halves, quarters...); elsewhere the sums round a bit apart: a level
+// box of 24 x 40 pixels from (20.3, 10.6), moved onto the grid at step 1, is cut 24 columns wide in
+// place and 25 from the whole planes (AxisCutSampling in axis_cut_test.cpp compares the two where
+// they agree).
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
                   Resampling resampling = Resampling::cubic, const PaperBeside& clean = {}, bool onGrid = true);
 
