@@ -148,6 +148,8 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
         j["family"] = wedge.family;
         j["agreed"] = wedge.agreed;
         j["spread"] = wedge.spread ? Json::array({(*wedge.spread)[0], (*wedge.spread)[1]}) : Json(nullptr);
+        // An averaged cut, which no drag reproduces: how it was cut.
+        if (wedge.averaged > 1) j["averaged"] = wedge.averaged;
         line.value = wedge.valued()       ? chart::valueText(catalogue, wedge)
                      : wedge.outOfRange ? chart::outOfRangeText(catalogue, wedge)
                                         : wedge.unvaluedText();

@@ -49,6 +49,26 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
                   BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean = {});
 
+// A cut along the axis averaged: every block of `factor` x `factor` samples of the cut at `step`
+// (made as cutAlongAxis makes it, `clean` included) becomes one sample, its mean. The cut then has
+// `factor` times fewer rows and columns, each covering `factor` times the step, and the block's mean is
+// the low-pass filter its coarser sampling needs (a kernel sampled `factor` steps apart aliases the
+// wedge's finest lines into coarser ones). A partial block at the right or bottom edge is left out.
+// For a chart of many thousand rows whose wedge spans far fewer lines than its rows resolve: its cut
+// then holds about as many rows per chart height as the photographs the scan was made for.
+bool averagedCutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, int factor,
+                          Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                          const PaperBeside& clean = {});
+
+// The factor a wedge's cut along its axis may be averaged by (averagedCutAlongAxis) on a chart
+// `chartHeight` pixels high: the largest whole factor that leaves the averaged cut at least
+// averagedChartRows rows per chart height and resolving, with the scale the cut is measured with,
+// at least averagedHeadroom times the wedge's highest frequency. 1 (not averaged) when no factor of 2
+// or more does.
+inline constexpr double averagedChartRows = 2000;
+inline constexpr double averagedHeadroom = 3;
+int averagingFactor(const ModelWedge& wedge, Direction direction, double chartHeight);
+
 // The paper beside a wedge's lines, past its wide end: further from its axis than its half width and
 // one line width more (past the narrow end, the narrow end's), where the scales' ticks and numerals
 // beside the narrowing lines stand.
@@ -66,7 +86,8 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
 // The same from a picture read in place: the pixels the resampling can reach (a few more than the box
 // on every side) are copied into planes of their own, so the cut is the one the whole picture's planes
 // would give.
+// With `factor` above 1, the cut averaged by it (averagedCutAlongAxis).
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {});
+                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {}, int factor = 1);
 
 }  // namespace lumik::chart

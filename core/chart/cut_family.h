@@ -35,6 +35,16 @@ std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change,
 // from those before it (at small sizes two changes can round to the same drag), the located box first.
 std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height);
 
+// The family of a cut averaged by `factor` (averagedCutAlongAxis): every move multiplied by the
+// factor, so that it moves the averaged cut by as many of its rows and pixels as the family moves a
+// plain cut; an upright box's top raised by as many rows again as keep the usual rows of paper
+// (uprightPaperRows) before its wide end in rows of the averaged cut, and every box's sides moved out
+// by as many pixels again as keep the least margin beside a wedge (leastSidePixels) in pixels of the
+// averaged cut. A box drawn tight around a large picture's wedge leaves its outer line a sample or two
+// from the averaged cut's edge, with no paper before its rise: D9 of the shared photograph enlarged to
+// 8000 x 5333 read 495 there, its outer line seen in a few rows only. The located box's member first.
+std::vector<WedgeBox> averagedFamily(const WedgeBox& box, int factor, int width, int height);
+
 // Which of the family's values the family agrees on: each value is backed by the values within
 // agreementShare of it; the value with the most backing wins, the earlier member on a tie (the
 // located box comes first). `values` holds nothing for a member without a value.
