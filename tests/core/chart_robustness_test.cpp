@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/chart/chart_reading.h"
 #include "core/picture/bmp_reader.h"
 #include "synth/chart_renderer.h"
@@ -422,6 +424,27 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         ASSERT_TRUE(value) << name << " gives no value";
         EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
     }
+    if (c.copy != Copy::enlarged) return;
+    // An averaged cut, which no drag reproduces, is told in lumik chart's JSON by its factor, with its note;
+    // no other wedge's line holds the field.
+    const ProgramOutput run = runProgram(LUMIK_BINARY, {"chart", copy, "--json", "--jobs", "3"}, folder.file("chart.err"));
+    int averaged = 0;
+    for (const std::string& line : run.lines()) {
+        const nlohmann::json json = nlohmann::json::parse(line);
+        if (json["kind"] != "wedge") continue;
+        const chart::ChartWedge* wedge = wedgeNamed(read.reading, json["wedge"].get<std::string>());
+        ASSERT_NE(wedge, nullptr) << line;
+        EXPECT_EQ(json["resolution"], valueOf(wedge) ? nlohmann::json(static_cast<int>(*valueOf(wedge))) : nlohmann::json()) << line;
+        if (wedge->averaged == 1) {
+            EXPECT_FALSE(json.contains("averaged")) << line;
+            continue;
+        }
+        ++averaged;
+        EXPECT_EQ(json["averaged"], wedge->averaged) << line;
+        EXPECT_EQ(json["cut"], "axis") << line;
+        EXPECT_EQ(json["notes"].back(), englishCatalogue().text(MessageKey::chartNoteAveraged)) << line;
+    }
+    std::printf("%s: %d wedges read from averaged cuts\n", c.name, averaged);
 }
 
 // H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
