@@ -443,6 +443,17 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         EXPECT_EQ(json["averaged"], wedge->averaged) << line;
         EXPECT_EQ(json["cut"], "axis") << line;
         EXPECT_EQ(json["notes"].back(), englishCatalogue().text(MessageKey::chartNoteAveraged)) << line;
+        // The cut the windows hand over to the measuring window, measured there with the height it was
+        // measured with, gives the same value.
+        const std::string handed = folder.file(wedge->box.name + ".averaged.bmp");
+        ASSERT_TRUE(chart::writeAxisCutOf(read.source(), wedge->box, handed, nullptr, wedge->averaged));
+        const std::string height = chart::averagedHeightText(std::to_string(read.planes.red.rows()), wedge->averaged);
+        const ProgramOutput measured = runProgram(
+            LUMIK_BINARY, {"measure", handed, "--wedge", std::to_string(wedge->box.lines), "--direction",
+                           chart::axisDirectionTextFor(englishCatalogue(), wedge->box), "--height", height, "--json"},
+            folder.file("measure.err"));
+        ASSERT_EQ(measured.lines().size(), 1u) << measured.out << measured.err;
+        EXPECT_EQ(nlohmann::json::parse(measured.lines().front())["resolution"], json["resolution"]) << measured.out;
     }
     std::printf("%s: %d wedges read from averaged cuts\n", c.name, averaged);
 }
