@@ -295,13 +295,14 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         // Without a value anywhere in the family, the family is cut again with the paper beside its lines
         // clean; a family that gives none that way either is reported by its located box, which says why.
         // Still without one, and where the chart is far larger than the wedge needs, its cuts are averaged.
+        // These cuts are along the axis, in memory (no buffer file): they share the jobs of the reading.
         std::vector<ChartWedge> cleaned;
         auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
-            for (const WedgeBox& member : members) {
+            cleaned = runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
                 RecordingHost quiet(catalogue);
                 ShellState shell;
-                cleaned.push_back(measureMember(member, quiet, shell));
-            }
+                return measureMember(members[k], quiet, shell);
+            });
             const FamilyAgreement again = familyAgreement(valuesOf(cleaned.begin(), cleaned.end()));
             if (again.chosen >= 0) {
                 agreement = again;
