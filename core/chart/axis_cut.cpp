@@ -287,7 +287,7 @@ int averagingFactor(const ModelWedge& wedge, Direction direction, double chartHe
     const double byRows = chartHeight / averagedChartRows;
     const double byHeadroom = chartHeight * resolvedPerRow / (averagedHeadroom * wedge.end);
     const double factor = std::floor(std::min(byRows, byHeadroom));
-    return factor >= 2 && factor < 64 ? static_cast<int>(factor) : 1;
+    return factor >= 2 ? static_cast<int>(factor) : 1;
 }
 
 }  // namespace lumik::chart

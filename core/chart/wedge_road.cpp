@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "core/measurement/measure_settings.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
+#include "core/numeric/numeric.h"
 #include "core/shell/binary_file.h"
 #include "core/shell/recording_host.h"
 #include "core/shell/row_loop.h"
@@ -277,7 +277,7 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 std::string averagedHeightText(std::string_view heightText, int factor) {
     const HeightSetting height = parseHeight(heightText);
     if (!height.plain || factor < 1) return {};
-    return std::to_string(std::lround(height.number / factor));
+    return std::to_string(static_cast<long>(roundHalfEven(height.number / factor)));
 }
 
 bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,

@@ -125,7 +125,7 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
                     const Pose* cleanBeside = nullptr, int averaged = 1);
 
 // The height a cut averaged by `factor` is measured with: the photograph's height text divided by the
-// factor, to the nearest pixel, as each of its rows spans `factor` rows of the cut along the axis.
+// factor, to the nearest pixel (half to even), as each of its rows spans `factor` rows of the cut along the axis.
 // Empty when the text is not a plain number of pixels (nothing is then averaged).
 std::string averagedHeightText(std::string_view heightText, int factor);
 

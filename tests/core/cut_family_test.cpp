@@ -168,7 +168,8 @@ TEST(AveragedFamily, AveragesOnlyWhereTheChartIsFarLargerThanTheWedgeNeeds) {
         EXPECT_EQ(averagingFactor(*wedge, c.direction, c.chartHeight), c.factor) << c.wedge << " " << c.chartHeight;
     }
     EXPECT_EQ(averagedHeightText("9000", 4), "2250");
-    EXPECT_EQ(averagedHeightText(" 5333 ", 2), "2667");
+    EXPECT_EQ(averagedHeightText(" 5333 ", 2), "2666");  // the nearest, half to even
+    EXPECT_EQ(averagedHeightText("8000", 3), "2667");
     EXPECT_EQ(averagedHeightText("9000 px", 4), "");
 }
 
