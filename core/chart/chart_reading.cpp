@@ -327,6 +327,7 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         const std::size_t begin = cleaned.empty() ? first : 0;
         const std::size_t end = cleaned.empty() ? last : cleaned.size();
         ChartWedge wedge = std::move(from[begin + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
+        wedge.member = static_cast<std::size_t>(std::max(agreement.chosen, 0));
         wedge.family = static_cast<int>(std::count_if(from.begin() + static_cast<std::ptrdiff_t>(begin),
                                                       from.begin() + static_cast<std::ptrdiff_t>(end),
                                                       [](const ChartWedge& m) { return m.measured(); }));

@@ -53,6 +53,7 @@ struct ChartWedge {
     int family = 0;
     int agreed = 0;
     std::optional<std::array<int, 2>> spread;
+    std::size_t member = 0;  // which member of the family is reported, the located box 0
     // The value the scan gave when it lies far outside the wedge's own range: shown as no value.
     std::optional<int> outOfRange;
     std::array<int, 2> range{};  // the wedge's range in the values' LW/PH, when outOfRange is set

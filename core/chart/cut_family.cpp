@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/chart/axis_cut.h"
 #include "core/chart/box_margins.h"
+#include "core/chart/chart_model.h"
 
 namespace lumik::chart {
 
@@ -69,6 +71,13 @@ std::vector<WedgeBox> scaledFamily(const WedgeBox& box, double factor, double ra
                                       [&](const WedgeBox& earlier) { return sameDrag(earlier.select, member->select); });
         if (!seen) family.push_back(std::move(*member));
     }
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    if (wedge != nullptr && !axisCutKind(*wedge, box).onGrid) {
+        for (std::size_t k = 1; k < family.size(); ++k) {
+            const PixelPoint phase = samplingPhase(k);
+            for (PixelPoint& p : family[k].outline) p = {p.x + phase.x, p.y + phase.y};
+        }
+    }
     return family;
 }
 
@@ -81,6 +90,11 @@ std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height) {
 std::vector<WedgeBox> averagedFamily(const WedgeBox& box, int factor, int width, int height) {
     const double raise = box.direction == Direction::straight ? uprightPaperRows * (factor - 1) : 0.0;
     return scaledFamily(box, factor, raise, leastSidePixels * (factor - 1), width, height);
+}
+
+PixelPoint samplingPhase(std::size_t member) {
+    constexpr double half = 0.5;
+    return {half * static_cast<double>(member % 2), half * static_cast<double>(member / 2 % 2)};
 }
 
 FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values) {

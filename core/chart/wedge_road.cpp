@@ -286,9 +286,9 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
     if (wedge == nullptr) {
         return false;
     }
-    const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+    const AxisCutKind kind = axisCutKind(*wedge, box);
     const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
-    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean, averaged);
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean, kind.onGrid, averaged);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
@@ -307,15 +307,15 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     const ModelWedge* wedge = chartModel().wedge(box.name);
     BytePlane cutRed, cutGreen, cutBlue;
     if (wedge != nullptr) {
-        const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+        const AxisCutKind kind = axisCutKind(*wedge, box);
         const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
         if (averaged > 1) {
             reading.axisCutMade = !windows.measureHeight.empty() &&
                                   averagedCutAlongAxis(photograph, box, kind.step, averaged, kind.resampling, cutRed,
-                                                       cutGreen, cutBlue, clean);
+                                                       cutGreen, cutBlue, clean, kind.onGrid);
         } else {
-            reading.axisCutMade =
-                cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue, clean);
+            reading.axisCutMade = cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue,
+                                               clean, kind.onGrid);
         }
     }
     if (!reading.axisCutMade) {

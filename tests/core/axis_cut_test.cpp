@@ -14,6 +14,43 @@
 namespace lumik::testing {
 namespace {
 
+// A square picture whose red is `scale` times each pixel's column and green `scale` times its row: a
+// cut's samples tell where they were taken.
+void placePlanes(int size, int scale, BytePlane& red, BytePlane& green, BytePlane& blue) {
+    red.reset(size, size);
+    green.reset(size, size);
+    blue.reset(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            red.rowData(y)[x] = static_cast<std::uint8_t>(scale * x);
+            green.rowData(y)[x] = static_cast<std::uint8_t>(scale * y);
+            blue.rowData(y)[x] = 0;
+        }
+}
+
+// A cut at step 1 moves its box onto the pixel grid unless told to keep it where it lies: on a picture
+// whose red is ten times each pixel's column and green ten times its row, a box whose corner lies half
+// a pixel off the grid gives the photograph's own values on the grid and, bilinearly, the values half
+// way between them off it.
+TEST(OffGridCut, KeepsTheBoxWhereItLies) {
+    BytePlane red, green, blue;
+    placePlanes(20, 10, red, green, blue);
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{4.5, 3.5}, chart::PixelPoint{10.5, 3.5}, chart::PixelPoint{10.5, 12.5},
+                   chart::PixelPoint{4.5, 12.5}};
+    for (bool onGrid : {true, false}) {
+        BytePlane r, g, b;
+        ASSERT_TRUE(chart::cutAlongAxis(red, green, blue, box, 1.0, chart::Resampling::bilinear, r, g, b, {}, onGrid));
+        // The first sample's centre lies half a pixel into the box from its corner: on the grid, the
+        // centre of the pixel whose corner the box was moved to; off it, half way between pixels.
+        const double x = onGrid ? std::round(4.5) : 4.5;
+        const double y = onGrid ? std::round(3.5) : 3.5;
+        EXPECT_EQ(r.rowData(0)[0], static_cast<int>(std::lround(10 * x))) << onGrid;
+        EXPECT_EQ(g.rowData(0)[0], static_cast<int>(std::lround(10 * y))) << onGrid;
+        EXPECT_EQ(r.rowData(2)[3] - r.rowData(2)[0], 30) << onGrid;
+    }
+}
+
 struct LensCase {
     const char* name;
     double radial;
@@ -29,15 +66,7 @@ TEST_P(CurvedAxis, TheCutFollowsTheBoxAsTheLensBendsIt) {
     const LensCase& c = GetParam();
     constexpr int size = 256;
     BytePlane red, green, blue;
-    red.reset(size, size);
-    green.reset(size, size);
-    blue.reset(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            red.rowData(y)[x] = static_cast<std::uint8_t>(x);
-            green.rowData(y)[x] = static_cast<std::uint8_t>(y);
-            blue.rowData(y)[x] = 0;
-        }
+    placePlanes(size, 1, red, green, blue);
     chart::Pose pose = chart::Pose::of(size / 2.0, size / 2.0, 200, 0);
     pose.lens = {c.radial, {size / 2.0, size / 2.0}, std::hypot(size / 2.0, size / 2.0)};
     // The box on the chart: u from -0.5 to -0.45, v from -0.45 to 0.45, wide end at the top.

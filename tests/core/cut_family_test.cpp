@@ -173,6 +173,69 @@ TEST(AveragedFamily, AveragesOnlyWhereTheChartIsFarLargerThanTheWedgeNeeds) {
     EXPECT_EQ(averagedHeightText("9000 px", 4), "");
 }
 
+// The family of a tilted D9 box is cut off the pixel grid, each member at its own sampling phase
+// (half a pixel right, down, both, in turn); a level D9 box and a tilted V9 box keep the grid, their
+// members where their changes put them.
+struct PhaseCase {
+    const char* name;
+    const char* wedge;
+    Direction direction;
+    bool tilted;
+    bool phased;
+};
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
+
+class FamilyPhases : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(FamilyPhases, MoveTheMembersOfAnOffGridCutOnly) {
+    const PhaseCase& c = GetParam();
+    WedgeBox box = uprightBox();
+    box.name = c.wedge;
+    box.lines = 9;
+    box.direction = c.direction;
+    if (c.direction == Direction::slant45) {
+        box.outline = {PixelPoint{100.3, 200.1}, PixelPoint{200.3, 100.1}, PixelPoint{400.3, 300.1}, PixelPoint{300.3, 400.1}};
+        box.select = dragOf(box.outline, Direction::slant45);
+    }
+    if (c.tilted) box.notes = {WedgeNote::wideEndTilted};
+    const ModelWedge* model = chartModel().wedge(c.wedge);
+    ASSERT_NE(model, nullptr);
+    const AxisCutKind kind = axisCutKind(*model, box);
+    EXPECT_EQ(kind.onGrid, !c.phased);
+    EXPECT_EQ(kind.resampling, c.phased ? Resampling::softCubic : Resampling::cubic);
+    const std::vector<WedgeBox> family = cutFamily(box, 1000, 1000);
+    ASSERT_EQ(family.size(), familyChanges().size());
+    for (std::size_t k = 0; k < family.size(); ++k) {
+        // The member as its change alone puts it.
+        const std::optional<WedgeBox> unmoved = k == 0 ? std::optional<WedgeBox>(box) : changedBox(box, familyChanges()[k], 1000, 1000);
+        ASSERT_TRUE(unmoved);
+        const PixelPoint phase = c.phased ? samplingPhase(k) : PixelPoint{0, 0};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(family[k].outline[i].x - unmoved->outline[i].x, phase.x, 1e-9) << k;
+            EXPECT_NEAR(family[k].outline[i].y - unmoved->outline[i].y, phase.y, 1e-9) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FamilyPhases,
+    ::testing::Values(PhaseCase{"D9Tilted", "D9", Direction::slant45, true, true},
+                      PhaseCase{"D9Level", "D9", Direction::slant45, false, false},
+                      PhaseCase{"V9Tilted", "V9", Direction::straight, true, false},
+                      PhaseCase{"D5Tilted", "D5", Direction::slant45, true, false}),
+    [](const ::testing::TestParamInfo<PhaseCase>& p) { return std::string(p.param.name); });
+
+TEST(FamilyPhases, EachPhaseTwiceOverEightMembers) {
+    std::vector<int> seen(4, 0);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const PixelPoint phase = samplingPhase(k);
+        ++seen[static_cast<std::size_t>(std::lround(2 * phase.x) + 2 * std::lround(2 * phase.y))];
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 2, 2, 2}));
+    EXPECT_EQ(samplingPhase(0).x, 0);
+    EXPECT_EQ(samplingPhase(0).y, 0);
+}
+
 // A wedge as the reading holds it after a measurement that showed `value`.
 ChartWedge valued(const std::string& name, int value, bool lowerBound = false, int height = 1000) {
     ChartWedge wedge;
