@@ -166,21 +166,15 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
     EXPECT_EQ(counts(chart::paperBesideWedge(pose, wedge), true), cleaned);
 }
 
-// An upright box's cut averaged by 3 on a level picture whose red is each pixel's column and green
-// its row (times 2): each sample is the rounded mean of its 3 x 3 block of the plain cut, the blocks
+// An upright box's cut averaged by 3 on a level picture whose red is each pixel's column, green its
+// row and blue a checkerboard: each sample is the rounded mean of its 3 x 3 block of the plain cut, the blocks
 // start at the box's corner, and the partial blocks at the right and the bottom are left out.
 TEST(AveragedAxisCut, EachSampleIsTheMeanOfItsBlock) {
     constexpr int size = 64;
     BytePlane red, green, blue;
-    red.reset(size, size);
-    green.reset(size, size);
-    blue.reset(size, size);
+    placePlanes(size, 1, red, green, blue);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            red.rowData(y)[x] = static_cast<std::uint8_t>(x);
-            green.rowData(y)[x] = static_cast<std::uint8_t>(2 * y);
-            blue.rowData(y)[x] = static_cast<std::uint8_t>((x + y) % 2 == 0 ? 0 : 90);
-        }
+        for (int x = 0; x < size; ++x) blue.rowData(y)[x] = static_cast<std::uint8_t>((x + y) % 2 == 0 ? 0 : 90);
     // Corners on pixel corners: the plain cut is the picture's own pixels from (10, 5), 20 x 23 of them.
     chart::WedgeBox box;
     box.outline = {chart::PixelPoint{10, 5}, chart::PixelPoint{29, 5}, chart::PixelPoint{29, 27}, chart::PixelPoint{10, 27}};
@@ -195,7 +189,7 @@ TEST(AveragedAxisCut, EachSampleIsTheMeanOfItsBlock) {
     for (int row = 0; row < r.rows(); ++row)
         for (int column = 0; column < r.columns(); ++column) {
             EXPECT_EQ(r.rowData(row)[column], 10 + 3 * column + 1) << row << " " << column;
-            EXPECT_EQ(g.rowData(row)[column], 2 * (5 + 3 * row + 1)) << row << " " << column;
+            EXPECT_EQ(g.rowData(row)[column], 5 + 3 * row + 1) << row << " " << column;
             // Five of one and four of the other: 40 or 50, rounded.
             EXPECT_EQ(b.rowData(row)[column], (row + column) % 2 == 0 ? 50 : 40) << row << " " << column;
         }
