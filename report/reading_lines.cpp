@@ -157,6 +157,8 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
             const chart::PixelPoint phase = chart::samplingPhase(wedge.member);
             j["axisSampling"] = {{"resampling", "softCubic"}, {"phase", {phase.x, phase.y}}};
         }
+        // An averaged cut, which no drag reproduces: how it was cut.
+        if (wedge.averaged > 1) j["averaged"] = wedge.averaged;
         line.value = wedge.valued()       ? chart::valueText(catalogue, wedge)
                      : wedge.outOfRange ? chart::outOfRangeText(catalogue, wedge)
                                         : wedge.unvaluedText();

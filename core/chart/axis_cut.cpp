@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_writer.h"
 
 namespace lumik::chart {
@@ -389,11 +390,11 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     return true;
 }
 
-bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean,
-                  bool onGrid) {
-    BytePlane cutRed, cutGreen, cutBlue;
-    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean, onGrid)) return false;
+namespace {
+
+// A cut's planes as a 24-bit BMP.
+bool writeCutPlanes(const BytePlane& cutRed, const BytePlane& cutGreen, const BytePlane& cutBlue,
+                    const std::string& path) {
     const int width = cutRed.columns();
     const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -412,6 +413,60 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
+}
+
+// Every block of factor x factor samples of a cut's plane as its mean, rounded.
+BytePlane blockMeans(const BytePlane& plane, int factor) {
+    const int width = plane.columns() / factor, height = plane.rows() / factor;
+    BytePlane averaged;
+    averaged.reset(width, height);
+    std::vector<int> sums(static_cast<std::size_t>(width));
+    const int area = factor * factor;
+    for (int row = 0; row < height; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < factor; ++k) {
+            const std::uint8_t* samples = plane.rowData(row * factor + k);
+            for (int column = 0; column < width; ++column) {
+                for (int i = 0; i < factor; ++i) sums[static_cast<std::size_t>(column)] += samples[column * factor + i];
+            }
+        }
+        std::uint8_t* out = averaged.rowData(row);
+        for (int column = 0; column < width; ++column) {
+            out[column] = static_cast<std::uint8_t>((2 * sums[static_cast<std::size_t>(column)] + area) / (2 * area));
+        }
+    }
+    return averaged;
+}
+
+}  // namespace
+
+bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
+                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean,
+                  bool onGrid) {
+    BytePlane cutRed, cutGreen, cutBlue;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean, onGrid)) return false;
+    return writeCutPlanes(cutRed, cutGreen, cutBlue, path);
+}
+
+bool averagedCutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, int factor,
+                          Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                          const PaperBeside& clean, bool onGrid) {
+    if (factor < 1) return false;
+    BytePlane red, green, blue;
+    if (!cutAlongAxis(source, box, step, resampling, red, green, blue, clean, onGrid)) return false;
+    if (red.columns() < factor || red.rows() < factor) return false;
+    cutRed = blockMeans(red, factor);
+    cutGreen = blockMeans(green, factor);
+    cutBlue = blockMeans(blue, factor);
+    return true;
+}
+
+int averagingFactor(const ModelWedge& wedge, Direction direction, double chartHeight) {
+    const double resolvedPerRow = directionFactor(axisCutKind(wedge, direction).measuredAs);
+    const double byRows = chartHeight / averagedChartRows;
+    const double byHeadroom = chartHeight * resolvedPerRow / (averagedHeadroom * wedge.end);
+    const double factor = std::floor(std::min(byRows, byHeadroom));
+    return factor >= 2 ? static_cast<int>(factor) : 1;
 }
 
 }  // namespace lumik::chart
@@ -482,7 +537,12 @@ bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step,
 }
 
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling, const PaperBeside& clean, bool onGrid) {
+                  Resampling resampling, const PaperBeside& clean, bool onGrid, int factor) {
+    if (factor > 1) {
+        BytePlane cutRed, cutGreen, cutBlue;
+        return averagedCutAlongAxis(source, box, step, factor, resampling, cutRed, cutGreen, cutBlue, clean, onGrid) &&
+               writeCutPlanes(cutRed, cutGreen, cutBlue, path);
+    }
     ReachedPart part;
     return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path,
                                                           resampling, inPart(clean, part), onGrid);

@@ -66,6 +66,26 @@ bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step,
                   BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean = {},
                   bool onGrid = true);
 
+// A cut along the axis averaged: every block of `factor` x `factor` samples of the cut at `step`
+// (made as cutAlongAxis makes it, `clean` and `onGrid` included) becomes one sample, its mean. The cut then has
+// `factor` times fewer rows and columns, each covering `factor` times the step, and the block's mean is
+// the low-pass filter its coarser sampling needs (a kernel sampled `factor` steps apart aliases the
+// wedge's finest lines into coarser ones). A partial block at the right or bottom edge is left out.
+// For a chart of many thousand rows whose wedge spans far fewer lines than its rows resolve: its cut
+// then holds about as many rows per chart height as the photographs the scan was made for.
+bool averagedCutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, int factor,
+                          Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                          const PaperBeside& clean = {}, bool onGrid = true);
+
+// The factor a wedge's cut along its axis may be averaged by (averagedCutAlongAxis) on a chart
+// `chartHeight` pixels high: the largest whole factor that leaves the averaged cut at least
+// averagedChartRows rows per chart height and resolving, with the scale the cut is measured with,
+// at least averagedHeadroom times the wedge's highest frequency. 1 (not averaged) when no factor of 2
+// or more does.
+inline constexpr double averagedChartRows = 2000;
+inline constexpr double averagedHeadroom = 3;
+int averagingFactor(const ModelWedge& wedge, Direction direction, double chartHeight);
+
 // The paper beside a wedge's lines, past its wide end: further from its axis than its half width and
 // one line width more (past the narrow end, the narrow end's), where the scales' ticks and numerals
 // beside the narrowing lines stand.
@@ -87,7 +107,9 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
 // box of 24 x 40 pixels from (20.3, 10.6), moved onto the grid at step 1, is cut 24 columns wide in
 // place and 25 from the whole planes (AxisCutSampling in axis_cut_test.cpp compares the two where
 // they agree).
+// With `factor` above 1, the cut averaged by it (averagedCutAlongAxis).
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {}, bool onGrid = true);
+                  Resampling resampling = Resampling::cubic, const PaperBeside& clean = {}, bool onGrid = true,
+                  int factor = 1);
 
 }  // namespace lumik::chart

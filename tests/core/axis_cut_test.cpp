@@ -172,8 +172,9 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
 
 // The cut sampled the plain way, as the header describes it: the cut's pixel (column, row) is the
 // point (column + 0.5, row + 0.5) steps from the box's first corner along its sides (at step 1 the
-// box moved so that that corner is a pixel's corner, unless it stays off the grid), each plane weighted there with every tap of
-// the kernel, the taps beyond the plane taken from its edge, the sum rounded half away from zero.
+// box moved so that that corner is a pixel's corner, unless it stays off the grid), each plane
+// weighted there with every tap of the kernel, the taps beyond the plane taken from its edge, the sum
+// rounded half away from zero.
 // The cut's own loop shares weights, skips taps without weight, clamps only at the edges and samples
 // a grey picture once; whatever it skips, it must give these bytes.
 double plainKernel(chart::Resampling kind, double distance) {
@@ -359,6 +360,37 @@ TEST(AxisCutSampling, EveryShortcutGivesThePlainCutsBytes) {
             expectCut(greys, fromPicture(PictureSource::of(grey, greyCopy, greyCopy2)));
         }
     }
+}
+
+// An upright box's cut averaged by 3 on a level picture whose red is each pixel's column, green its
+// row and blue a checkerboard: each sample is the rounded mean of its 3 x 3 block of the plain cut, the blocks
+// start at the box's corner, and the partial blocks at the right and the bottom are left out.
+TEST(AveragedAxisCut, EachSampleIsTheMeanOfItsBlock) {
+    constexpr int size = 64;
+    BytePlane red, green, blue;
+    placePlanes(size, 1, red, green, blue);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) blue.rowData(y)[x] = static_cast<std::uint8_t>((x + y) % 2 == 0 ? 0 : 90);
+    // Corners on pixel corners: the plain cut is the picture's own pixels from (10, 5), 20 x 23 of them.
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{10, 5}, chart::PixelPoint{29, 5}, chart::PixelPoint{29, 27}, chart::PixelPoint{10, 27}};
+    const PictureSource picture = PictureSource::of(red, green, blue);
+    BytePlane plainRed, plainGreen, plainBlue, r, g, b;
+    ASSERT_TRUE(chart::cutAlongAxis(picture, box, 1.0, chart::Resampling::cubic, plainRed, plainGreen, plainBlue));
+    ASSERT_EQ(plainRed.columns(), 20);
+    ASSERT_EQ(plainRed.rows(), 23);
+    ASSERT_TRUE(chart::averagedCutAlongAxis(picture, box, 1.0, 3, chart::Resampling::cubic, r, g, b));
+    ASSERT_EQ(r.columns(), 6);
+    ASSERT_EQ(r.rows(), 7);
+    for (int row = 0; row < r.rows(); ++row)
+        for (int column = 0; column < r.columns(); ++column) {
+            EXPECT_EQ(r.rowData(row)[column], 10 + 3 * column + 1) << row << " " << column;
+            EXPECT_EQ(g.rowData(row)[column], 5 + 3 * row + 1) << row << " " << column;
+            // Five of one and four of the other: 40 or 50, rounded.
+            EXPECT_EQ(b.rowData(row)[column], (row + column) % 2 == 0 ? 50 : 40) << row << " " << column;
+        }
+    // A cut smaller than one block gives none.
+    EXPECT_FALSE(chart::averagedCutAlongAxis(picture, box, 1.0, 30, chart::Resampling::cubic, r, g, b));
 }
 
 }  // namespace
