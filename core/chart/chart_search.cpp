@@ -32,6 +32,8 @@ constexpr double refinedChart = 200;
 constexpr double templateSpacing = 1.5;
 // The mirror check's template on a chart too small for the finest: a point every this many pixels.
 constexpr double smallChartSpacing = 2.0;
+// The coarse search scores this many neighbouring positions of a row side by side.
+constexpr int batch = 8;
 
 // Hill climbing of the similarity on one picture level.
 Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, int rounds,
@@ -106,6 +108,10 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     const std::size_t count = points.size();
     std::vector<int> dx(count), dy(count);
     std::vector<std::ptrdiff_t> offsets(count);
+    std::vector<int> landed;
+    std::vector<std::size_t> rowPoints;
+    std::vector<float> values(count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = points[i].value;
     double allT = 0, allTT = 0;
     for (const TemplatePoint& t : points) {
         allT += t.value;
@@ -131,46 +137,157 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
                 highY = std::max(highY, dy[i]);
                 offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
             }
-            for (int y = y0; y <= y1; y += effort.positionStep) {
-                for (int x = x0; x <= x1; x += effort.positionStep) {
-                    CorrelationSums sums;
-                    if (x + lowX >= 1 && x + highX <= coarse.width - 2 && y + lowY >= 1 && y + highY <= coarse.height - 2) {
+            // How many of the template's points land on each offset from its centre, summed from the
+            // lowest offsets up, so that the points inside the picture at a position are counted at once.
+            const int spanX = highX - lowX + 2, spanY = highY - lowY + 2;
+            landed.assign(static_cast<std::size_t>(spanX) * static_cast<std::size_t>(spanY), 0);
+            const auto cell = [&](int i, int j) -> int& {
+                return landed[static_cast<std::size_t>(j) * static_cast<std::size_t>(spanX) + static_cast<std::size_t>(i)];
+            };
+            for (std::size_t i = 0; i < count; ++i) ++cell(dx[i] - lowX + 1, dy[i] - lowY + 1);
+            for (int j = 1; j < spanY; ++j)
+                for (int i = 1; i < spanX; ++i) cell(i, j) += cell(i - 1, j) + cell(i, j - 1) - cell(i - 1, j - 1);
+            // The points of a position x, y that land within the picture's border of one pixel.
+            const auto insideCount = [&](int x, int y) {
+                const int fromX = std::max(lowX, 1 - x), toX = std::min(highX, coarse.width - 2 - x);
+                const int fromY = std::max(lowY, 1 - y), toY = std::min(highY, coarse.height - 2 - y);
+                if (fromX > toX || fromY > toY) return 0;
+                const int i0 = fromX - lowX, i1 = toX - lowX + 1, j0 = fromY - lowY, j1 = toY - lowY + 1;
+                return cell(i1, j1) - cell(i0, j1) - cell(i1, j0) + cell(i0, j0);
+            };
+            const int step = effort.positionStep;
+            // The positions whose template lands wholly inside the picture.
+            const int wholeFromX = 1 - lowX, wholeToX = coarse.width - 2 - highX;
+            for (int y = y0; y <= y1; y += step) {
+                const bool wholeY = y + lowY >= 1 && y + highY <= coarse.height - 2;
+                const float* row = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width;
+                // The best is taken in the order of the positions, each score as it would be alone.
+                auto consider = [&](int x, const CorrelationSums& sums) {
+                    const std::optional<double> score = sums.correlation();
+                    if (!score) return;
+                    if (*score > family.score) {
+                        family.score = *score;
+                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
+                    }
+                };
+                // A row whose template reaches above or below the picture: its positions whose
+                // template lies within the picture's width all sum the same points, those of the rows
+                // inside, with the template's own sums made once for the row.
+                CorrelationSums rowTemplate;
+                rowPoints.clear();
+                if (!wholeY) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const int py = y + dy[i];
+                        if (py < 1 || py > coarse.height - 2) continue;
+                        rowPoints.push_back(i);
+                        rowTemplate.st += points[i].value;
+                        rowTemplate.stt += static_cast<double>(points[i].value) * points[i].value;
+                        rowTemplate.n += 1;
+                    }
+                }
+                const bool rowCounts = !(rowTemplate.n < least || rowTemplate.n < leastCorrelatedPoints);
+                for (int x = x0; x <= x1;) {
+                    if (!wholeY && x >= wholeFromX && x <= wholeToX) {
+                        if (!rowCounts) {
+                            x += step;
+                            continue;
+                        }
+                        // Up to a batch of such positions side by side, each with its double sums in the
+                        // template's order.
+                        const int lanes = std::min(batch, (std::min(x1, wholeToX) - x) / step + 1);
+                        std::array<double, batch> sf{}, sff{}, stf{};
+                        const float* origin = row + x;
+                        for (const std::size_t i : rowPoints) {
+                            const float* at = origin + offsets[i];
+                            const double t = points[i].value;
+                            for (int k = 0; k < batch; ++k) {
+                                if (k >= lanes) break;
+                                const double f = at[k * step];
+                                sf[static_cast<std::size_t>(k)] += f;
+                                sff[static_cast<std::size_t>(k)] += f * f;
+                                stf[static_cast<std::size_t>(k)] += t * f;
+                            }
+                        }
+                        for (int k = 0; k < lanes; ++k) {
+                            CorrelationSums sums = rowTemplate;
+                            sums.sf = sf[static_cast<std::size_t>(k)];
+                            sums.sff = sff[static_cast<std::size_t>(k)];
+                            sums.stf = stf[static_cast<std::size_t>(k)];
+                            consider(x + k * step, sums);
+                        }
+                        x += lanes * step;
+                        continue;
+                    }
+                    if (wholeY && x >= wholeFromX && x + (batch - 1) * step <= std::min(x1, wholeToX)) {
+                        // A batch of whole positions: each one's float sums over the pixels in the
+                        // template's order, side by side; the template's own sums made once.
+                        std::array<float, batch> tf{}, ff{}, ft{};
+                        const float* origin = row + x;
+                        for (std::size_t i = 0; i < count; ++i) {
+                            const float* at = origin + offsets[i];
+                            const float t = values[i];
+                            for (int k = 0; k < batch; ++k) {
+                                const float f = at[k * step];
+                                tf[static_cast<std::size_t>(k)] += f;
+                                ff[static_cast<std::size_t>(k)] += f * f;
+                                ft[static_cast<std::size_t>(k)] += t * f;
+                            }
+                        }
+                        for (int k = 0; k < batch; ++k) {
+                            CorrelationSums sums;
+                            sums.sf = tf[static_cast<std::size_t>(k)];
+                            sums.sff = ff[static_cast<std::size_t>(k)];
+                            sums.stf = ft[static_cast<std::size_t>(k)];
+                            sums.st = allT;
+                            sums.stt = allTT;
+                            sums.n = static_cast<double>(count);
+                            consider(x + k * step, sums);
+                        }
+                        x += batch * step;
+                        continue;
+                    }
+                    if (wholeY && x >= wholeFromX && x <= wholeToX) {
                         // The whole template lands inside: float sums over the pixels, the template's
                         // own sums made once.
-                        const float* origin = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width + x;
+                        const float* origin = row + x;
                         float tf = 0, ff = 0, ft = 0;
                         for (std::size_t i = 0; i < count; ++i) {
                             const float f = origin[offsets[i]];
                             tf += f;
                             ff += f * f;
-                            ft += points[i].value * f;
+                            ft += values[i] * f;
                         }
+                        CorrelationSums sums;
                         sums.sf = tf;
                         sums.sff = ff;
                         sums.stf = ft;
                         sums.st = allT;
                         sums.stt = allTT;
                         sums.n = static_cast<double>(count);
-                    } else {
-                        for (std::size_t i = 0; i < count; ++i) {
-                            const int px = x + dx[i], py = y + dy[i];
-                            if (px < 1 || py < 1 || px > coarse.width - 2 || py > coarse.height - 2) continue;
-                            const double f = coarse.at(px, py);
-                            sums.st += points[i].value;
-                            sums.stt += static_cast<double>(points[i].value) * points[i].value;
-                            sums.sf += f;
-                            sums.sff += f * f;
-                            sums.stf += points[i].value * f;
-                            sums.n += 1;
-                        }
-                        if (sums.n < least || sums.n < leastCorrelatedPoints) continue;
+                        consider(x, sums);
+                        x += step;
+                        continue;
                     }
-                    const std::optional<double> score = sums.correlation();
-                    if (!score) continue;
-                    if (*score > family.score) {
-                        family.score = *score;
-                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
+                    // A position with too few points inside is passed over before its sums.
+                    const int inside = insideCount(x, y);
+                    if (inside < least || inside < leastCorrelatedPoints) {
+                        x += step;
+                        continue;
                     }
+                    CorrelationSums sums;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const int px = x + dx[i], py = y + dy[i];
+                        if (px < 1 || py < 1 || px > coarse.width - 2 || py > coarse.height - 2) continue;
+                        const double f = coarse.at(px, py);
+                        sums.st += points[i].value;
+                        sums.stt += static_cast<double>(points[i].value) * points[i].value;
+                        sums.sf += f;
+                        sums.sff += f * f;
+                        sums.stf += points[i].value * f;
+                        sums.n += 1;
+                    }
+                    x += step;
+                    consider(x - step, sums);
                 }
             }
         }
