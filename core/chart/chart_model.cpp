@@ -289,11 +289,11 @@ ChartModel build() {
     // The marks by cells: each listed in every cell its bounding box touches, so that a point in a
     // cell lies only in the marks listed there (the cell of a coordinate grows with it).
     auto markColumn = [](double u) {
-        return std::clamp(static_cast<int>(std::floor((u + ChartModel::markReachU) / ChartModel::markCell)), 0,
+        return std::clamp(static_cast<int>(std::floor((u + ChartModel::markReachU) * ChartModel::markCellsPerUnit)), 0,
                           ChartModel::markColumns - 1);
     };
     auto markRow = [](double v) {
-        return std::clamp(static_cast<int>(std::floor((v + ChartModel::markReachV) / ChartModel::markCell)), 0,
+        return std::clamp(static_cast<int>(std::floor((v + ChartModel::markReachV) * ChartModel::markCellsPerUnit)), 0,
                           ChartModel::markRows - 1);
     };
     constexpr std::size_t cells = static_cast<std::size_t>(ChartModel::markColumns) * ChartModel::markRows;
@@ -325,10 +325,11 @@ ChartModel build() {
 }  // namespace
 
 int ChartModel::markCellOf(Point p) {
-    // Also false for a coordinate that is not a number.
+    // Also false for a coordinate that is not a number. Inside, the products are not negative: their
+    // whole part is the one std::floor gives in the build.
     if (!(p.u >= -markReachU && p.u < markReachU && p.v >= -markReachV && p.v < markReachV)) return -1;
-    const int column = std::min(static_cast<int>(std::floor((p.u + markReachU) / markCell)), markColumns - 1);
-    const int row = std::min(static_cast<int>(std::floor((p.v + markReachV) / markCell)), markRows - 1);
+    const int column = std::min(static_cast<int>((p.u + markReachU) * markCellsPerUnit), markColumns - 1);
+    const int row = std::min(static_cast<int>((p.v + markReachV) * markCellsPerUnit), markRows - 1);
     return row * markColumns + column;
 }
 

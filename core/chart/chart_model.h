@@ -77,10 +77,10 @@ struct ChartModel {
     static constexpr int printedCells = 100;
     std::vector<std::vector<int>> printedByCell;
     // The solid shapes, wedges and crosses' centres (numbered in that order), and the ticks, by cells
-    // of markCell chart units over the whole chart (from -markReachU across and -markReachV down):
-    // the ones whose bounding box touches each cell, every cell's list starting at markStart[cell]
-    // of markItems. A point outside the cells is tested against every mark.
-    static constexpr double markCell = 0.01;
+    // of 1 / markCellsPerUnit chart units over the whole chart (from -markReachU across and
+    // -markReachV down): the ones whose bounding box touches each cell, every cell's list starting at
+    // markStart[cell] of markItems. A point outside the cells is tested against every mark.
+    static constexpr double markCellsPerUnit = 100;
     static constexpr double markReachU = 1.0;
     static constexpr double markReachV = 0.5;
     static constexpr int markColumns = 200;

@@ -51,6 +51,27 @@ struct FlatPicture {
     float sample(double x, double y) const { return bilinear(*this, x, y); }
 };
 
+// A rectangle of a flattened picture whose pixels are each worked out once, the first time a sample
+// reads them: a search that samples the same rows over and over reads them as cheaply as a level of
+// the pyramid. Its samples are the picture's own, bit for bit; one reaching beyond the rectangle is the
+// picture's sample.
+class FlatWindow {
+public:
+    // The pixels from (left, top) to (right, bottom), both included, that lie in the picture.
+    FlatWindow(const FlatPicture& picture, int left, int top, int right, int bottom);
+    float sample(double x, double y);
+
+private:
+    float at(int x, int y);
+
+    const FlatPicture& picture_;
+    int left_ = 0;
+    int top_ = 0;
+    int right_ = -1;
+    int bottom_ = -1;
+    std::vector<float> values_;  // not a number until worked out
+};
+
 // Level k is 2^k times smaller than the photograph. The last level, where the coarse search runs, is
 // the first whose short side is below coarseSide, halved further while it holds more than
 // coarsePixels; the levels above `first` are never made (their pixels are read from the photograph).
