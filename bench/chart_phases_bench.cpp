@@ -1,5 +1,5 @@
 // Where the time of `lumik chart` goes, phase by phase, on one photograph: its decoding into memory, the
-// locator's pyramid, the whole location (pyramid, coarse search and climb, edge fit, each wedge's
+// locator's pyramid, its coarse search (for the usual poses), the whole location (pyramid, coarse search and climb, edge fit, each wedge's
 // confirmation, margins and box), and the whole reading (the location, then every wedge cut and
 // measured). Each is timed on its own, so the location's and the reading's rest is found by subtracting.
 //
@@ -16,6 +16,7 @@
 #include "core/chart/chart_locator.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_reading.h"
+#include "core/chart/chart_search.h"
 #include "core/chart/chart_model.h"
 #include "core/picture/photo_intake.h"
 #include "core/session/session.h"
@@ -60,6 +61,17 @@ void pyramid(benchmark::State& state, const std::string& photo) {
     for (auto _ : state) {
         chart::Pyramid levels = chart::buildPyramid(source);
         benchmark::DoNotOptimize(levels.levels.data());
+    }
+}
+
+// The coarse search over the pyramid's last level, for the poses most photographs have.
+void coarse(benchmark::State& state, const std::string& photo) {
+    const DecodedPhotograph picture = decoded(photo);
+    const chart::Pyramid levels = chart::buildPyramid(picture.pictureSource());
+    for (auto _ : state) {
+        const std::vector<chart::CoarseMatch> matches =
+            chart::coarseSearch(levels.coarse(), chart::SearchEffort{}, chart::CoarsePoses::usual);
+        benchmark::DoNotOptimize(matches.data());
     }
 }
 
@@ -109,6 +121,7 @@ int main(int argc, char** argv) {
     const auto rounds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(5); };
     rounds(benchmark::RegisterBenchmark("decode", decoding, photo));
     rounds(benchmark::RegisterBenchmark("pyramid", pyramid, photo));
+    rounds(benchmark::RegisterBenchmark("coarse search (in the locate)", coarse, photo));
     rounds(benchmark::RegisterBenchmark("locate (pyramid included)", location, photo));
     rounds(benchmark::RegisterBenchmark("read six central wedges (locate included)", reading, photo, wedgeNames(false)));
     rounds(benchmark::RegisterBenchmark("read with the arms (locate included)", reading, photo, wedgeNames(true)));

@@ -35,6 +35,57 @@ constexpr double smallChartSpacing = 2.0;
 // The coarse search scores this many neighbouring positions of a row side by side.
 constexpr int batch = 8;
 
+// The coarse search's column of positions whose template reaches beyond the picture's sides: the
+// template's points that land within its width, in their order, and their template sums.
+struct CoarseColumn {
+    bool made = false;
+    std::vector<std::size_t> points;
+    // Of each of those points: its rows from the centre, its offset from the centre in the level's
+    // pixels, its value and its value's square.
+    std::vector<int> dy;
+    std::vector<std::ptrdiff_t> offsets;
+    std::vector<double> t;
+    std::vector<double> tt;
+    CorrelationSums sums;
+};
+
+// Two doubles side by side: each lane's sums and products are the ones it would have alone.
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// The pixel sums of four positions that sum the same points: lane k reads its pixel at offset ok from
+// the first position's.
+struct LaneSums {
+    DoublePair sfLow{}, sffLow{}, stfLow{}, sfHigh{}, sffHigh{}, stfHigh{};
+
+    void into(int k, CorrelationSums& sums) const {
+        const int i = k & 1;
+        sums.sf = k < 2 ? sfLow[i] : sfHigh[i];
+        sums.sff = k < 2 ? sffLow[i] : sffHigh[i];
+        sums.stf = k < 2 ? stfLow[i] : stfHigh[i];
+    }
+};
+
+// The sums of four positions over the points `which`, the first position's pixel of point i at
+// origin[offsets[i]]. Made in its caller's loop: called apart, its sums go through memory at every
+// point and the search takes a seventh longer.
+[[gnu::always_inline]] inline LaneSums sumsSideBySide(const std::vector<std::size_t>& which, const float* origin, const std::vector<std::ptrdiff_t>& offsets,
+                        const std::vector<float>& values, std::ptrdiff_t o1, std::ptrdiff_t o2, std::ptrdiff_t o3) {
+    LaneSums l;
+    for (const std::size_t i : which) {
+        const float* at = origin + offsets[i];
+        const double t = values[i];
+        const DoublePair tt = {t, t};
+        const DoublePair low = {at[0], at[o1]}, high = {at[o2], at[o3]};
+        l.sfLow += low;
+        l.sffLow += low * low;
+        l.stfLow += tt * low;
+        l.sfHigh += high;
+        l.sffHigh += high * high;
+        l.stfHigh += tt * high;
+    }
+    return l;
+}
+
 // Hill climbing of the similarity on one picture level.
 Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, int rounds,
                  double& score) {
@@ -110,6 +161,8 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     std::vector<std::ptrdiff_t> offsets(count);
     std::vector<int> landed;
     std::vector<std::size_t> rowPoints;
+    std::vector<CoarseColumn> columns;
+    std::vector<std::optional<double>> scores;
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = points[i].value;
     double allT = 0, allTT = 0;
@@ -158,18 +211,40 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
             const int step = effort.positionStep;
             // The positions whose template lands wholly inside the picture.
             const int wholeFromX = 1 - lowX, wholeToX = coarse.width - 2 - highX;
+            // A column of positions whose template reaches beyond the picture's sides: in the rows
+            // where it lies within the picture's height, every position sums the same points, those of
+            // the columns inside, with the template's own sums made once for the column.
+            columns.assign(static_cast<std::size_t>((x1 - x0) / step + 1), CoarseColumn{});
+            const auto columnAt = [&](int x) -> const CoarseColumn& {
+                CoarseColumn& column = columns[static_cast<std::size_t>((x - x0) / step)];
+                if (column.made) return column;
+                column.made = true;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const int px = x + dx[i];
+                    if (px < 1 || px > coarse.width - 2) continue;
+                    column.points.push_back(i);
+                    column.dy.push_back(dy[i]);
+                    column.offsets.push_back(offsets[i]);
+                    column.t.push_back(points[i].value);
+                    column.tt.push_back(static_cast<double>(points[i].value) * points[i].value);
+                    column.sums.st += points[i].value;
+                    column.sums.stt += static_cast<double>(points[i].value) * points[i].value;
+                    column.sums.n += 1;
+                }
+                return column;
+            };
+            // Each position's score as it would be alone, worked out in whatever order is quickest;
+            // then the best is taken in the order of the positions.
+            const int across = (x1 - x0) / step + 1, down = (y1 - y0) / step + 1;
+            scores.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), std::nullopt);
+            const auto scoreAt = [&](int x, int y) -> std::optional<double>& {
+                return scores[static_cast<std::size_t>((y - y0) / step) * static_cast<std::size_t>(across) +
+                              static_cast<std::size_t>((x - x0) / step)];
+            };
             for (int y = y0; y <= y1; y += step) {
                 const bool wholeY = y + lowY >= 1 && y + highY <= coarse.height - 2;
                 const float* row = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width;
-                // The best is taken in the order of the positions, each score as it would be alone.
-                auto consider = [&](int x, const CorrelationSums& sums) {
-                    const std::optional<double> score = sums.correlation();
-                    if (!score) return;
-                    if (*score > family.score) {
-                        family.score = *score;
-                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
-                    }
-                };
+                auto consider = [&](int x, const CorrelationSums& sums) { scoreAt(x, y) = sums.correlation(); };
                 // A row whose template reaches above or below the picture: its positions whose
                 // template lies within the picture's width all sum the same points, those of the rows
                 // inside, with the template's own sums made once for the row.
@@ -192,27 +267,16 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
                             x += step;
                             continue;
                         }
-                        // Up to a batch of such positions side by side, each with its double sums in the
-                        // template's order.
-                        const int lanes = std::min(batch, (std::min(x1, wholeToX) - x) / step + 1);
-                        std::array<double, batch> sf{}, sff{}, stf{};
+                        // Up to four such positions side by side, each with its double sums in the
+                        // template's order; positions missing from the four read the first one's
+                        // pixels, and are not kept.
+                        const int lanes = std::min(4, (std::min(x1, wholeToX) - x) / step + 1);
+                        const int o1 = lanes > 1 ? step : 0, o2 = lanes > 2 ? 2 * step : 0, o3 = lanes > 3 ? 3 * step : 0;
                         const float* origin = row + x;
-                        for (const std::size_t i : rowPoints) {
-                            const float* at = origin + offsets[i];
-                            const double t = points[i].value;
-                            for (int k = 0; k < batch; ++k) {
-                                if (k >= lanes) break;
-                                const double f = at[k * step];
-                                sf[static_cast<std::size_t>(k)] += f;
-                                sff[static_cast<std::size_t>(k)] += f * f;
-                                stf[static_cast<std::size_t>(k)] += t * f;
-                            }
-                        }
+                        const LaneSums lanesSums = sumsSideBySide(rowPoints, origin, offsets, values, o1, o2, o3);
                         for (int k = 0; k < lanes; ++k) {
                             CorrelationSums sums = rowTemplate;
-                            sums.sf = sf[static_cast<std::size_t>(k)];
-                            sums.sff = sff[static_cast<std::size_t>(k)];
-                            sums.stf = stf[static_cast<std::size_t>(k)];
+                            lanesSums.into(k, sums);
                             consider(x + k * step, sums);
                         }
                         x += lanes * step;
@@ -268,28 +332,71 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
                         x += step;
                         continue;
                     }
+                    if (wholeY) {
+                        // Scored below, column by column.
+                        x += step;
+                        continue;
+                    }
                     // A position with too few points inside is passed over before its sums.
                     const int inside = insideCount(x, y);
                     if (inside < least || inside < leastCorrelatedPoints) {
                         x += step;
                         continue;
                     }
+                    // The column's points, those of them in the rows inside.
+                    const CoarseColumn& column = columnAt(x);
+                    const float* origin = row + x;
                     CorrelationSums sums;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        const int px = x + dx[i], py = y + dy[i];
-                        if (px < 1 || py < 1 || px > coarse.width - 2 || py > coarse.height - 2) continue;
-                        const double f = coarse.at(px, py);
-                        sums.st += points[i].value;
-                        sums.stt += static_cast<double>(points[i].value) * points[i].value;
+                    for (std::size_t j = 0; j < column.points.size(); ++j) {
+                        const int py = y + column.dy[j];
+                        if (py < 1 || py > coarse.height - 2) continue;
+                        const double f = origin[column.offsets[j]];
+                        const double t = column.t[j];
+                        sums.st += t;
+                        sums.stt += column.tt[j];
                         sums.sf += f;
                         sums.sff += f * f;
-                        sums.stf += points[i].value * f;
+                        sums.stf += t * f;
                         sums.n += 1;
                     }
                     x += step;
                     consider(x - step, sums);
                 }
             }
+            // The columns beside the whole positions, in the rows where the template lies within the
+            // picture's height: up to four rows side by side, each with its double sums in the
+            // template's order.
+            const int wholeFromY = std::max(y0, y0 + ((1 - lowY - y0 + step - 1) / step) * step);
+            for (int x = x0; x <= x1; x += step) {
+                if (x >= wholeFromX && x <= wholeToX) continue;
+                if (wholeFromY > y1 || wholeFromY + highY > coarse.height - 2) break;
+                const CoarseColumn& column = columnAt(x);
+                if (column.sums.n < least || column.sums.n < leastCorrelatedPoints) continue;
+                for (int y = wholeFromY; y <= y1 && y + highY <= coarse.height - 2; y += 4 * step) {
+                    const std::ptrdiff_t down1 = static_cast<std::ptrdiff_t>(step) * coarse.width;
+                    const float* origin = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width + x;
+                    const bool has1 = y + step <= y1 && y + step + highY <= coarse.height - 2;
+                    const bool has2 = y + 2 * step <= y1 && y + 2 * step + highY <= coarse.height - 2;
+                    const bool has3 = y + 3 * step <= y1 && y + 3 * step + highY <= coarse.height - 2;
+                    // Rows missing from the four read the first row's pixels, and are not kept.
+                    const std::ptrdiff_t o1 = has1 ? down1 : 0, o2 = has2 ? 2 * down1 : 0, o3 = has3 ? 3 * down1 : 0;
+                    const LaneSums lanesSums = sumsSideBySide(column.points, origin, offsets, values, o1, o2, o3);
+                    const int lanes = 1 + (has1 ? 1 : 0) + (has2 ? 1 : 0) + (has3 ? 1 : 0);
+                    for (int k = 0; k < lanes; ++k) {
+                        CorrelationSums sums = column.sums;
+                        lanesSums.into(k, sums);
+                        scoreAt(x, y + k * step) = sums.correlation();
+                    }
+                }
+            }
+            for (int y = y0; y <= y1; y += step)
+                for (int x = x0; x <= x1; x += step) {
+                    const std::optional<double>& score = scoreAt(x, y);
+                    if (score && *score > family.score) {
+                        family.score = *score;
+                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
+                    }
+                }
         }
     }
     std::vector<CoarseMatch> found;
