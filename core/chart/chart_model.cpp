@@ -395,6 +395,17 @@ bool ChartModel::black(Point p) const {
     return false;
 }
 
+bool ChartModel::clearOf(Point low, Point high) const {
+    const int first = markCellOf(low), last = markCellOf(high);
+    if (first < 0 || last < 0) return false;
+    for (int row = first / markColumns; row <= last / markColumns; ++row)
+        for (int cell = row * markColumns + first % markColumns; cell <= row * markColumns + last % markColumns; ++cell) {
+            const auto c = static_cast<std::size_t>(cell);
+            if (markStart[c + 1] != markStart[c] || tickStart[c + 1] != tickStart[c]) return false;
+        }
+    return true;
+}
+
 bool ChartModel::blackAsPrinted(Point p) const {
     if (solidOrWedge(p)) return true;
     const double cu = std::floor((p.u + printedReach) / printedCell), cv = std::floor((p.v + printedReach) / printedCell);

@@ -91,6 +91,9 @@ struct ChartModel {
     std::vector<int> tickItems;
     // Whether a chart point is black (shapes, wedges, crosses and ticks).
     bool black(Point p) const;
+    // Whether no mark that black() tests lies near the box from low to high (no mark's bounding box
+    // touches the cells it covers): then black() is false at every point in it.
+    bool clearOf(Point low, Point high) const;
     // Whether a chart point is black on the print: shapes, wedges, crosses and the printed marks in
     // place of the plain ticks.
     bool blackAsPrinted(Point p) const;

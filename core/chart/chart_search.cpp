@@ -168,12 +168,17 @@ std::vector<TemplatePoint> chartTemplate(double step) {
     const ChartModel& model = chartModel();
     std::vector<TemplatePoint> points;
     const int sub = 5;
+    // The sub-samples' offsets, from the first to the last.
+    const auto offset = [&](int i) { return (i + 0.5 - sub / 2.0) * step / sub; };
     for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) {
         for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) {
             int black = 0;
-            for (int j = 0; j < sub; ++j)
-                for (int i = 0; i < sub; ++i)
-                    black += model.black({u + (i + 0.5 - sub / 2.0) * step / sub, v + (j + 0.5 - sub / 2.0) * step / sub}) ? 1 : 0;
+            // Paper with no mark near is white at every sub-sample.
+            if (!model.clearOf({u + offset(0), v + offset(0)}, {u + offset(sub - 1), v + offset(sub - 1)})) {
+                for (int j = 0; j < sub; ++j)
+                    for (int i = 0; i < sub; ++i)
+                        black += model.black({u + offset(i), v + offset(j)}) ? 1 : 0;
+            }
             points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
         }
     }
