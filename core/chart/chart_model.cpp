@@ -25,6 +25,8 @@ bool inside(const Shape& shape, Point p) {
     return true;
 }
 
+bool onTick(const Tick& t, Point p) { return p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v; }
+
 Shape square(std::string name, Point centre, double half, double degrees) {
     const double c = std::cos(degrees * std::numbers::pi / 180.0);
     const double s = std::sin(degrees * std::numbers::pi / 180.0);
@@ -385,14 +387,17 @@ bool ChartModel::solidOrWedgeOfAll(Point p) const {
 }
 
 bool ChartModel::black(Point p) const {
-    if (solidOrWedge(p)) return true;
-    const auto onTick = [&p](const Tick& t) { return p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v; };
     const int cell = markCellOf(p);
-    if (cell < 0) return std::any_of(ticks.begin(), ticks.end(), onTick);
+    if (cell < 0) return blackOfAll(p);
+    if (solidOrWedge(p)) return true;
     for (int k = tickStart[static_cast<std::size_t>(cell)]; k < tickStart[static_cast<std::size_t>(cell) + 1]; ++k) {
-        if (onTick(ticks[static_cast<std::size_t>(tickItems[static_cast<std::size_t>(k)])])) return true;
+        if (onTick(ticks[static_cast<std::size_t>(tickItems[static_cast<std::size_t>(k)])], p)) return true;
     }
     return false;
+}
+
+bool ChartModel::blackOfAll(Point p) const {
+    return solidOrWedgeOfAll(p) || std::any_of(ticks.begin(), ticks.end(), [&p](const Tick& t) { return onTick(t, p); });
 }
 
 bool ChartModel::clearOf(Point low, Point high) const {

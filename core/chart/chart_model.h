@@ -91,6 +91,8 @@ struct ChartModel {
     std::vector<int> tickItems;
     // Whether a chart point is black (shapes, wedges, crosses and ticks).
     bool black(Point p) const;
+    // The same as black(), every mark tested: what the cells must agree with.
+    bool blackOfAll(Point p) const;
     // Whether no mark that black() tests lies near the box from low to high (no mark's bounding box
     // touches the cells it covers): then black() is false at every point in it.
     bool clearOf(Point low, Point high) const;

@@ -94,45 +94,8 @@ constexpr double surelyInside = 1e-6;
 // Hill climbing of the similarity on one picture level.
 Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, int rounds,
                  double& score) {
-    // The template's own sums over all its points, as correlation() adds them, and its bounding box.
-    CorrelationSums all;
-    Point low{1e300, 1e300}, high{-1e300, -1e300};
-    for (const TemplatePoint& t : points) {
-        all.st += t.value;
-        all.stt += t.value * t.value;
-        all.n += 1;
-        low = {std::min(low.u, t.p.u), std::min(low.v, t.p.v)};
-        high = {std::max(high.u, t.p.u), std::max(high.v, t.p.v)};
-    }
-    auto correlationAt = [&](const Similarity& at) {
-        const double c = std::cos(at.angle) * at.scale, s = std::sin(at.angle) * at.scale;
-        auto place = [&](Point p) { return PixelPoint{at.x + c * p.u - s * p.v, at.y + s * p.u + c * p.v}; };
-        bool inside = points.size() >= static_cast<std::size_t>(leastCorrelatedPoints);
-        for (const Point corner : {low, Point{high.u, low.v}, Point{low.u, high.v}, high}) {
-            const PixelPoint q = place(corner);
-            inside = inside && q.x >= 1 + surelyInside && q.y >= 1 + surelyInside &&
-                     q.x <= picture.width - 1.0 - surelyInside && q.y <= picture.height - 1.0 - surelyInside;
-        }
-        if (!inside) return correlation(picture, points, place, climbLeastInside);
-        // Every point inside: the template's sums made once, and each sample read as bilinear reads
-        // one between 0.5 and the picture's size less 0.5 (where its clamps change nothing).
-        CorrelationSums sums = all;
-        for (const TemplatePoint& t : points) {
-            const PixelPoint q = place(t.p);
-            const double fx = q.x - 0.5, fy = q.y - 0.5;
-            const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-            const auto ax = static_cast<float>(fx - x0), ay = static_cast<float>(fy - y0);
-            const float* row0 = picture.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(picture.width) + x0;
-            const float* row1 = row0 + picture.width;
-            const float top = row0[0] + ax * (row0[1] - row0[0]);
-            const float bottom = row1[0] + ax * (row1[1] - row1[0]);
-            const double f = top + ay * (bottom - top);
-            sums.sf += f;
-            sums.sff += f * f;
-            sums.stf += t.value * f;
-        }
-        return sums.correlation().value_or(-1);
-    };
+    const SummedTemplate summed(points);
+    auto correlationAt = [&](const Similarity& at) { return similarityCorrelation(picture, summed, at, climbLeastInside); };
     double stepXY = 1.0, stepScale = 0.01, stepAngle = 0.5 * degree;
     score = correlationAt(pose);
     for (int round = 0; round < rounds; ++round) {
@@ -163,6 +126,46 @@ Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& poi
 }
 
 }  // namespace
+
+SummedTemplate::SummedTemplate(const std::vector<TemplatePoint>& templatePoints) : points(templatePoints) {
+    for (const TemplatePoint& t : points) {
+        all.st += t.value;
+        all.stt += t.value * t.value;
+        all.n += 1;
+        low = {std::min(low.u, t.p.u), std::min(low.v, t.p.v)};
+        high = {std::max(high.u, t.p.u), std::max(high.v, t.p.v)};
+    }
+}
+
+double similarityCorrelation(const GreyImage& picture, const SummedTemplate& summed, const Similarity& at, double least) {
+    const double c = std::cos(at.angle) * at.scale, s = std::sin(at.angle) * at.scale;
+    auto place = [&](Point p) { return PixelPoint{at.x + c * p.u - s * p.v, at.y + s * p.u + c * p.v}; };
+    bool inside = summed.points.size() >= static_cast<std::size_t>(leastCorrelatedPoints);
+    for (const Point corner : {summed.low, Point{summed.high.u, summed.low.v}, Point{summed.low.u, summed.high.v}, summed.high}) {
+        const PixelPoint q = place(corner);
+        inside = inside && q.x >= 1 + surelyInside && q.y >= 1 + surelyInside && q.x <= picture.width - 1.0 - surelyInside &&
+                 q.y <= picture.height - 1.0 - surelyInside;
+    }
+    if (!inside) return correlation(picture, summed.points, place, least);
+    // Every point inside: the template's sums made once, and each sample read as bilinear reads one
+    // between 0.5 and the picture's size less 0.5 (where its clamps change nothing).
+    CorrelationSums sums = summed.all;
+    for (const TemplatePoint& t : summed.points) {
+        const PixelPoint q = place(t.p);
+        const double fx = q.x - 0.5, fy = q.y - 0.5;
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const auto ax = static_cast<float>(fx - x0), ay = static_cast<float>(fy - y0);
+        const float* row0 = picture.pixels.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(picture.width) + x0;
+        const float* row1 = row0 + picture.width;
+        const float top = row0[0] + ax * (row0[1] - row0[0]);
+        const float bottom = row1[0] + ax * (row1[1] - row1[0]);
+        const double f = top + ay * (bottom - top);
+        sums.sf += f;
+        sums.sff += f * f;
+        sums.stf += t.value * f;
+    }
+    return sums.correlation().value_or(-1);
+}
 
 std::vector<TemplatePoint> chartTemplate(double step) {
     const ChartModel& model = chartModel();
