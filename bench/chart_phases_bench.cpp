@@ -1,7 +1,8 @@
 // Where the time of `lumik chart` goes, phase by phase, on one photograph: its decoding into memory, the
-// locator's pyramid, its coarse search (for the usual poses), the whole location (pyramid, coarse search and climb, edge fit, each wedge's
-// confirmation, margins and box), and the whole reading (the location, then every wedge cut and
-// measured). Each is timed on its own, so the location's and the reading's rest is found by subtracting.
+// locator's pyramid, its coarse search (for the usual poses, on the pyramid's last level), the whole
+// location (pyramid, coarse search and climb, edge fit, each wedge's confirmation, margins and box), and
+// the whole reading (the location, then every wedge cut and measured). Each is timed on its own, so the
+// location's and the reading's rest is found by subtracting.
 //
 //   lumik_bench_chart_phases PHOTO [benchmark options]   (bench/ratios.sh runs it on its 24-megapixel JPEG)
 #include <benchmark/benchmark.h>
