@@ -138,8 +138,8 @@ FlatPicture::FlatPicture(const PictureSource& s, const GreyImage* p, double scal
 }
 
 FlatWindow::FlatWindow(const FlatPicture& picture, int left, int top, int right, int bottom)
-    : picture_(picture), left_(std::max(left, 0)), top_(std::max(top, 0)), right_(std::min(right, picture.width - 1)),
-      bottom_(std::min(bottom, picture.height - 1)) {
+    : width(picture.width), height(picture.height), picture_(picture), left_(std::max(left, 0)), top_(std::max(top, 0)),
+      right_(std::min(right, picture.width - 1)), bottom_(std::min(bottom, picture.height - 1)) {
     if (right_ < left_ || bottom_ < top_) {
         right_ = left_ - 1;
         return;
@@ -148,28 +148,12 @@ FlatWindow::FlatWindow(const FlatPicture& picture, int left, int top, int right,
                    std::numeric_limits<float>::quiet_NaN());
 }
 
-float FlatWindow::at(int x, int y) {
+float FlatWindow::at(int x, int y) const {
+    if (x < left_ || x > right_ || y < top_ || y > bottom_) return picture_.at(x, y);
     float& value = values_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(right_ - left_ + 1) +
                            static_cast<std::size_t>(x - left_)];
     if (std::isnan(value)) value = picture_.at(x, y);
     return value;
-}
-
-float FlatWindow::sample(double x, double y) {
-    // The pixels and shares bilinear takes.
-    const double fx = std::clamp(x - 0.5, 0.0, picture_.width - 1.0);
-    const double fy = std::clamp(y - 0.5, 0.0, picture_.height - 1.0);
-    const int x0 = std::min(static_cast<int>(fx), picture_.width - 1);
-    const int y0 = std::min(static_cast<int>(fy), picture_.height - 1);
-    const int x1 = std::min(x0 + 1, picture_.width - 1);
-    const int y1 = std::min(y0 + 1, picture_.height - 1);
-    if (x0 < left_ || x1 > right_ || y0 < top_ || y1 > bottom_) return picture_.sample(x, y);
-    const auto ax = static_cast<float>(fx - x0);
-    const auto ay = static_cast<float>(fy - y0);
-    const float a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
-    const float top = a + ax * (b - a);
-    const float bottom = c + ax * (d - c);
-    return top + ay * (bottom - top);
 }
 
 Pyramid buildPyramid(const PictureSource& source) {

@@ -59,17 +59,20 @@ class FlatWindow {
 public:
     // The pixels from (left, top) to (right, bottom), both included, that lie in the picture.
     FlatWindow(const FlatPicture& picture, int left, int top, int right, int bottom);
-    float sample(double x, double y);
+    // The picture's pixel, from the window where it lies in it.
+    float at(int x, int y) const;
+    float sample(double x, double y) const { return bilinear(*this, x, y); }
+
+    int width = 0;   // the picture's
+    int height = 0;
 
 private:
-    float at(int x, int y);
-
     const FlatPicture& picture_;
     int left_ = 0;
     int top_ = 0;
     int right_ = -1;
     int bottom_ = -1;
-    std::vector<float> values_;  // not a number until worked out
+    mutable std::vector<float> values_;  // not a number until worked out
 };
 
 // Level k is 2^k times smaller than the photograph. The last level, where the coarse search runs, is
