@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/chart/axis_cut.h"
+#include "core/chart/chart_model.h"
+#include "core/chart/cut_family.h"
 #include "core/measurement/wedge_geometry.h"
 #include "report/series_report.h"
 
@@ -148,6 +151,14 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
         j["family"] = wedge.family;
         j["agreed"] = wedge.agreed;
         j["spread"] = wedge.spread ? Json::array({(*wedge.spread)[0], (*wedge.spread)[1]}) : Json(nullptr);
+        // An axis cut off the pixel grid: the kernel, and how far the box was moved for its phase.
+        const chart::ModelWedge* model = chart::chartModel().wedge(box.name);
+        if (wedge.cut == chart::WedgeCut::axis && model != nullptr && !chart::axisCutKind(*model, box).onGrid) {
+            const chart::PixelPoint phase = chart::samplingPhase(wedge.member);
+            j["axisSampling"] = {{"resampling", "softCubic"}, {"phase", {phase.x, phase.y}}};
+        }
+        // An averaged cut, which no drag reproduces: how it was cut.
+        if (wedge.averaged > 1) j["averaged"] = wedge.averaged;
         line.value = wedge.valued()       ? chart::valueText(catalogue, wedge)
                      : wedge.outOfRange ? chart::outOfRangeText(catalogue, wedge)
                                         : wedge.unvaluedText();

@@ -137,6 +137,7 @@ Catalogue makeJapanese() {
     set(K::flagSiblings, "値がチャートの他のくさびと矛盾しています：同じ向きの他方のくさび、直交するくさび、または腕に対応する中央のくさび");
     set(K::chartOutOfRange, "値 %1 はこのくさびの範囲（%2～%3 LW/PH）から大きく外れています：値なし");
     set(K::chartNoteCleanBeside, "ボックスのどの切り出しからも値が得られないため、線の横の紙を白として、くさびの軸に沿って切り出しました");
+    set(K::chartNoteAveraged, "ボックスのどの切り出しからも（紙を白とした切り出しでも）値が得られないため、くさびの軸に沿って切り出し、行数の少ないチャートとして標本をブロックごとに平均しました");
     set(K::chartNoteRecutFirstRow, "ドラッグの切り出しの最初の行にくさびの線が見えないため、くさびの軸に沿って切り出しました");
     set(K::chartColumnSpread, "ばらつき");
     set(K::chartLowerBound, "≥ %1");

@@ -1,7 +1,7 @@
 // lumik_chart_accuracy: how well lumik chart reads rendered charts whose truth is known, as Markdown
 // tables for docs/chart-accuracy.md.
 //
-//   lumik_chart_accuracy [--axis] [--locate]
+//   lumik_chart_accuracy [--axis] [--nine] [--locate]
 //
 // --axis: the axis cuts against the upright cuts. Each central wedge's true box is cut along its axis
 // with each way of resampling and measured as lumik chart measures it; on the level rendering the
@@ -9,11 +9,14 @@
 // The crosses' arms are compared with a level cut that copies their pixels.
 // The crosses' 9-line arms are compared with the level upright value of the central 9-line wedge
 // whose lines run the same way.
+// --nine: the central 9-line wedges' families of axis cuts on turned renderings, before and as lumik
+// chart cuts them.
 // --locate: rendered scenes (size, blur, rotation, keystone): the located chart height against the
 // true one, the worst corner of a located wedge box against the box of the true pose, and each
 // central wedge's value from the located box against the value from the true box.
 // Without an option both are printed.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include "cli/temporary_work_folder.h"
 #include "core/chart/axis_cut.h"
 #include "core/chart/chart_locator.h"
+#include "core/chart/cut_family.h"
 #include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_reader.h"
 #include "synth/chart_renderer.h"
@@ -61,6 +65,15 @@ struct Road {
         const std::string path = (std::filesystem::path(folder) / (box.name + ".axis.bmp")).string();
         if (!chart::writeAxisCut(planes.red, planes.green, planes.blue, box, step, path, resampling)) return {};
         return cli::measurePicture(path, std::to_string(box.lines), directionText(measuredAs),
+                                   std::to_string(pictureHeight), folders);
+    }
+    // The box cut as `kind` says and measured as lumik chart measures such a cut.
+    cli::MeasureReport axisReport(const PictureReading& planes, const chart::WedgeBox& box, const chart::AxisCutKind& kind,
+                                  int pictureHeight) {
+        const std::string path = (std::filesystem::path(folder) / (box.name + ".axis.bmp")).string();
+        if (!chart::writeAxisCut(planes.red, planes.green, planes.blue, box, kind.step, path, kind.resampling, {}, kind.onGrid))
+            return {};
+        return cli::measurePicture(path, std::to_string(box.lines), directionText(kind.measuredAs),
                                    std::to_string(pictureHeight), folders);
     }
     std::optional<double> axis(const PictureReading& planes, const chart::WedgeBox& box, chart::Resampling resampling,
@@ -168,7 +181,12 @@ void axisTable(Road& road) {
             for (const char* name : names) {
                 const chart::WedgeBox truth =
                     chart::wedgeBox(r.chart.pose, *chart::chartModel().wedge(name), scene.width, scene.height);
-                if (degrees == 0) level[name].add(road.upright(r.path, truth, scene.height));
+                if (degrees == -7.0) {
+                    synth::ChartScene flat = scene;
+                    flat.rotation = 0;
+                    const Rendered f = render(flat, road.folder, "flat");
+                    level[name].add(road.upright(f.path, chart::wedgeBox(f.chart.pose, *chart::chartModel().wedge(name), scene.width, scene.height), scene.height));
+                }
                 std::vector<Spread>& spreads = turned[{degrees, name}];
                 spreads.resize(resamplings().size());
                 for (std::size_t k = 0; k < resamplings().size(); ++k)
@@ -185,6 +203,113 @@ void axisTable(Road& road) {
     }
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// The central 9-line wedges of turned renderings as lumik chart cuts them: each member of the true
+// box's family of cuts (cut_family.h) along its axis, and the value the family agrees on, against the
+// level rendering's upright cut, in several sampling phases (the chart moved by quarter pixels).
+struct NineScene {
+    int height;
+    double blur;
+    int phases;  // 16: quarter pixels across and down; 4: quarter pixels along a diagonal
+    std::vector<double> turns;
+};
+
+// The ways a family is cut: Keys's cubic on the pixel grid (as every central wedge was); as lumik
+// chart cuts it (axisCutKind of the box: D9 tilted with the soft cubic off the grid, each member at its
+// own phase); the same for every 9-line wedge; the nearest pixel on the grid, the photograph's own
+// pixels without any kernel.
+enum class NineWay { cubicOnGrid, asChart, softEverywhere, nearestOnGrid };
+constexpr std::array<NineWay, 4> nineWays{NineWay::cubicOnGrid, NineWay::asChart, NineWay::softEverywhere,
+                                          NineWay::nearestOnGrid};
+
+std::optional<double> agreedAlongAxis(Road& road, const Rendered& r, const chart::WedgeBox& truth, NineWay way,
+                                      const synth::ChartScene& scene) {
+    const chart::ModelWedge& wedge = *chart::chartModel().wedge(truth.name);
+    // The family of a box that keeps the grid: its members where their changes put them.
+    chart::WedgeBox level = truth;
+    if (way != NineWay::asChart) level.notes.clear();
+    std::vector<std::optional<int>> members;
+    for (const chart::WedgeBox& member : chart::cutFamily(level, scene.width, scene.height)) {
+        chart::WedgeBox cut = member;
+        cut.notes = truth.notes;
+        chart::AxisCutKind kind = chart::axisCutKind(wedge, truth.direction);
+        if (way == NineWay::asChart) kind = chart::axisCutKind(wedge, cut);
+        if (way == NineWay::nearestOnGrid) kind.resampling = chart::Resampling::nearest;
+        if (way == NineWay::softEverywhere) {
+            const chart::PixelPoint phase = chart::samplingPhase(members.size());
+            for (chart::PixelPoint& p : cut.outline) p = {p.x + phase.x, p.y + phase.y};
+            kind.resampling = chart::Resampling::softCubic;
+            kind.onGrid = false;
+        }
+        const std::optional<double> v = Road::value(road.axisReport(r.planes, cut, kind, scene.height));
+        members.push_back(v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt);
+    }
+    const chart::FamilyAgreement agreement = chart::familyAgreement(members);
+    if (agreement.chosen < 0) return std::nullopt;
+    return *members[static_cast<std::size_t>(agreement.chosen)];
+}
+
+void nineTable(Road& road, const NineScene& nine) {
+    const int width = nine.height * 3 / 2;
+    std::printf("%d x %d px, chart 0.95 of the height, blur %.1f px, noise 1.0, each scene in %d sampling phases.\n\n", width,
+                nine.height, nine.blur, nine.phases);
+    std::printf("| wedge | level upright | turn | cubic on the grid | as lumik chart | soft cubic, phases, every wedge | "
+                "nearest on the grid |\n|---|---|---|---|---|---|---|\n");
+    const std::vector<const char*> names{"V9", "H9", "D9"};
+    std::map<std::string, Spread> level;
+    std::map<std::pair<double, std::string>, std::array<Spread, nineWays.size()>> turned;
+    for (double degrees : nine.turns) {
+        for (int phase = 0; phase < nine.phases; ++phase) {
+            synth::ChartScene scene = synth::ChartScene::framed(width, nine.height, 0.95);
+            if (nine.phases == 16) {
+                scene.centreX += 0.25 * (phase % 4);
+                scene.centreY += 0.25 * (phase / 4);
+                scene.seed = 11 + static_cast<std::uint32_t>(phase);
+            } else {
+                scene = phased(scene, phase);
+            }
+            scene.blurSigma = nine.blur;
+            if (degrees == nine.turns.front()) {
+                const Rendered flat = render(scene, road.folder, "level");
+                for (const char* name : names) {
+                    const chart::WedgeBox truth = chart::wedgeBox(flat.chart.pose, *chart::chartModel().wedge(name),
+                                                                  scene.width, scene.height);
+                    level[name].add(road.upright(flat.path, truth, scene.height));
+                }
+            }
+            scene.rotation = degrees;
+            const Rendered r = render(scene, road.folder, "turned");
+            for (const char* name : names) {
+                const chart::WedgeBox truth =
+                    chart::wedgeBox(r.chart.pose, *chart::chartModel().wedge(name), scene.width, scene.height);
+                for (std::size_t k = 0; k < nineWays.size(); ++k)
+                    turned[{degrees, name}][k].add(agreedAlongAxis(road, r, truth, nineWays[k], scene));
+            }
+        }
+    }
+    for (const char* name : names) {
+        for (double degrees : nine.turns) {
+            std::printf("| %s | %s | %+.1f |", name, level[name].text(std::nullopt).c_str(), degrees);
+            for (const Spread& spread : turned[{degrees, name}]) std::printf(" %s |", spread.text(level[name].median()).c_str());
+            std::printf("\n");
+        }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void nineTables(Road& road) {
+    std::printf("## The 9-line wedges' families along their axes\n\n");
+    std::printf("Level: the upright (or 45-degree) cut of lumik run on the level rendering's true box, median "
+                "(lowest..highest). Turned: the value the true box's family of axis cuts agrees on, the median and "
+                "range of its difference from the level median in %%, each family cut with Keys's cubic on the pixel "
+                "grid (as before), as lumik chart cuts it (a tilted D9 with the soft cubic off the grid, each member at "
+                "its own phase), the soft cubic at the members' phases for every 9-line wedge, and the nearest "
+                "pixel on the grid. 16 phases: the chart moved by quarter pixels across and down; 4: along a "
+                "diagonal; other noise in each.\n\n");
+    nineTable(road, {1200, 1.0, 16, {-10.0, -7.0, -4.5, -3.0, 3.0, 4.5, 7.0, 10.0}});
+    nineTable(road, {2400, 1.5, 4, {-7.0, -3.0, 3.0, 7.0}});
 }
 
 // The crosses' 9-line arms, always cut along their axis, against the level upright value of the
@@ -315,18 +440,20 @@ void locateTable(Road& road) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool axis = false, locate = false;
+    bool axis = false, locate = false, nine = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--axis") == 0) {
             axis = true;
+        } else if (std::strcmp(argv[i], "--nine") == 0) {
+            nine = true;
         } else if (std::strcmp(argv[i], "--locate") == 0) {
             locate = true;
         } else {
-            std::fprintf(stderr, "usage: lumik_chart_accuracy [--axis] [--locate]\n");
+            std::fprintf(stderr, "usage: lumik_chart_accuracy [--axis] [--nine] [--locate]\n");
             return 2;
         }
     }
-    if (!axis && !locate) axis = locate = true;
+    if (!axis && !locate && !nine) axis = locate = nine = true;
     cli::WorkFolders folders;
     cli::TemporaryWorkFolder work(folders);
     Road road{folders, work.path()};
@@ -335,5 +462,6 @@ int main(int argc, char** argv) {
         axisTable(road);
         armTable(road);
     }
+    if (nine) nineTables(road);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/measurement/wedge_geometry.h"
 #include "core/picture/bmp_writer.h"
 
 namespace lumik::chart {
@@ -26,6 +27,15 @@ double keys(double x) {
     x = std::abs(x);
     if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
     if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+    return 0;
+}
+
+double softCubic(double x) {
+    // The cubic of the family with B and C (here 0.2 and 0.4): Keys's is B 0, C 0.5.
+    constexpr double b = 0.2, c = 0.4;
+    x = std::abs(x);
+    if (x < 1) return ((12 - 9 * b - 6 * c) * x * x * x + (-18 + 12 * b + 6 * c) * x * x + (6 - 2 * b)) / 6;
+    if (x < 2) return ((-b - 6 * c) * x * x * x + (6 * b + 30 * c) * x * x + (-12 * b - 48 * c) * x + (8 * b + 24 * c)) / 6;
     return 0;
 }
 
@@ -48,7 +58,7 @@ Weights weightsAt(double t, Resampling resampling) {
         weights.w[0] = 1;
         return weights;
     }
-    const int reach = resampling == Resampling::bilinear ? 1 : resampling == Resampling::cubic ? 2 : 3;
+    const int reach = resampling == Resampling::bilinear ? 1 : resampling == Resampling::lanczos3 ? 3 : 2;
     weights.first = static_cast<int>(base) - reach + 1;
     weights.taps = 2 * reach;
     double sum = 0;
@@ -65,6 +75,9 @@ Weights weightsAt(double t, Resampling resampling) {
                 break;
             case Resampling::lanczos3:
                 w = lanczos3(distance);
+                break;
+            case Resampling::softCubic:
+                w = softCubic(distance);
                 break;
         }
         weights.w[static_cast<std::size_t>(k)] = w;
@@ -97,6 +110,16 @@ AxisCutKind axisCutKind(const ModelWedge& wedge, Direction direction) {
     if (!wedge.central) return {1.0 / std::numbers::sqrt2, Direction::slant45, Resampling::bilinear};
     if (direction == Direction::slant45) return {1.0 / std::numbers::sqrt2, Direction::slant45, Resampling::cubic};
     return {1.0, Direction::straight, Resampling::cubic};
+}
+
+AxisCutKind axisCutKind(const ModelWedge& wedge, const WedgeBox& box) {
+    AxisCutKind kind = axisCutKind(wedge, box.direction);
+    const bool tilted = std::find(box.notes.begin(), box.notes.end(), WedgeNote::wideEndTilted) != box.notes.end();
+    if (wedge.central && wedge.lines == 9 && box.direction == Direction::slant45 && tilted) {
+        kind.resampling = Resampling::softCubic;
+        kind.onGrid = false;
+    }
+    return kind;
 }
 
 namespace {
@@ -141,10 +164,10 @@ PaperBeside paperBesideWedge(const Pose& pose, const ModelWedge& wedge) {
 
 bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
                   double step, Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
-                  const PaperBeside& clean) {
+                  const PaperBeside& clean, bool onGrid) {
     // The box moved by less than half a pixel so that its first corner is a pixel's corner: a cut of a
     // level photograph then takes the photograph's own pixels, as an upright cut would.
-    const bool snap = step == 1.0;
+    const bool snap = step == 1.0 && onGrid;
     const double shiftX = snap ? std::round(box.outline[0].x) - box.outline[0].x : 0.0;
     const double shiftY = snap ? std::round(box.outline[0].y) - box.outline[0].y : 0.0;
     const PixelPoint wl{box.outline[0].x + shiftX, box.outline[0].y + shiftY};
@@ -211,10 +234,11 @@ bool cutAlongAxis(const BytePlane& red, const BytePlane& green, const BytePlane&
     return true;
 }
 
-bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
-                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean) {
-    BytePlane cutRed, cutGreen, cutBlue;
-    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean)) return false;
+namespace {
+
+// A cut's planes as a 24-bit BMP.
+bool writeCutPlanes(const BytePlane& cutRed, const BytePlane& cutGreen, const BytePlane& cutBlue,
+                    const std::string& path) {
     const int width = cutRed.columns();
     const int height = cutRed.rows();
     const std::array<std::uint8_t, 54> header = bmp24Header(width, height);
@@ -233,6 +257,60 @@ bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane&
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
+}
+
+// Every block of factor x factor samples of a cut's plane as its mean, rounded.
+BytePlane blockMeans(const BytePlane& plane, int factor) {
+    const int width = plane.columns() / factor, height = plane.rows() / factor;
+    BytePlane averaged;
+    averaged.reset(width, height);
+    std::vector<int> sums(static_cast<std::size_t>(width));
+    const int area = factor * factor;
+    for (int row = 0; row < height; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < factor; ++k) {
+            const std::uint8_t* samples = plane.rowData(row * factor + k);
+            for (int column = 0; column < width; ++column) {
+                for (int i = 0; i < factor; ++i) sums[static_cast<std::size_t>(column)] += samples[column * factor + i];
+            }
+        }
+        std::uint8_t* out = averaged.rowData(row);
+        for (int column = 0; column < width; ++column) {
+            out[column] = static_cast<std::uint8_t>((2 * sums[static_cast<std::size_t>(column)] + area) / (2 * area));
+        }
+    }
+    return averaged;
+}
+
+}  // namespace
+
+bool writeAxisCut(const BytePlane& red, const BytePlane& green, const BytePlane& blue, const WedgeBox& box,
+                  double step, const std::string& path, Resampling resampling, const PaperBeside& clean,
+                  bool onGrid) {
+    BytePlane cutRed, cutGreen, cutBlue;
+    if (!cutAlongAxis(red, green, blue, box, step, resampling, cutRed, cutGreen, cutBlue, clean, onGrid)) return false;
+    return writeCutPlanes(cutRed, cutGreen, cutBlue, path);
+}
+
+bool averagedCutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, int factor,
+                          Resampling resampling, BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue,
+                          const PaperBeside& clean, bool onGrid) {
+    if (factor < 1) return false;
+    BytePlane red, green, blue;
+    if (!cutAlongAxis(source, box, step, resampling, red, green, blue, clean, onGrid)) return false;
+    if (red.columns() < factor || red.rows() < factor) return false;
+    cutRed = blockMeans(red, factor);
+    cutGreen = blockMeans(green, factor);
+    cutBlue = blockMeans(blue, factor);
+    return true;
+}
+
+int averagingFactor(const ModelWedge& wedge, Direction direction, double chartHeight) {
+    const double resolvedPerRow = directionFactor(axisCutKind(wedge, direction).measuredAs);
+    const double byRows = chartHeight / averagedChartRows;
+    const double byHeadroom = chartHeight * resolvedPerRow / (averagedHeadroom * wedge.end);
+    const double factor = std::floor(std::min(byRows, byHeadroom));
+    return factor >= 2 ? static_cast<int>(factor) : 1;
 }
 
 }  // namespace lumik::chart
@@ -300,17 +378,22 @@ PaperBeside inPart(const PaperBeside& clean, const ReachedPart& part) {
 }  // namespace
 
 bool cutAlongAxis(const PictureSource& source, const WedgeBox& box, double step, Resampling resampling,
-                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean) {
+                  BytePlane& cutRed, BytePlane& cutGreen, BytePlane& cutBlue, const PaperBeside& clean, bool onGrid) {
     ReachedPart part;
     return reachedPart(source, box, part) && cutAlongAxis(part.red, part.green, part.blue, part.box, step, resampling,
-                                                          cutRed, cutGreen, cutBlue, inPart(clean, part));
+                                                          cutRed, cutGreen, cutBlue, inPart(clean, part), onGrid);
 }
 
 bool writeAxisCut(const PictureSource& source, const WedgeBox& box, double step, const std::string& path,
-                  Resampling resampling, const PaperBeside& clean) {
+                  Resampling resampling, const PaperBeside& clean, bool onGrid, int factor) {
+    if (factor > 1) {
+        BytePlane cutRed, cutGreen, cutBlue;
+        return averagedCutAlongAxis(source, box, step, factor, resampling, cutRed, cutGreen, cutBlue, clean, onGrid) &&
+               writeCutPlanes(cutRed, cutGreen, cutBlue, path);
+    }
     ReachedPart part;
-    return reachedPart(source, box, part) &&
-           writeAxisCut(part.red, part.green, part.blue, part.box, step, path, resampling, inPart(clean, part));
+    return reachedPart(source, box, part) && writeAxisCut(part.red, part.green, part.blue, part.box, step, path,
+                                                          resampling, inPart(clean, part), onGrid);
 }
 
 }  // namespace lumik::chart

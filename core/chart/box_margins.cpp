@@ -10,14 +10,9 @@ namespace {
 
 // A box's sides stay this many pixels clear of any other mark.
 constexpr double clearPixels = 2.5;
-// The rows of clean paper a box holds before the wide end (or before the printed tips), whatever the
-// chart's size: the scan takes its white and its noise from the first row and the wedge's top from
-// the first row darker than that noise allows, so paper further up only adds rows where JPEG ringing
-// around the wide end, or a mark above it, can pass for the wedge's top.
-constexpr double paperRows = 5;
-// Beside the wide end: 0.003 of the chart's height, kept between these many pixels, so that the box
-// stays tight around the lines on a large picture and clear of them on a small one.
-constexpr double leastSidePixels = 2;
+// Beside the wide end: 0.003 of the chart's height, kept between leastSidePixels and these many
+// pixels, so that the box stays tight around the lines on a large picture and clear of them on a small
+// one.
 constexpr double largestSidePixels = 4;
 
 // A central wedge cut upright, row by row of the photograph. (The crosses' arms are cut along their
@@ -30,14 +25,14 @@ BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {
     const double scale = pose.scaleAt(w.at(w.length / 2, 0));
     BoxMargins m;
     if (upright(w)) {
-        m.before = paperRows / scale;
+        m.before = uprightPaperRows / scale;
         m.left = m.right = std::clamp(0.003 * scale, leastSidePixels, largestSidePixels) / scale;
     } else {
         // A 45-degree drag's rows run across the diagonal from its corner, so the wide end is met by
         // short rows first: its box keeps paper in chart units, enough for the corner's rows. So do
         // the crosses' arms.
         m.before = std::max(0.006, 4.0 / scale);
-        m.left = m.right = std::max(0.003, 2.0 / scale);
+        m.left = m.right = std::max(0.003, leastSidePixels / scale);
     }
     m.after = w.narrowEnd == WedgeEnd::paper ? std::max(0.006, 4.0 / scale) : std::max(0.004, 3.0 / scale);
     return m;
@@ -65,7 +60,7 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     const double firstRows = (upright(w) ? 5 : 8) * pixel;
     // Every row looked at below lies within these reaches of the wide end (the box's sides grow by no
     // more than they allow); their pixels are read from a window over them, each worked out once.
-    const double farthestBefore = look + paperRows * pixel + 2 * step;
+    const double farthestBefore = look + uprightPaperRows * pixel + 2 * step;
     const double farthestAcross = half + std::max(m.left, m.right) + clear + 2 * step;
     FlatWindow window = [&] {
         double left = picture.width, top = picture.height, right = 0, bottom = 0;
@@ -96,7 +91,7 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     };
     double tips = 0;
     while (tips < tipReach && rowDark(-tips - step, -half - offPrint, half + offPrint)) tips += step;
-    const double before = std::max(m.before, tips + (upright(w) ? paperRows : 4) * pixel);
+    const double before = std::max(m.before, tips + (upright(w) ? uprightPaperRows : 4) * pixel);
     // Beside the wide end, in the box's rows down to the first counted one: marks outside the wedge's
     // own lines narrow the box's side. From the wide end on, the outer line is the dark run starting
     // no further out than the model's edge plus what a print may be off (0.3 % of the chart's height);

@@ -19,6 +19,15 @@ struct BoxMargins {
     double after = 0;
 };
 
+// The rows of clean paper an upright wedge's box holds before the wide end (or before the printed
+// tips), whatever the chart's size: the scan takes its white and its noise from the first row and the
+// wedge's top from the first row darker than that noise allows, so paper further up only adds rows
+// where JPEG ringing around the wide end, or a mark above it, can pass for the wedge's top.
+inline constexpr double uprightPaperRows = 5;
+
+// The least margin beside a wedge's wide end, in pixels, whatever the chart's size.
+inline constexpr double leastSidePixels = 2;
+
 // The usual margins: for an upright wedge 5 rows before and 0.003 beside (no less than 2 pixels and
 // no more than 4), for a 45-degree one 0.006 before (at least 4 pixels) and 0.003 beside (at least 2);
 // 0.006 past the narrow end into paper or 0.004 into the square (at least 4 and 3 pixels).

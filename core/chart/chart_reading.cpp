@@ -49,12 +49,13 @@ namespace {
 // beside its lines clean), measured; false when the cut could not be made.
 bool measureAlongAxis(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                       ChartWedge& wedge, ProgressPort& progress, ShellState& outerShell, int index, int count,
-                      EvidenceRecorder* recorder, const Pose* cleanBeside = nullptr) {
+                      EvidenceRecorder* recorder, const Pose* cleanBeside = nullptr, int averaged = 1) {
     // A photograph that could not be read again has nothing to cut from (its reader said why).
     if (photograph.width <= 0 || photograph.height <= 0) return false;
     if (recorder != nullptr) recorder->clear();
     WedgeReading reading =
-        measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder, cleanBeside);
+        measureAxisCut(catalogue, cut, photograph, wedge.box, progress, outerShell, index, count, recorder, cleanBeside,
+                       averaged);
     if (!reading.axisCutMade) {
         wedge.cutDiagnostics = std::move(reading.diagnostics);
         return false;
@@ -156,6 +157,35 @@ ChartWedge cleanAndMeasure(const Catalogue& catalogue, const CutSource& cut, con
     wedge.cleanBeside = true;
     judgeValue(wedge, location.chartHeight);
     return wedge;
+}
+
+// A box whose family gave no value, the clean cuts neither, cut along its axis averaged by `factor`
+// (averagedCutAlongAxis) and measured with the photograph's height divided by it. On a chart of many
+// thousand rows a 45-degree wedge's blurred, staggered tips stand several rows apart, and the first
+// row the scan counts lines in crosses them: it finds each line broken into pieces. Averaged, the cut
+// holds as many rows per chart height as the photographs the scan was made for, where the tips lie
+// within a row, and the wedge still spans far fewer lines than its rows resolve (averagingFactor).
+ChartWedge averageAndMeasure(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
+                             const WedgeBox& box, const ChartLocation& location, int factor, ProgressPort& progress,
+                             ShellState& outerShell, EvidenceRecorder* rows) {
+    ChartWedge wedge;
+    wedge.box = box;
+    if (!measureAlongAxis(catalogue, cut, photograph, wedge, progress, outerShell, 0, 1, rows, nullptr, factor)) {
+        return wedge;
+    }
+    wedge.cut = WedgeCut::axis;
+    wedge.recut = true;
+    wedge.recutNote = MessageKey::chartNoteAveraged;
+    wedge.averaged = factor;
+    // The averaged cut's rows span `factor` of the photograph's: so does the chart it is judged by.
+    judgeValue(wedge, location.chartHeight / factor);
+    return wedge;
+}
+
+// The factor the cuts of a located box may be averaged by on the located chart; 1 when none.
+int averagingFactorOf(const WedgeBox& box, const ChartLocation& location) {
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    return wedge != nullptr ? averagingFactor(*wedge, box.direction, location.chartHeight) : 1;
 }
 
 // The values of a family's members, none where a member gave none.
@@ -264,24 +294,40 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                                                              measured.begin() + static_cast<std::ptrdiff_t>(last)));
         // Without a value anywhere in the family, the family is cut again with the paper beside its lines
         // clean; a family that gives none that way either is reported by its located box, which says why.
+        // Still without one, and where the chart is far larger than the wedge needs, its cuts are averaged.
+        // These cuts are along the axis, in memory (no buffer file): they share the jobs of the reading.
         std::vector<ChartWedge> cleaned;
-        if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled) {
-            for (const WedgeBox& member : families[i]) {
+        auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
+            cleaned = runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
                 RecordingHost quiet(catalogue);
                 ShellState shell;
-                cleaned.push_back(cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr));
-            }
-            const FamilyAgreement clean = familyAgreement(valuesOf(cleaned.begin(), cleaned.end()));
-            if (clean.chosen >= 0) {
-                agreement = clean;
+                return measureMember(members[k], quiet, shell);
+            });
+            const FamilyAgreement again = familyAgreement(valuesOf(cleaned.begin(), cleaned.end()));
+            if (again.chosen >= 0) {
+                agreement = again;
             } else {
                 cleaned.clear();
             }
+        };
+        if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled) {
+            cutAgain(families[i], [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
+                return cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr);
+            });
+        }
+        const int factor = averagingFactorOf(boxes[i], location);
+        if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled && factor > 1) {
+            cutAgain(averagedFamily(boxes[i], factor, photograph.width, photograph.height),
+                     [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
+                         return averageAndMeasure(catalogue, cut, photograph, member, location, factor, quiet, shell,
+                                                  nullptr);
+                     });
         }
         std::vector<ChartWedge>& from = cleaned.empty() ? measured : cleaned;
         const std::size_t begin = cleaned.empty() ? first : 0;
         const std::size_t end = cleaned.empty() ? last : cleaned.size();
         ChartWedge wedge = std::move(from[begin + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
+        wedge.member = static_cast<std::size_t>(std::max(agreement.chosen, 0));
         wedge.family = static_cast<int>(std::count_if(from.begin() + static_cast<std::ptrdiff_t>(begin),
                                                       from.begin() + static_cast<std::ptrdiff_t>(end),
                                                       [](const ChartWedge& m) { return m.measured(); }));
@@ -299,10 +345,14 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             EvidenceRecorder recorder;
             RecordingHost quiet(catalogue);
             ShellState shell;
-            ChartWedge again = wedge.cleanBeside
-                                   ? cleanAndMeasure(catalogue, cut, photograph, wedge.box, location, quiet, shell, &recorder)
-                                   : cutAndMeasure(catalogue, cut, photograph, wedge.box, verdicts[i],
-                                                   location.chartHeight, quiet, shell, 0, 1, &recorder);
+            ChartWedge again =
+                wedge.averaged > 1
+                    ? averageAndMeasure(catalogue, cut, photograph, wedge.box, location, wedge.averaged, quiet, shell,
+                                        &recorder)
+                : wedge.cleanBeside
+                    ? cleanAndMeasure(catalogue, cut, photograph, wedge.box, location, quiet, shell, &recorder)
+                    : cutAndMeasure(catalogue, cut, photograph, wedge.box, verdicts[i], location.chartHeight, quiet,
+                                    shell, 0, 1, &recorder);
             wedge.reading = std::move(again.reading);
             wedge.evidence = completeEvidence(recorder.rows(), wedge.reading.measure);
         }
@@ -348,8 +398,9 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight) {
     };
     auto valueOf = [](const ChartWedge& w) { return static_cast<double>(w.reading.measure.resolutionValue); };
     // The chart's frequencies in the values' LW/PH.
+    // An averaged cut was measured with the photograph's height divided by its factor.
     auto chartToValues = [&](const ChartWedge& w) {
-        return chartHeight > 0 ? w.reading.measure.pictureHeight / chartHeight : 1.0;
+        return chartHeight > 0 ? w.reading.measure.pictureHeight * w.averaged / chartHeight : 1.0;
     };
     // More than a quarter apart, where a lower bound contradicts only a value a quarter below it.
     auto apart = [&](const ChartWedge* a, const ChartWedge* b) {

@@ -33,6 +33,10 @@ struct ChartWedge {
     // Cut along its axis with the paper beside its lines clean (paperBesideWedge), after no cut of its
     // family gave a value.
     bool cleanBeside = false;
+    // Cut along its axis with every block of this many by this many samples averaged into one
+    // (averagedCutAlongAxis) and measured with the photograph's height divided by it, after no cut of
+    // its family, the clean ones included, gave a value; 1 for every other cut.
+    int averaged = 1;
     // Why the wedge was not cut (the box's notes, an upside-down wedge); empty for a cut wedge.
     std::vector<MessageKey> notes;
     // The cut along the axis could not be made from the photograph (cutDiagnostics say why); the
@@ -49,6 +53,7 @@ struct ChartWedge {
     int family = 0;
     int agreed = 0;
     std::optional<std::array<int, 2>> spread;
+    std::size_t member = 0;  // which member of the family is reported, the located box 0
     // The value the scan gave when it lies far outside the wedge's own range: shown as no value.
     std::optional<int> outOfRange;
     std::array<int, 2> range{};  // the wedge's range in the values' LW/PH, when outOfRange is set

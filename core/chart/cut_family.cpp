@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/chart/axis_cut.h"
+#include "core/chart/box_margins.h"
+#include "core/chart/chart_model.h"
+
 namespace lumik::chart {
 
 const std::vector<CutChange>& familyChanges() {
@@ -45,17 +49,52 @@ std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change,
     return moved;
 }
 
-std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height) {
-    std::vector<WedgeBox> family{box};
+namespace {
+
+// The family's members, each change scaled by `factor`, the top raised by `raise` rows more and the
+// sides moved out by `widen` pixels more: the first member as it comes (the located box itself when
+// nothing is raised or widened), then every other one that stays in the photograph and drags
+// differently from those before it.
+std::vector<WedgeBox> scaledFamily(const WedgeBox& box, double factor, double raise, double widen, int width,
+                                   int height) {
+    std::vector<WedgeBox> family;
     for (const CutChange& change : familyChanges()) {
-        if (change.top == 0 && change.sides == 0 && change.bottom == 0) continue;
-        std::optional<WedgeBox> member = changedBox(box, change, width, height);
+        const bool located = change.top == 0 && change.sides == 0 && change.bottom == 0;
+        if (located && raise == 0 && widen == 0) {
+            family.push_back(box);
+            continue;
+        }
+        const CutChange scaled{change.top * factor + raise, change.sides * factor + widen, change.bottom * factor};
+        std::optional<WedgeBox> member = changedBox(box, scaled, width, height);
         if (!member) continue;
         const bool seen = std::any_of(family.begin(), family.end(),
                                       [&](const WedgeBox& earlier) { return sameDrag(earlier.select, member->select); });
         if (!seen) family.push_back(std::move(*member));
     }
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    if (wedge != nullptr && !axisCutKind(*wedge, box).onGrid) {
+        for (std::size_t k = 1; k < family.size(); ++k) {
+            const PixelPoint phase = samplingPhase(k);
+            for (PixelPoint& p : family[k].outline) p = {p.x + phase.x, p.y + phase.y};
+        }
+    }
     return family;
+}
+
+}  // namespace
+
+std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height) {
+    return scaledFamily(box, 1, 0, 0, width, height);
+}
+
+std::vector<WedgeBox> averagedFamily(const WedgeBox& box, int factor, int width, int height) {
+    const double raise = box.direction == Direction::straight ? uprightPaperRows * (factor - 1) : 0.0;
+    return scaledFamily(box, factor, raise, leastSidePixels * (factor - 1), width, height);
+}
+
+PixelPoint samplingPhase(std::size_t member) {
+    constexpr double half = 0.5;
+    return {half * static_cast<double>(member % 2), half * static_cast<double>(member / 2 % 2)};
 }
 
 FamilyAgreement familyAgreement(const std::vector<std::optional<int>>& values) {

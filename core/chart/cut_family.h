@@ -33,7 +33,25 @@ std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change,
 
 // The located box and every member of its family that stays in the photograph and cuts differently
 // from those before it (at small sizes two changes can round to the same drag), the located box first.
+// A box whose axis cut is taken off the pixel grid (axisCutKind) has its members moved by their
+// sampling phases as well.
 std::vector<WedgeBox> cutFamily(const WedgeBox& box, int width, int height);
+
+// The family of a cut averaged by `factor` (averagedCutAlongAxis): every move multiplied by the
+// factor, so that it moves the averaged cut by as many of its rows and pixels as the family moves a
+// plain cut; an upright box's top raised by as many rows again as keep the usual rows of paper
+// (uprightPaperRows) before its wide end in rows of the averaged cut, and every box's sides moved out
+// by as many pixels again as keep the least margin beside a wedge (leastSidePixels) in pixels of the
+// averaged cut. A box drawn tight around a large picture's wedge leaves its outer line a sample or two
+// from the averaged cut's edge, with no paper before its rise: D9 of the shared photograph enlarged to
+// 8000 x 5333 read 495 there, its outer line seen in a few rows only. The located box's member first.
+std::vector<WedgeBox> averagedFamily(const WedgeBox& box, int factor, int width, int height);
+
+// Where member `member` of a family cut off the pixel grid samples the photograph: the box moved by
+// half a pixel to the right, down, or both, in turn, the located box where it lies. Over a family of
+// eight, each of the four phases is cut twice, and the value the family agrees on is the one most
+// phases give, not the one that the grid's single phase gives.
+PixelPoint samplingPhase(std::size_t member);
 
 // Which of the family's values the family agrees on: each value is backed by the values within
 // agreementShare of it; the value with the most backing wins, the earlier member on a tie (the

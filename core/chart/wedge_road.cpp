@@ -11,8 +11,10 @@
 #include "core/picture/bmp_reader.h"
 #include "core/chart/chart_model.h"
 #include "core/measurement/measure_open.h"
+#include "core/measurement/measure_settings.h"
 #include "core/measurement/measurement.h"
 #include "core/measurement/wedge_geometry.h"
+#include "core/numeric/numeric.h"
 #include "core/shell/binary_file.h"
 #include "core/shell/recording_host.h"
 #include "core/shell/row_loop.h"
@@ -272,26 +274,32 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
     return std::string(catalogue.directionItems.at(measuredAs == Direction::slant45 ? 1 : 0));
 }
 
+std::string averagedHeightText(std::string_view heightText, int factor) {
+    const HeightSetting height = parseHeight(heightText);
+    if (!height.plain || factor < 1) return {};
+    return std::to_string(static_cast<long>(roundHalfEven(height.number / factor)));
+}
+
 bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
-                    const Pose* cleanBeside) {
+                    const Pose* cleanBeside, int averaged) {
     const ModelWedge* wedge = chartModel().wedge(box.name);
     if (wedge == nullptr) {
         return false;
     }
-    const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+    const AxisCutKind kind = axisCutKind(*wedge, box);
     const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
-    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean);
+    return writeAxisCut(photograph, box, kind.step, path, kind.resampling, clean, kind.onGrid, averaged);
 }
 
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count, RowObserver* observer, const Pose* cleanBeside) {
+                            int count, RowObserver* observer, const Pose* cleanBeside, int averaged) {
     Session session(catalogue);
     RoadHost windows(catalogue, progress, outerShell, session.shell, index, count);
     Host host = windows.host();
     windows.measureWedge = wedgeTypeTextFor(catalogue, box);
     windows.measureDirection = axisDirectionTextFor(catalogue, box);
-    windows.measureHeight = cut.heightText;
+    windows.measureHeight = averaged > 1 ? averagedHeightText(cut.heightText, averaged) : cut.heightText;
 
     WedgeReading reading;
     reading.wedgeTypeText = windows.measureWedge;
@@ -299,10 +307,16 @@ WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, co
     const ModelWedge* wedge = chartModel().wedge(box.name);
     BytePlane cutRed, cutGreen, cutBlue;
     if (wedge != nullptr) {
-        const AxisCutKind kind = axisCutKind(*wedge, box.direction);
+        const AxisCutKind kind = axisCutKind(*wedge, box);
         const PaperBeside clean = cleanBeside != nullptr ? paperBesideWedge(*cleanBeside, *wedge) : PaperBeside{};
-        reading.axisCutMade =
-            cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue, clean);
+        if (averaged > 1) {
+            reading.axisCutMade = !windows.measureHeight.empty() &&
+                                  averagedCutAlongAxis(photograph, box, kind.step, averaged, kind.resampling, cutRed,
+                                                       cutGreen, cutBlue, clean, kind.onGrid);
+        } else {
+            reading.axisCutMade = cutAlongAxis(photograph, box, kind.step, kind.resampling, cutRed, cutGreen, cutBlue,
+                                               clean, kind.onGrid);
+        }
     }
     if (!reading.axisCutMade) {
         windows.diagnose("the box of " + box.name + " gives no cut along its axis");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/chart/chart_locator.h"
@@ -119,8 +120,14 @@ std::string axisDirectionTextFor(const Catalogue& catalogue, const WedgeBox& box
 // and resampling of its kind. False when it cannot be written.
 // With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
 // (paperBesideWedge), as lumik chart cut it.
+// With `averaged` above 1, the cut averaged by that factor (averagedCutAlongAxis).
 bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const std::string& path,
-                    const Pose* cleanBeside = nullptr);
+                    const Pose* cleanBeside = nullptr, int averaged = 1);
+
+// The height a cut averaged by `factor` is measured with: the photograph's height text divided by the
+// factor, to the nearest pixel (half to even), as each of its rows spans `factor` rows of the cut along the axis.
+// Empty when the text is not a plain number of pixels (nothing is then averaged).
+std::string averagedHeightText(std::string_view heightText, int factor);
 
 // Cuts the box along its axis from the photograph (opened once by the caller for all its wedges) into
 // memory, then takes that picture in a fresh session as the measuring window's File > Open would, with
@@ -128,9 +135,11 @@ bool writeAxisCutOf(const PictureSource& photograph, const WedgeBox& box, const 
 // Progress and Cancel as for measureWedgeCut: the first half of this wedge's stretch is the cut, the
 // second the scan.
 // With `cleanBeside`, the located pose, the paper beside the wedge's lines is cut clean
-// (paperBesideWedge).
+// (paperBesideWedge). With `averaged` above 1, the cut is averaged by that factor and measured with
+// averagedHeightText (no cut is made when that is empty).
 WedgeReading measureAxisCut(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                             const WedgeBox& box, ProgressPort& progress, ShellState& outerShell, int index,
-                            int count, RowObserver* observer = nullptr, const Pose* cleanBeside = nullptr);
+                            int count, RowObserver* observer = nullptr, const Pose* cleanBeside = nullptr,
+                            int averaged = 1);
 
 }  // namespace lumik::chart

@@ -244,7 +244,7 @@ bool WedgeFinder::findWedges() {
     }
     wedges_.clear();
     for (const chart::WedgeBox& box : found->wedges) {
-        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt});
+        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt, 1, box});
     }
     location_ = std::move(found);
     pictureKey_ = picture.cacheKey();
@@ -347,6 +347,8 @@ void WedgeFinder::measureAllWedges() {
                 wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
                 wedges_[static_cast<std::size_t>(position)].cleanBeside =
                     wedge.cleanBeside ? std::optional<chart::Pose>(location.pose) : std::nullopt;
+                wedges_[static_cast<std::size_t>(position)].averaged = wedge.averaged;
+                wedges_[static_cast<std::size_t>(position)].averagedBox = wedge.box;
             }
             results.rows.push_back(resultRowOf(chart::resultOf(c, wedge), wedge.box));
         }
@@ -384,10 +386,11 @@ bool WedgeFinder::handOver(const std::string& name) {
     };
     const FoundWedge& wedge = wedges()[static_cast<std::size_t>(index)];
     if (wedge.cut.cut == chart::WedgeCut::axis) {
-        const chart::WedgeBox box = wedge.box;
+        const chart::WedgeBox box = wedge.averaged > 1 ? wedge.averagedBox : wedge.box;
         const std::optional<chart::Pose> pose = wedge.cleanBeside;
+        const int averaged = wedge.averaged;
         try {
-            return handOverAxisCut(box, pose ? &*pose : nullptr);
+            return handOverAxisCut(box, pose ? &*pose : nullptr, averaged);
         } catch (const std::exception& failure) {
             return failed(failure);
         }
@@ -411,7 +414,7 @@ bool WedgeFinder::handOver(const std::string& name) {
     return true;
 }
 
-bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside) {
+bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside, int averaged) {
     const Catalogue& c = session_.catalogue;
     auto* measuring = form_.window()->findChild<Form1*>();
     if (measuring == nullptr) {
@@ -435,7 +438,7 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box, const chart::Pose*
             host_.dialogs.showMessage(c.text(photograph.refusal()));
             return false;
         }
-        written = chart::writeAxisCutOf(photograph.pictureSource(), box, path, cleanBeside);
+        written = chart::writeAxisCutOf(photograph.pictureSource(), box, path, cleanBeside, averaged);
     }
     if (!written) {
         host_.dialogs.diagnose("the cut along the axis cannot be written to " + path);
@@ -458,7 +461,9 @@ bool WedgeFinder::handOverAxisCut(const chart::WedgeBox& box, const chart::Pose*
     const std::string direction = chart::axisDirectionTextFor(c, box);
     host_.measuring.setWedgeTypeText(chart::wedgeTypeTextFor(c, box));
     host_.measuring.setDirectionText(direction);
-    host_.measuring.setHeightText(form_.heightText());
+    // An averaged cut's rows each span `averaged` rows of the photograph's cut.
+    host_.measuring.setHeightText(averaged > 1 ? chart::averagedHeightText(form_.heightText(), averaged)
+                                               : form_.heightText());
     session_.measure.direction = directionFromText(c, direction);
     measuring->setOrigin({form_.origin().photograph, QString::fromStdString(box.name)});
     measuring->executeMeasurement();

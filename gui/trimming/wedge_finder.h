@@ -47,6 +47,10 @@ public:
         // The located pose, when Measure all wedges cut it along its axis with the paper beside its
         // lines clean: handed over so cut too.
         std::optional<chart::Pose> cleanBeside;
+        // The factor Measure all wedges averaged its cut along the axis by (1: not averaged), and the
+        // box of the family it reported: handed over so cut, measured with the height it was measured with.
+        int averaged = 1;
+        chart::WedgeBox averagedBox;
     };
 
     // Find wedges: true when the chart was found (its boxes are then drawn). A photograph that shows
@@ -96,7 +100,7 @@ private:
     void forget();
     bool busy() const { return session_.shell.operationRunning; }
     QString toolTipOf(const FoundWedge& wedge) const;
-    bool handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside);
+    bool handOverAxisCut(const chart::WedgeBox& box, const chart::Pose* cleanBeside, int averaged);
     void showSavedResults(const chart::SessionRecord& record, bool readOnly);
 
     Form3& form_;

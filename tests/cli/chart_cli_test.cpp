@@ -276,6 +276,23 @@ TEST_F(ChartCli, TurnedPhotographsGiveEveryCentralWedgeByAxisCuts) {
             if (line["kind"] != "wedge") continue;
             cuts[line["wedge"]] = line["cut"];
             if (!line["resolution"].is_null()) found[line["wedge"]] = line["resolution"].get<double>();
+            // Only the tilted D9 is cut off the pixel grid, at the reported member's phase.
+            const bool offGrid = degrees != 0 && line["wedge"] == "D9";
+            EXPECT_EQ(line.contains("axisSampling"), offGrid) << line["wedge"] << " at " << degrees << " degrees";
+            if (offGrid && line.contains("axisSampling")) {
+                EXPECT_EQ(line["axisSampling"]["resampling"], "softCubic");
+                for (const Json& move : line["axisSampling"]["phase"]) {
+                    EXPECT_TRUE(move.get<double>() == 0 || move.get<double>() == 0.5) << move;
+                }
+                // The reported cut is made again for its evidence and reads the same.
+                const Lines again = lumik({"chart", photo, "--wedges", "D9", "--evidence", folder.file("evidence"), "--json"});
+                for (const Json& d9 : again.json()) {
+                    if (d9["kind"] != "wedge") continue;
+                    EXPECT_EQ(d9["resolution"], line["resolution"]) << degrees;
+                    EXPECT_EQ(d9["limitRow"], line["limitRow"]) << degrees;
+                    EXPECT_EQ(d9["axisSampling"], line["axisSampling"]) << degrees;
+                }
+            }
         }
         EXPECT_EQ(run.exitCode, 0) << degrees << " " << run.out << run.err;
         return found;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/chart/axis_cut.h"
@@ -12,6 +13,43 @@
 
 namespace lumik::testing {
 namespace {
+
+// A square picture whose red is `scale` times each pixel's column and green `scale` times its row: a
+// cut's samples tell where they were taken.
+void placePlanes(int size, int scale, BytePlane& red, BytePlane& green, BytePlane& blue) {
+    red.reset(size, size);
+    green.reset(size, size);
+    blue.reset(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            red.rowData(y)[x] = static_cast<std::uint8_t>(scale * x);
+            green.rowData(y)[x] = static_cast<std::uint8_t>(scale * y);
+            blue.rowData(y)[x] = 0;
+        }
+}
+
+// A cut at step 1 moves its box onto the pixel grid unless told to keep it where it lies: on a picture
+// whose red is ten times each pixel's column and green ten times its row, a box whose corner lies half
+// a pixel off the grid gives the photograph's own values on the grid and, bilinearly, the values half
+// way between them off it.
+TEST(OffGridCut, KeepsTheBoxWhereItLies) {
+    BytePlane red, green, blue;
+    placePlanes(20, 10, red, green, blue);
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{4.5, 3.5}, chart::PixelPoint{10.5, 3.5}, chart::PixelPoint{10.5, 12.5},
+                   chart::PixelPoint{4.5, 12.5}};
+    for (bool onGrid : {true, false}) {
+        BytePlane r, g, b;
+        ASSERT_TRUE(chart::cutAlongAxis(red, green, blue, box, 1.0, chart::Resampling::bilinear, r, g, b, {}, onGrid));
+        // The first sample's centre lies half a pixel into the box from its corner: on the grid, the
+        // centre of the pixel whose corner the box was moved to; off it, half way between pixels.
+        const double x = onGrid ? std::round(4.5) : 4.5;
+        const double y = onGrid ? std::round(3.5) : 3.5;
+        EXPECT_EQ(r.rowData(0)[0], static_cast<int>(std::lround(10 * x))) << onGrid;
+        EXPECT_EQ(g.rowData(0)[0], static_cast<int>(std::lround(10 * y))) << onGrid;
+        EXPECT_EQ(r.rowData(2)[3] - r.rowData(2)[0], 30) << onGrid;
+    }
+}
 
 struct LensCase {
     const char* name;
@@ -28,15 +66,7 @@ TEST_P(CurvedAxis, TheCutFollowsTheBoxAsTheLensBendsIt) {
     const LensCase& c = GetParam();
     constexpr int size = 256;
     BytePlane red, green, blue;
-    red.reset(size, size);
-    green.reset(size, size);
-    blue.reset(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            red.rowData(y)[x] = static_cast<std::uint8_t>(x);
-            green.rowData(y)[x] = static_cast<std::uint8_t>(y);
-            blue.rowData(y)[x] = 0;
-        }
+    placePlanes(size, 1, red, green, blue);
     chart::Pose pose = chart::Pose::of(size / 2.0, size / 2.0, 200, 0);
     pose.lens = {c.radial, {size / 2.0, size / 2.0}, std::hypot(size / 2.0, size / 2.0)};
     // The box on the chart: u from -0.5 to -0.45, v from -0.45 to 0.45, wide end at the top.
@@ -134,6 +164,37 @@ TEST(CleanCut, ThePaperBesideTheLinesIsCleanTheRestAsPhotographed) {
     EXPECT_EQ(cleaned[nearEnd], photographed[nearEnd]);
     EXPECT_EQ(cleaned[paper], photographed[paper] + photographed[beside] + photographed[pastEnd]);
     EXPECT_EQ(counts(chart::paperBesideWedge(pose, wedge), true), cleaned);
+}
+
+// An upright box's cut averaged by 3 on a level picture whose red is each pixel's column, green its
+// row and blue a checkerboard: each sample is the rounded mean of its 3 x 3 block of the plain cut, the blocks
+// start at the box's corner, and the partial blocks at the right and the bottom are left out.
+TEST(AveragedAxisCut, EachSampleIsTheMeanOfItsBlock) {
+    constexpr int size = 64;
+    BytePlane red, green, blue;
+    placePlanes(size, 1, red, green, blue);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) blue.rowData(y)[x] = static_cast<std::uint8_t>((x + y) % 2 == 0 ? 0 : 90);
+    // Corners on pixel corners: the plain cut is the picture's own pixels from (10, 5), 20 x 23 of them.
+    chart::WedgeBox box;
+    box.outline = {chart::PixelPoint{10, 5}, chart::PixelPoint{29, 5}, chart::PixelPoint{29, 27}, chart::PixelPoint{10, 27}};
+    const PictureSource picture = PictureSource::of(red, green, blue);
+    BytePlane plainRed, plainGreen, plainBlue, r, g, b;
+    ASSERT_TRUE(chart::cutAlongAxis(picture, box, 1.0, chart::Resampling::cubic, plainRed, plainGreen, plainBlue));
+    ASSERT_EQ(plainRed.columns(), 20);
+    ASSERT_EQ(plainRed.rows(), 23);
+    ASSERT_TRUE(chart::averagedCutAlongAxis(picture, box, 1.0, 3, chart::Resampling::cubic, r, g, b));
+    ASSERT_EQ(r.columns(), 6);
+    ASSERT_EQ(r.rows(), 7);
+    for (int row = 0; row < r.rows(); ++row)
+        for (int column = 0; column < r.columns(); ++column) {
+            EXPECT_EQ(r.rowData(row)[column], 10 + 3 * column + 1) << row << " " << column;
+            EXPECT_EQ(g.rowData(row)[column], 5 + 3 * row + 1) << row << " " << column;
+            // Five of one and four of the other: 40 or 50, rounded.
+            EXPECT_EQ(b.rowData(row)[column], (row + column) % 2 == 0 ? 50 : 40) << row << " " << column;
+        }
+    // A cut smaller than one block gives none.
+    EXPECT_FALSE(chart::averagedCutAlongAxis(picture, box, 1.0, 30, chart::Resampling::cubic, r, g, b));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/chart/chart_reading.h"
 #include "core/picture/bmp_reader.h"
 #include "synth/chart_renderer.h"
@@ -201,8 +203,65 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"out_of_view", {1500, 1000, 0.95, 0, 0, 1.0, 1, 1.2}, false, 0, 0, {}, false}),
     [](const ::testing::TestParamInfo<Condition>& condition) { return std::string(condition.param.name); });
 
+// A level chart of 2000 rows cut along each wedge's axis as it is, and the same chart enlarged twice
+// (each pixel made four) cut averaged by 2 and measured with half its height: an upright wedge's
+// averaged cut is the plain cut's own pixels, so both read the same to the row; a 45-degree wedge's
+// samples lie between the pixels and are resampled, within 1 %.
+TEST(AveragedCut, AChartAndItsTwiceEnlargedCopyAveragedByTwoReadTheSame) {
+#ifndef LUMIK_LARGE_RENDERINGS
+    GTEST_SKIP() << "a large rendering: the default build reads it";
+#endif
+    synth::ChartScene scene = synth::ChartScene::framed(3000, 2000, 0.95);
+    scene.blurSigma = 1.2;
+    scene.printed = true;
+    const synth::RenderedChart rendered = renderedChart(scene);
+    synth::Picture twice(2 * rendered.picture.width, 2 * rendered.picture.height);
+    for (int y = 0; y < twice.height; ++y)
+        for (int x = 0; x < twice.width; ++x) twice.at(x, y) = rendered.picture.at(x / 2, y / 2);
+    TempFolder folder, smallWork, largeWork;
+    const std::string small = folder.file("small.bmp"), large = folder.file("large.bmp");
+    writeFile(small, bmpBytes(rendered.picture));
+    writeFile(large, bmpBytes(twice));
+    const chart::CutSource smallCut = openedSource(small, smallWork), largeCut = openedSource(large, largeWork);
+    EXPECT_EQ(largeCut.heightText, "4000");
+    const PictureReading smallPlanes = readBmpPicture(small), largePlanes = readBmpPicture(large);
+    const PictureSource smallSource = PictureSource::of(smallPlanes.red, smallPlanes.green, smallPlanes.blue);
+    const PictureSource largeSource = PictureSource::of(largePlanes.red, largePlanes.green, largePlanes.blue);
+    Session outer(englishCatalogue());
+    FakeHost fake(outer);
+    for (const std::string& name : centralNames()) {
+        chart::WedgeBox box = chart::wedgeBox(rendered.pose, *chart::chartModel().wedge(name), rendered.picture.width,
+                                              rendered.picture.height);
+        // Its first corner on a pixel's corner, so that the enlarged box's lies on an even one.
+        const double dx = std::round(box.outline[0].x) - box.outline[0].x, dy = std::round(box.outline[0].y) - box.outline[0].y;
+        chart::WedgeBox enlargedBox = box;
+        for (std::size_t k = 0; k < 4; ++k) {
+            box.outline[k] = {box.outline[k].x + dx, box.outline[k].y + dy};
+            enlargedBox.outline[k] = {2 * box.outline[k].x, 2 * box.outline[k].y};
+        }
+        const chart::WedgeReading plain =
+            chart::measureAxisCut(englishCatalogue(), smallCut, smallSource, box, fake, outer.shell, 0, 1);
+        const chart::WedgeReading averaged = chart::measureAxisCut(englishCatalogue(), largeCut, largeSource, enlargedBox,
+                                                                   fake, outer.shell, 0, 1, nullptr, nullptr, 2);
+        std::printf("%s plain %d averaged %d (limit rows %d and %d)\n", name.c_str(), plain.measure.resolutionValue,
+                    averaged.measure.resolutionValue, plain.measure.limitRow, averaged.measure.limitRow);
+        ASSERT_TRUE(plain.measure.resolutionShown && averaged.measure.resolutionShown) << name;
+        EXPECT_EQ(averaged.measure.pictureHeight, 2000) << name;
+        if (box.direction == Direction::straight) {
+            EXPECT_EQ(averaged.measure.resolutionValue, plain.measure.resolutionValue) << name;
+            EXPECT_EQ(averaged.measure.limitRow, plain.measure.limitRow) << name;
+            EXPECT_EQ(averaged.measure.wedgeTop, plain.measure.wedgeTop) << name;
+            EXPECT_EQ(averaged.measure.wedgeBottom, plain.measure.wedgeBottom) << name;
+        } else {
+            EXPECT_LE(std::abs(averaged.measure.resolutionValue - plain.measure.resolutionValue),
+                      0.01 * plain.measure.resolutionValue)
+                << name;
+        }
+    }
+}
+
 // The shared photograph's copies, each a picture made from the photograph's pixels.
-enum class Copy { jpeg90, jpeg75, shrunk, framedSmall, turnedOver };
+enum class Copy { jpeg90, jpeg75, shrunk, framedSmall, turnedOver, enlarged };
 
 struct PhotoCase {
     const char* name;
@@ -214,6 +273,11 @@ struct PhotoCase {
     double tolerance;
     // Compared wedges that still miss: reported in docs/chart-accuracy.md, printed here, not asserted.
     std::vector<std::string> open;
+    // An enlarged copy's size, and whether it is read in the default build only (too slow for the
+    // sanitizers).
+    int width = 0;
+    int height = 0;
+    bool large = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const PhotoCase& c) { return out << c.name; }
@@ -243,6 +307,43 @@ synth::Picture halved(const synth::Picture& picture) {
     return half;
 }
 
+// The picture enlarged to width x height by pixel mixing, as pamscale enlarges: each new pixel is the
+// mean of the old pixels its square covers, weighted by the area each covers.
+synth::Picture enlarged(const synth::Picture& picture, int width, int height) {
+    struct Cover {
+        int first = 0;
+        double share = 1;  // of the first old pixel; the rest is the next one's
+    };
+    auto covers = [](int from, int to) {
+        std::vector<Cover> along(static_cast<std::size_t>(to));
+        const double scale = static_cast<double>(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double start = i * scale, end = (i + 1) * scale;
+            const int first = static_cast<int>(std::floor(start));
+            const double split = first + 1;
+            along[static_cast<std::size_t>(i)] = {first, end <= split || first + 1 >= from ? 1.0 : (split - start) / scale};
+        }
+        return along;
+    };
+    const std::vector<Cover> columns = covers(picture.width, width), rows = covers(picture.height, height);
+    synth::Picture large(width, height);
+    for (int y = 0; y < height; ++y) {
+        const Cover& r = rows[static_cast<std::size_t>(y)];
+        const int below = std::min(r.first + 1, picture.height - 1);
+        for (int x = 0; x < width; ++x) {
+            const Cover& c = columns[static_cast<std::size_t>(x)];
+            const int beside = std::min(c.first + 1, picture.width - 1);
+            auto mixed = [&](std::uint8_t synth::Pixel::*channel) {
+                const double top = c.share * picture.at(c.first, r.first).*channel + (1 - c.share) * picture.at(beside, r.first).*channel;
+                const double bottom = c.share * picture.at(c.first, below).*channel + (1 - c.share) * picture.at(beside, below).*channel;
+                return static_cast<std::uint8_t>(std::lround(r.share * top + (1 - r.share) * bottom));
+            };
+            large.at(x, y) = {mixed(&synth::Pixel::red), mixed(&synth::Pixel::green), mixed(&synth::Pixel::blue)};
+        }
+    }
+    return large;
+}
+
 std::filesystem::path sharedPhotograph() { return std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg"; }
 
 // The shared photograph decoded by djpeg into a BMP in folder; empty when djpeg failed.
@@ -258,6 +359,9 @@ class SharedPhotograph : public ::testing::TestWithParam<PhotoCase> {};
 TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     const PhotoCase& c = GetParam();
     if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
+#ifndef LUMIK_LARGE_RENDERINGS
+    if (c.large) GTEST_SKIP() << "a large copy: the default build reads it";
+#endif
     TempFolder folder;
     const std::string decoded = decodedPhotograph(folder);
     ASSERT_FALSE(decoded.empty());
@@ -284,6 +388,11 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         valueScale = 2;
         break;
     }
+    case Copy::enlarged:
+        // As a 40- to 100-megapixel body delivers it: enlarged, then saved as JPEG 95.
+        writeFile(copy, bmpBytes(enlarged(photo, c.width, c.height)));
+        copy = throughJpeg(copy, 95, folder, c.name);
+        break;
     case Copy::turnedOver: {
         synth::Picture turned(photo.width, photo.height);
         for (int y = 0; y < photo.height; ++y)
@@ -315,6 +424,38 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         ASSERT_TRUE(value) << name << " gives no value";
         EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
     }
+    if (c.copy != Copy::enlarged) return;
+    // An averaged cut, which no drag reproduces, is told in lumik chart's JSON by its factor, with its note;
+    // no other wedge's line holds the field.
+    const ProgramOutput run = runProgram(LUMIK_BINARY, {"chart", copy, "--json", "--jobs", "3"}, folder.file("chart.err"));
+    int averaged = 0;
+    for (const std::string& line : run.lines()) {
+        const nlohmann::json json = nlohmann::json::parse(line);
+        if (json["kind"] != "wedge") continue;
+        const chart::ChartWedge* wedge = wedgeNamed(read.reading, json["wedge"].get<std::string>());
+        ASSERT_NE(wedge, nullptr) << line;
+        EXPECT_EQ(json["resolution"], valueOf(wedge) ? nlohmann::json(static_cast<int>(*valueOf(wedge))) : nlohmann::json()) << line;
+        if (wedge->averaged == 1) {
+            EXPECT_FALSE(json.contains("averaged")) << line;
+            continue;
+        }
+        ++averaged;
+        EXPECT_EQ(json["averaged"], wedge->averaged) << line;
+        EXPECT_EQ(json["cut"], "axis") << line;
+        EXPECT_EQ(json["notes"].back(), englishCatalogue().text(MessageKey::chartNoteAveraged)) << line;
+        // The cut the windows hand over to the measuring window, measured there with the height it was
+        // measured with, gives the same value.
+        const std::string handed = folder.file(wedge->box.name + ".averaged.bmp");
+        ASSERT_TRUE(chart::writeAxisCutOf(read.source(), wedge->box, handed, nullptr, wedge->averaged));
+        const std::string height = chart::averagedHeightText(std::to_string(read.planes.red.rows()), wedge->averaged);
+        const ProgramOutput measured = runProgram(
+            LUMIK_BINARY, {"measure", handed, "--wedge", std::to_string(wedge->box.lines), "--direction",
+                           chart::axisDirectionTextFor(englishCatalogue(), wedge->box), "--height", height, "--json"},
+            folder.file("measure.err"));
+        ASSERT_EQ(measured.lines().size(), 1u) << measured.out << measured.err;
+        EXPECT_EQ(nlohmann::json::parse(measured.lines().front())["resolution"], json["resolution"]) << measured.out;
+    }
+    std::printf("%s: %d wedges read from averaged cuts\n", c.name, averaged);
 }
 
 // H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
@@ -326,7 +467,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
                       PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}},
                       PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
-                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}}),
+                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}},
+                      // D5 and D9 are read from their cuts averaged (the plain cuts of their families give
+                      // no value: their first counted rows cross the lines' blurred, staggered tips).
+                      PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 8000, 5333, true},
+                      PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 13500, 9000,
+                                true}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 
 // The photograph's H9 limit row (row 519 of its cut, 1723 LW/PH) is where one pixel of a light gap

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/chart/axis_cut.h"
+#include "core/chart/chart_model.h"
 #include "core/chart/chart_reading.h"
 #include "core/chart/cut_family.h"
 #include "core/measurement/measure_state.h"
@@ -122,6 +124,116 @@ TEST(CutFamily, HoldsTheLocatedBoxFirstAndNoDragTwice) {
     }
     // At the photograph's foot the bottom cannot grow.
     EXPECT_EQ(cutFamily(box, 1000, 402).size(), familyChanges().size() - 1);
+}
+
+TEST(AveragedFamily, ScalesTheMovesKeepsTheUsualPaperAndMargins) {
+    const WedgeBox box = uprightBox();
+    const std::vector<WedgeBox> family = averagedFamily(box, 3, 1000, 1000);
+    ASSERT_EQ(family.size(), familyChanges().size());
+    // The located box's member: 10 rows more paper (5 rows of the averaged cut in all) and 4 pixels
+    // more on either side (the least 2 pixels of margin, in pixels of the averaged cut).
+    EXPECT_DOUBLE_EQ(family[0].outline[0].y, 40.2);
+    EXPECT_DOUBLE_EQ(family[0].outline[0].x, 96.4);
+    EXPECT_DOUBLE_EQ(family[0].outline[1].x, 164.4);
+    EXPECT_DOUBLE_EQ(family[0].outline[2].y, 400.6);
+    // The top 2 rows of the averaged cut higher: 6 rows of the photograph.
+    EXPECT_DOUBLE_EQ(family[1].outline[0].y, 34.2);
+    // A 45-degree box keeps its paper, which the locator gives in the chart's own units; its sides move
+    // out across the wedge (its wide end's left corner down and to the left).
+    WedgeBox slant = box;
+    slant.direction = Direction::slant45;
+    slant.outline = {PixelPoint{100, 200}, PixelPoint{200, 100}, PixelPoint{400, 300}, PixelPoint{300, 400}};
+    const std::vector<WedgeBox> slanted = averagedFamily(slant, 2, 1000, 1000);
+    ASSERT_FALSE(slanted.empty());
+    EXPECT_NEAR(slanted[0].outline[0].x, 100 - std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(slanted[0].outline[0].y, 200 + std::sqrt(2.0), 1e-9);
+}
+
+// The factor is the largest that leaves the averaged cut 2000 rows per chart height and 3 times the
+// wedge's highest frequency; none below 2.
+TEST(AveragedFamily, AveragesOnlyWhereTheChartIsFarLargerThanTheWedgeNeeds) {
+    struct Case {
+        const char* wedge;
+        Direction direction;
+        double chartHeight;
+        int factor;
+    };
+    for (const Case c : {Case{"D9", Direction::slant45, 2061, 1}, Case{"D9", Direction::slant45, 5364, 2},
+                         Case{"D9", Direction::slant45, 8047, 3}, Case{"D9", Direction::slant45, 9053, 4},
+                         Case{"D5", Direction::slant45, 9053, 4}, Case{"D5", Direction::slant45, 3999, 1},
+                         Case{"V5", Direction::straight, 8550, 4}, Case{"V9", Direction::straight, 9053, 1},
+                         Case{"V9", Direction::straight, 12000, 2}}) {
+        const ModelWedge* wedge = chartModel().wedge(c.wedge);
+        ASSERT_NE(wedge, nullptr);
+        EXPECT_EQ(averagingFactor(*wedge, c.direction, c.chartHeight), c.factor) << c.wedge << " " << c.chartHeight;
+    }
+    EXPECT_EQ(averagedHeightText("9000", 4), "2250");
+    EXPECT_EQ(averagedHeightText(" 5333 ", 2), "2666");  // the nearest, half to even
+    EXPECT_EQ(averagedHeightText("8000", 3), "2667");
+    EXPECT_EQ(averagedHeightText("9000 px", 4), "");
+}
+
+// The family of a tilted D9 box is cut off the pixel grid, each member at its own sampling phase
+// (half a pixel right, down, both, in turn); a level D9 box and a tilted V9 box keep the grid, their
+// members where their changes put them.
+struct PhaseCase {
+    const char* name;
+    const char* wedge;
+    Direction direction;
+    bool tilted;
+    bool phased;
+};
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
+
+class FamilyPhases : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(FamilyPhases, MoveTheMembersOfAnOffGridCutOnly) {
+    const PhaseCase& c = GetParam();
+    WedgeBox box = uprightBox();
+    box.name = c.wedge;
+    box.lines = 9;
+    box.direction = c.direction;
+    if (c.direction == Direction::slant45) {
+        box.outline = {PixelPoint{100.3, 200.1}, PixelPoint{200.3, 100.1}, PixelPoint{400.3, 300.1}, PixelPoint{300.3, 400.1}};
+        box.select = dragOf(box.outline, Direction::slant45);
+    }
+    if (c.tilted) box.notes = {WedgeNote::wideEndTilted};
+    const ModelWedge* model = chartModel().wedge(c.wedge);
+    ASSERT_NE(model, nullptr);
+    const AxisCutKind kind = axisCutKind(*model, box);
+    EXPECT_EQ(kind.onGrid, !c.phased);
+    EXPECT_EQ(kind.resampling, c.phased ? Resampling::softCubic : Resampling::cubic);
+    const std::vector<WedgeBox> family = cutFamily(box, 1000, 1000);
+    ASSERT_EQ(family.size(), familyChanges().size());
+    for (std::size_t k = 0; k < family.size(); ++k) {
+        // The member as its change alone puts it.
+        const std::optional<WedgeBox> unmoved = k == 0 ? std::optional<WedgeBox>(box) : changedBox(box, familyChanges()[k], 1000, 1000);
+        ASSERT_TRUE(unmoved);
+        const PixelPoint phase = c.phased ? samplingPhase(k) : PixelPoint{0, 0};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(family[k].outline[i].x - unmoved->outline[i].x, phase.x, 1e-9) << k;
+            EXPECT_NEAR(family[k].outline[i].y - unmoved->outline[i].y, phase.y, 1e-9) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FamilyPhases,
+    ::testing::Values(PhaseCase{"D9Tilted", "D9", Direction::slant45, true, true},
+                      PhaseCase{"D9Level", "D9", Direction::slant45, false, false},
+                      PhaseCase{"V9Tilted", "V9", Direction::straight, true, false},
+                      PhaseCase{"D5Tilted", "D5", Direction::slant45, true, false}),
+    [](const ::testing::TestParamInfo<PhaseCase>& p) { return std::string(p.param.name); });
+
+TEST(FamilyPhases, EachPhaseTwiceOverEightMembers) {
+    std::vector<int> seen(4, 0);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const PixelPoint phase = samplingPhase(k);
+        ++seen[static_cast<std::size_t>(std::lround(2 * phase.x) + 2 * std::lround(2 * phase.y))];
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 2, 2, 2}));
+    EXPECT_EQ(samplingPhase(0).x, 0);
+    EXPECT_EQ(samplingPhase(0).y, 0);
 }
 
 // A wedge as the reading holds it after a measurement that showed `value`.
