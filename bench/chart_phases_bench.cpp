@@ -1,8 +1,9 @@
 // Where the time of `lumik chart` goes, phase by phase, on one photograph: its decoding into memory, the
-// locator's pyramid, the whole location (pyramid, coarse search and climb, edge fit, each wedge's
-// confirmation, margins and box), the families of the wedges cut along their axes (the
-// resampling alone), and the whole reading (the location, then every wedge cut and
-// measured). Each is timed on its own, so the location's and the reading's rest is found by subtracting.
+// locator's pyramid, its coarse search (for the usual poses, on the pyramid's last level), the whole
+// location (pyramid, coarse search and climb, edge fit, each wedge's confirmation, margins and box), the
+// families of the wedges cut along their axes (the resampling alone), and the whole reading (the
+// location, then every wedge cut and measured). Each is timed on its own, so the location's and the
+// reading's rest is found by subtracting.
 //
 //   lumik_bench_chart_phases PHOTO [benchmark options]   (bench/ratios.sh runs it on its 24-megapixel JPEG)
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "core/chart/chart_locator.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_reading.h"
+#include "core/chart/chart_search.h"
 #include "core/chart/chart_model.h"
 #include "core/chart/cut_family.h"
 #include "core/chart/wedge_road.h"
@@ -64,6 +66,17 @@ void pyramid(benchmark::State& state, const std::string& photo) {
     for (auto _ : state) {
         chart::Pyramid levels = chart::buildPyramid(source);
         benchmark::DoNotOptimize(levels.levels.data());
+    }
+}
+
+// The coarse search over the pyramid's last level, for the poses most photographs have.
+void coarse(benchmark::State& state, const std::string& photo) {
+    const DecodedPhotograph picture = decoded(photo);
+    const chart::Pyramid levels = chart::buildPyramid(picture.pictureSource());
+    for (auto _ : state) {
+        const std::vector<chart::CoarseMatch> matches =
+            chart::coarseSearch(levels.coarse(), chart::SearchEffort{}, chart::CoarsePoses::usual);
+        benchmark::DoNotOptimize(matches.data());
     }
 }
 
@@ -147,6 +160,7 @@ int main(int argc, char** argv) {
     const auto rounds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(5); };
     rounds(benchmark::RegisterBenchmark("decode", decoding, photo));
     rounds(benchmark::RegisterBenchmark("pyramid", pyramid, photo));
+    rounds(benchmark::RegisterBenchmark("coarse search (in the locate)", coarse, photo));
     rounds(benchmark::RegisterBenchmark("locate (pyramid included)", location, photo));
     rounds(benchmark::RegisterBenchmark("the axis cuts' families (cuts alone)", axisCuts, photo));
     rounds(benchmark::RegisterBenchmark("read six central wedges (locate included)", reading, photo, wedgeNames(false)));

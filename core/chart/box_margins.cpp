@@ -58,10 +58,28 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     // 45-degree one. A mark further along (the 5-line wedges' ticks at 125 LW/PH stand 7 rows below the
     // wide end at 400 rows) lies beside the narrowing lines, where the scan no longer looks.
     const double firstRows = (upright(w) ? 5 : 8) * pixel;
+    // Every row looked at below lies within these reaches of the wide end (the box's sides grow by no
+    // more than they allow); their pixels are read from a window over them, each worked out once.
+    const double farthestBefore = look + uprightPaperRows * pixel + 2 * step;
+    const double farthestAcross = half + std::max(m.left, m.right) + clear + 2 * step;
+    FlatWindow window = [&] {
+        double left = picture.width, top = picture.height, right = 0, bottom = 0;
+        for (const double along : {-farthestBefore, firstRows + 2 * step})
+            for (const double across : {-farthestAcross, farthestAcross}) {
+                const PixelPoint q = pose.map(w.at(along, across));
+                left = std::min(left, q.x);
+                top = std::min(top, q.y);
+                right = std::max(right, q.x);
+                bottom = std::max(bottom, q.y);
+            }
+        const auto whole = [](double v, double low, double high) { return static_cast<int>(std::clamp(v, low, high)); };
+        return FlatWindow(picture, whole(left - 2, -1, picture.width), whole(top - 2, -1, picture.height),
+                          whole(right + 2, -1, picture.width), whole(bottom + 2, -1, picture.height));
+    }();
     auto darkAt = [&](double along, double across) {
         const PixelPoint q = pose.map(w.at(along, across));
         if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
-        return picture.sample(q.x, q.y) < markLevel;
+        return window.sample(q.x, q.y) < markLevel;
     };
     // Before the wide end: where the printed tips end, within the wedge's own width; then, across the
     // box's width, the first mark beyond them.

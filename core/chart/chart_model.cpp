@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ bool inside(const Shape& shape, Point p) {
     }
     return true;
 }
+
+bool onTick(const Tick& t, Point p) { return p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v; }
 
 Shape square(std::string name, Point centre, double half, double degrees) {
     const double c = std::cos(degrees * std::numbers::pi / 180.0);
@@ -285,10 +288,52 @@ ChartModel build() {
             for (int c = cellOf(shape.low.u); c <= cellOf(shape.high.u); ++c)
                 m.printedByCell[static_cast<std::size_t>(row * ChartModel::printedCells + c)].push_back(static_cast<int>(i));
     }
+    // The marks by cells: each listed in every cell its bounding box touches, so that a point in a
+    // cell lies only in the marks listed there (the cell of a coordinate grows with it).
+    auto markColumn = [](double u) {
+        return std::clamp(static_cast<int>(std::floor((u + ChartModel::markReachU) * ChartModel::markCellsPerUnit)), 0,
+                          ChartModel::markColumns - 1);
+    };
+    auto markRow = [](double v) {
+        return std::clamp(static_cast<int>(std::floor((v + ChartModel::markReachV) * ChartModel::markCellsPerUnit)), 0,
+                          ChartModel::markRows - 1);
+    };
+    constexpr std::size_t cells = static_cast<std::size_t>(ChartModel::markColumns) * ChartModel::markRows;
+    auto byCell = [&](const std::vector<std::pair<Point, Point>>& boxes, std::vector<int>& start, std::vector<int>& items) {
+        std::vector<std::vector<int>> lists(cells);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const auto& [low, high] = boxes[i];
+            for (int row = markRow(low.v); row <= markRow(high.v); ++row)
+                for (int c = markColumn(low.u); c <= markColumn(high.u); ++c)
+                    lists[static_cast<std::size_t>(row * ChartModel::markColumns + c)].push_back(static_cast<int>(i));
+        }
+        start.assign(1, 0);
+        for (const std::vector<int>& list : lists) {
+            items.insert(items.end(), list.begin(), list.end());
+            start.push_back(static_cast<int>(items.size()));
+        }
+    };
+    std::vector<std::pair<Point, Point>> solids;
+    for (const Shape& shape : m.shapes) solids.emplace_back(shape.low, shape.high);
+    for (const ModelWedge& w : m.wedges) solids.emplace_back(w.low, w.high);
+    for (const Shape& shape : m.crossCentres) solids.emplace_back(shape.low, shape.high);
+    byCell(solids, m.markStart, m.markItems);
+    std::vector<std::pair<Point, Point>> ticks;
+    for (const Tick& t : m.ticks) ticks.emplace_back(t.min, t.max);
+    byCell(ticks, m.tickStart, m.tickItems);
     return m;
 }
 
 }  // namespace
+
+int ChartModel::markCellOf(Point p) {
+    // Also false for a coordinate that is not a number. Inside, the products are not negative: their
+    // whole part is the one std::floor gives in the build.
+    if (!(p.u >= -markReachU && p.u < markReachU && p.v >= -markReachV && p.v < markReachV)) return -1;
+    const int column = std::min(static_cast<int>((p.u + markReachU) * markCellsPerUnit), markColumns - 1);
+    const int row = std::min(static_cast<int>((p.v + markReachV) * markCellsPerUnit), markRows - 1);
+    return row * markColumns + column;
+}
 
 bool ModelWedge::black(Point p) const {
     const double du = p.u - wide.u;
@@ -309,6 +354,25 @@ bool ModelWedge::black(Point p) const {
 }
 
 bool ChartModel::solidOrWedge(Point p) const {
+    const int cell = markCellOf(p);
+    if (cell < 0) return solidOrWedgeOfAll(p);
+    const std::size_t shapeCount = shapes.size(), wedgeCount = wedges.size();
+    for (int k = markStart[static_cast<std::size_t>(cell)]; k < markStart[static_cast<std::size_t>(cell) + 1]; ++k) {
+        const auto i = static_cast<std::size_t>(markItems[static_cast<std::size_t>(k)]);
+        if (i < shapeCount) {
+            if (inside(shapes[i], p)) return true;
+        } else if (i < shapeCount + wedgeCount) {
+            const ModelWedge& w = wedges[i - shapeCount];
+            if (p.u < w.low.u || p.u > w.high.u || p.v < w.low.v || p.v > w.high.v) continue;
+            if (w.black(p)) return true;
+        } else if (inside(crossCentres[i - shapeCount - wedgeCount], p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChartModel::solidOrWedgeOfAll(Point p) const {
     for (const Shape& shape : shapes) {
         if (inside(shape, p)) return true;
     }
@@ -323,11 +387,28 @@ bool ChartModel::solidOrWedge(Point p) const {
 }
 
 bool ChartModel::black(Point p) const {
+    const int cell = markCellOf(p);
+    if (cell < 0) return blackOfAll(p);
     if (solidOrWedge(p)) return true;
-    for (const Tick& t : ticks) {
-        if (p.u >= t.min.u && p.u <= t.max.u && p.v >= t.min.v && p.v <= t.max.v) return true;
+    for (int k = tickStart[static_cast<std::size_t>(cell)]; k < tickStart[static_cast<std::size_t>(cell) + 1]; ++k) {
+        if (onTick(ticks[static_cast<std::size_t>(tickItems[static_cast<std::size_t>(k)])], p)) return true;
     }
     return false;
+}
+
+bool ChartModel::blackOfAll(Point p) const {
+    return solidOrWedgeOfAll(p) || std::any_of(ticks.begin(), ticks.end(), [&p](const Tick& t) { return onTick(t, p); });
+}
+
+bool ChartModel::clearOf(Point low, Point high) const {
+    const int first = markCellOf(low), last = markCellOf(high);
+    if (first < 0 || last < 0) return false;
+    for (int row = first / markColumns; row <= last / markColumns; ++row)
+        for (int cell = row * markColumns + first % markColumns; cell <= row * markColumns + last % markColumns; ++cell) {
+            const auto c = static_cast<std::size_t>(cell);
+            if (markStart[c + 1] != markStart[c] || tickStart[c + 1] != tickStart[c]) return false;
+        }
+    return true;
 }
 
 bool ChartModel::blackAsPrinted(Point p) const {

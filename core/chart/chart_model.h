@@ -76,8 +76,26 @@ struct ChartModel {
     static constexpr double printedReach = 0.5;
     static constexpr int printedCells = 100;
     std::vector<std::vector<int>> printedByCell;
+    // The solid shapes, wedges and crosses' centres (numbered in that order), and the ticks, by cells
+    // of 1 / markCellsPerUnit chart units over the whole chart (from -markReachU across and
+    // -markReachV down): the ones whose bounding box touches each cell, every cell's list starting at
+    // markStart[cell] of markItems. A point outside the cells is tested against every mark.
+    static constexpr double markCellsPerUnit = 100;
+    static constexpr double markReachU = 1.0;
+    static constexpr double markReachV = 0.5;
+    static constexpr int markColumns = 200;
+    static constexpr int markRows = 100;
+    std::vector<int> markStart;
+    std::vector<int> markItems;
+    std::vector<int> tickStart;
+    std::vector<int> tickItems;
     // Whether a chart point is black (shapes, wedges, crosses and ticks).
     bool black(Point p) const;
+    // The same as black(), every mark tested: what the cells must agree with.
+    bool blackOfAll(Point p) const;
+    // Whether no mark that black() tests lies near the box from low to high (no mark's bounding box
+    // touches the cells it covers): then black() is false at every point in it.
+    bool clearOf(Point low, Point high) const;
     // Whether a chart point is black on the print: shapes, wedges, crosses and the printed marks in
     // place of the plain ticks.
     bool blackAsPrinted(Point p) const;
@@ -86,6 +104,10 @@ struct ChartModel {
 private:
     // Whether a chart point lies on a solid shape, a wedge's line or a cross's centre.
     bool solidOrWedge(Point p) const;
+    // The same, every mark tested (a point outside the cells).
+    bool solidOrWedgeOfAll(Point p) const;
+    // The cell of a point, or -1 outside the cells.
+    static int markCellOf(Point p);
 };
 
 // The chart, built once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace lumik::chart {
 namespace {
@@ -100,26 +101,12 @@ GreyImage envelope(const GreyImage& small) {
 // each pixel's centre as GreyImage::sample reads it, with what depends only on the column or only on
 // the row worked out once (the same floats, in the same order).
 void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
-    struct Span {
-        int low = 0;
-        int high = 0;
-        float share = 0;
-    };
-    // As bilinear: between the centres of pixels low and high of the paper, share of the way.
-    const auto span = [](double at, int size) {
-        const double f = std::clamp(at - 0.5, 0.0, size - 1.0);
-        Span s;
-        s.low = std::min(static_cast<int>(f), size - 1);
-        s.high = std::min(s.low + 1, size - 1);
-        s.share = static_cast<float>(f - s.low);
-        return s;
-    };
-    std::vector<Span> columns(static_cast<std::size_t>(picture.width));
-    for (int x = 0; x < picture.width; ++x) columns[static_cast<std::size_t>(x)] = span((x + 0.5) * paperScale, paper.width);
+    std::vector<PaperSpan> columns(static_cast<std::size_t>(picture.width));
+    for (int x = 0; x < picture.width; ++x) columns[static_cast<std::size_t>(x)] = paperSpan((x + 0.5) * paperScale, paper.width);
     for (int y = 0; y < picture.height; ++y) {
-        const Span row = span((y + 0.5) * paperScale, paper.height);
+        const PaperSpan row = paperSpan((y + 0.5) * paperScale, paper.height);
         for (int x = 0; x < picture.width; ++x) {
-            const Span& column = columns[static_cast<std::size_t>(x)];
+            const PaperSpan& column = columns[static_cast<std::size_t>(x)];
             const float a = paper.at(column.low, row.low), b = paper.at(column.high, row.low);
             const float c = paper.at(column.low, row.high), d = paper.at(column.high, row.high);
             const float top = a + column.share * (b - a);
@@ -130,6 +117,44 @@ void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
 }
 
 }  // namespace
+
+PaperSpan paperSpan(double at, int size) {
+    // As bilinear reads a picture.
+    const double f = std::clamp(at - 0.5, 0.0, size - 1.0);
+    PaperSpan s;
+    s.low = std::min(static_cast<int>(f), size - 1);
+    s.high = std::min(s.low + 1, size - 1);
+    s.share = static_cast<float>(f - s.low);
+    return s;
+}
+
+FlatPicture::FlatPicture(const PictureSource& s, const GreyImage* p, double scale)
+    : source(s), paper(p), paperScale(scale), width(s.width), height(s.height) {
+    if (!paper) return;
+    columns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) columns[static_cast<std::size_t>(x)] = paperSpan((x + 0.5) * paperScale, paper->width);
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = paperSpan((y + 0.5) * paperScale, paper->height);
+}
+
+FlatWindow::FlatWindow(const FlatPicture& picture, int left, int top, int right, int bottom)
+    : width(picture.width), height(picture.height), picture_(picture), left_(std::max(left, 0)), top_(std::max(top, 0)),
+      right_(std::min(right, picture.width - 1)), bottom_(std::min(bottom, picture.height - 1)) {
+    if (right_ < left_ || bottom_ < top_) {
+        right_ = left_ - 1;
+        return;
+    }
+    values_.assign(static_cast<std::size_t>(right_ - left_ + 1) * static_cast<std::size_t>(bottom_ - top_ + 1),
+                   std::numeric_limits<float>::quiet_NaN());
+}
+
+float FlatWindow::at(int x, int y) const {
+    if (x < left_ || x > right_ || y < top_ || y > bottom_) return picture_.at(x, y);
+    float& value = values_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(right_ - left_ + 1) +
+                           static_cast<std::size_t>(x - left_)];
+    if (std::isnan(value)) value = picture_.at(x, y);
+    return value;
+}
 
 Pyramid buildPyramid(const PictureSource& source) {
     // Only frames longer than 3:1 are halved for coarsePixels; the refused shapes keep them short.

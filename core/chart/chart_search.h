@@ -79,6 +79,20 @@ double correlation(const Picture& picture, const std::vector<TemplatePoint>& poi
     return sums.correlation().value_or(-1);
 }
 
+// A template with its own sums over all its points, as correlation() adds them, and its points'
+// bounding box: made once for many placings.
+struct SummedTemplate {
+    explicit SummedTemplate(const std::vector<TemplatePoint>& templatePoints);
+    const std::vector<TemplatePoint>& points;
+    CorrelationSums all;
+    Point low{1e300, 1e300};
+    Point high{-1e300, -1e300};
+};
+
+// correlation() of the template placed on the picture by a similarity (chart units to pixels), bit for
+// bit; quicker where the whole template lands inside.
+double similarityCorrelation(const GreyImage& picture, const SummedTemplate& summed, const Similarity& at, double least);
+
 // The templates the climb and the mirror check correlate with, each made once. The climb's has a
 // point every 1.5 pixels or so, at least every finestStep of the chart: its spacing is finestStep
 // times a power of two, so that the levels share the templates made.
