@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/chart/wedge_road.h"
 #include "core/measurement/evidence.h"
 #include "core/measurement/trust.h"
+#include "core/picture/banded_photograph.h"
 
 namespace lumik::chart {
 
@@ -135,5 +137,33 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight);
 // Locates the chart in `photograph`, then measures every wedge asked for as measureChart does.
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                        const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
+
+// Tiles a passes reading plans around each tile that a read missed.
+inline constexpr int missedTileReach = 0;
+// The passes over a photograph's rows that readChartInBands makes at most for its location and then
+// for its measurement, before it gives up for the whole decode.
+inline constexpr int locatingPasses = 4;
+inline constexpr int measuringPasses = 3;
+
+// What the cuts of a photograph read in passes take at once: about this many bytes for each pixel that
+// a cut's box reaches (its part, its drag's planes and what measures them; measured at 10 to 11 on
+// the 24- and 100-megapixel renderings), together at most this share of the decoded picture's size, or
+// this many bytes where that is more. With its tiles, a reading of a 100-megapixel photograph so
+// stays within half the photograph's decoded size, while a smaller photograph's cuts keep every job.
+inline constexpr double cutBytesPerPixel = 8;
+inline constexpr std::uint64_t cutsShareOfPicture = 8;
+inline constexpr std::uint64_t leastCutsBudget = std::uint64_t{48} << 20;
+
+// readChart on a photograph read in passes over its rows (cut.source holding its tiles): the chart
+// located on a pass's rows, then again with the tiles its reads missed held, until a location misses no
+// tile; then the found boxes measured, again until no cut misses a tile. What it gives is what readChart
+// gives on the whole decode (every value it read was the photograph's own); nothing when a pass's rows
+// stopped, the passes did not suffice or the cuts were cancelled on a reading that missed, for the
+// caller to read the photograph decoded whole. The cuts run on request.jobs jobs at most, fewer where
+// their memory would pass the budget above.
+std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const CutSource& cut,
+                                             BandedPhotograph& photograph, const ChartRequest& request,
+                                             ProgressPort& progress, ShellState& outerShell,
+                                             int locating = locatingPasses, int measuring = measuringPasses);
 
 }  // namespace lumik::chart
