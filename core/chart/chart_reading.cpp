@@ -526,6 +526,16 @@ void planBoxes(PictureTiles& tiles, const std::vector<WedgeBox>& boxes) {
     }
 }
 
+// Lets go of every tile but the boxes': what the location alone looked at is not cut.
+void keepBoxesOnly(PictureTiles& tiles, const std::vector<WedgeBox>& boxes) {
+    for (const WedgeBox& box : boxes) {
+        const Bounds b = reachedBy(box);
+        tiles.keep(static_cast<int>(std::floor(b.minX)), static_cast<int>(std::floor(b.minY)),
+                   static_cast<int>(std::ceil(b.maxX)), static_cast<int>(std::ceil(b.maxY)));
+    }
+    tiles.letGoOfTheRest();
+}
+
 // The jobs whose cuts at once stay within the budget: each cut takes about cutBytesPerPixel bytes for
 // every pixel its box reaches, and no cut is larger than the largest box's.
 unsigned jobsWithin(unsigned jobs, const std::vector<WedgeBox>& boxes, std::uint64_t budget) {
@@ -564,11 +574,15 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
         chart.pictureHeight = source.height;
         return chart;
     }
-    // The cuts at once take no more than their share of the photograph's decoded size.
+    keepBoxesOnly(tiles, location.wedges);
+    // The cuts at once take no more than what half the photograph's decoded size leaves beside the tiles
+    // and the rest of the reading.
     ChartRequest bounded = request;
     const std::uint64_t decoded = static_cast<std::uint64_t>(source.width) * static_cast<std::uint64_t>(source.height) *
                                   static_cast<std::uint64_t>(tiles.pixelBytes());
-    bounded.jobs = jobsWithin(request.jobs, location.wedges, std::max(decoded / cutsShareOfPicture, leastCutsBudget));
+    const std::uint64_t taken = tiles.heldBytes() + restOfTheReading;
+    const std::uint64_t left = decoded / 2 > taken ? decoded / 2 - taken : 0;
+    bounded.jobs = jobsWithin(request.jobs, location.wedges, std::max(left, leastCutsBudget));
     for (int pass = 0;; ++pass) {
         if (tiles.wanted() && (pass == measuring || !photograph.pass())) return std::nullopt;
         ChartReading reading =

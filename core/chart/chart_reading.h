@@ -146,12 +146,13 @@ inline constexpr int locatingPasses = 4;
 inline constexpr int measuringPasses = 3;
 
 // What the cuts of a photograph read in passes take at once: about this many bytes for each pixel that
-// a cut's box reaches (its part, its drag's planes and what measures them; measured at 10 to 11 on
-// the 24- and 100-megapixel renderings), together at most this share of the decoded picture's size, or
-// this many bytes where that is more. With its tiles, a reading of a 100-megapixel photograph so
-// stays within half the photograph's decoded size, while a smaller photograph's cuts keep every job.
+// the largest box reaches (its part, its drag's planes and what measures them: 17 MiB a job on the
+// 100-megapixel rendering, whose largest box reaches 2.3 million pixels). Together they take at most
+// what half the decoded picture leaves beside the boxes' tiles and the rest of the reading (the
+// program, its libraries and what the reading keeps: about 40 MiB), and never less than the least
+// budget, so that a smaller photograph's cuts keep every job.
 inline constexpr double cutBytesPerPixel = 8;
-inline constexpr std::uint64_t cutsShareOfPicture = 8;
+inline constexpr std::uint64_t restOfTheReading = std::uint64_t{40} << 20;
 inline constexpr std::uint64_t leastCutsBudget = std::uint64_t{48} << 20;
 
 // readChart on a photograph read in passes over its rows (cut.source holding its tiles): the chart

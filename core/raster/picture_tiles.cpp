@@ -21,6 +21,8 @@ PictureTiles::PictureTiles(int width, int height, int pixelBytes)
     const std::size_t count = static_cast<std::size_t>(across_) * static_cast<std::size_t>(down_);
     tiles_.assign(count, nullptr);
     planned_.assign(count, 0);
+    kept_.assign(count, 0);
+    poolOf_.assign(count, -1);
     missed_.assign(count, 0);
     meanGrey_.assign(count, unknownGrey);
 }
@@ -38,6 +40,55 @@ void PictureTiles::plan(int x0, int y0, int x1, int y1) {
     }
 }
 
+void PictureTiles::keep(int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, 0, width_ - 1) >> tileShift;
+    x1 = std::clamp(x1, 0, width_ - 1) >> tileShift;
+    y0 = std::clamp(y0, 0, height_ - 1) >> tileShift;
+    y1 = std::clamp(y1, 0, height_ - 1) >> tileShift;
+    for (int ty = y0; ty <= y1; ++ty) {
+        for (int tx = x0; tx <= x1; ++tx) {
+            kept_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)] = 1;
+        }
+    }
+}
+
+std::uint8_t* PictureTiles::newTile() {
+    if (lastPoolUsed_ == poolTiles) {
+        pools_.push_back(std::make_unique<std::uint8_t[]>(poolTiles * tileBytes()));
+        lastPoolUsed_ = 0;
+    }
+    return pools_.back().get() + lastPoolUsed_++ * tileBytes();
+}
+
+void PictureTiles::letGoOfTheRest() {
+    // The kept tiles move into new pools, an old pool going as soon as its tiles have moved, so that
+    // no more than a pool is held beyond what was.
+    std::vector<std::vector<std::size_t>> members(pools_.size());
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (tiles_[i] != nullptr) members[static_cast<std::size_t>(poolOf_[i])].push_back(i);
+    }
+    std::vector<std::unique_ptr<std::uint8_t[]>> old;
+    old.swap(pools_);
+    lastPoolUsed_ = poolTiles;
+    heldTiles_ = 0;
+    for (std::size_t pool = 0; pool < old.size(); ++pool) {
+        for (const std::size_t i : members[pool]) {
+            if (kept_[i] == 0) {
+                tiles_[i] = nullptr;
+                poolOf_[i] = -1;
+                continue;
+            }
+            std::uint8_t* moved = newTile();
+            std::copy_n(tiles_[i], tileBytes(), moved);
+            tiles_[i] = moved;
+            poolOf_[i] = static_cast<std::int32_t>(pools_.size() - 1);
+            ++heldTiles_;
+        }
+        old[pool].reset();
+    }
+    std::fill(kept_.begin(), kept_.end(), 0);
+}
+
 bool PictureTiles::wanted() const { return std::find(planned_.begin(), planned_.end(), 1) != planned_.end(); }
 
 void PictureTiles::startPass(RowFeed feed) {
@@ -48,16 +99,11 @@ void PictureTiles::startPass(RowFeed feed) {
     rowPixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_), 0);
     filling_.assign(static_cast<std::size_t>(down_), {});
     filled_.assign(tiles_.size(), nullptr);
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < planned_.size(); ++i) count += planned_[i] != 0 && tiles_[i] == nullptr ? 1 : 0;
-    if (count == 0) return;
-    pools_.push_back(std::make_unique<std::uint8_t[]>(count * tileBytes()));
-    std::uint8_t* next = pools_.back().get();
     for (std::size_t i = 0; i < planned_.size(); ++i) {
         if (planned_[i] == 0 || tiles_[i] != nullptr) continue;
         filling_[i / static_cast<std::size_t>(across_)].push_back(static_cast<int>(i % static_cast<std::size_t>(across_)));
-        filled_[i] = next;
-        next += tileBytes();
+        filled_[i] = newTile();
+        poolOf_[i] = static_cast<std::int32_t>(pools_.size() - 1);
     }
     std::fill(planned_.begin(), planned_.end(), 0);
 }
@@ -69,12 +115,12 @@ bool PictureTiles::advanceTo(int y) const {
             break;
         }
         ++row_;
-        keep(row_);
+        keepRow(row_);
     }
     return fed_;
 }
 
-void PictureTiles::keep(int y) const {
+void PictureTiles::keepRow(int y) const {
     const int ty = y >> tileShift;
     const bool lastRowOfTiles = (y & (tileSide - 1)) == tileSide - 1 || y == height_ - 1;
     const auto pixel = static_cast<std::size_t>(pixelBytes_);

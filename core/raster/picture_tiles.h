@@ -59,6 +59,11 @@ public:
     // Whether a read missed since the last takeMissed, and then plans the missed tiles with `reach`
     // tiles around each.
     bool takeMissed(int reach);
+    // Marks the tiles that hold pixels x0..x1, y0..y1 to stay when letGoOfTheRest lets go of the others.
+    void keep(int x0, int y0, int x1, int y1);
+    // Gives back the memory of every held tile not marked by keep since the last call (a later read of
+    // one misses); the marks are cleared.
+    void letGoOfTheRest();
     // The bytes the held tiles take.
     std::size_t heldBytes() const { return heldTiles_ * tileBytes(); }
 
@@ -78,7 +83,7 @@ private:
     const std::uint8_t* heldOrMissed(int x, int y, std::uint8_t* standIn) const;
     // Pulls rows until row y is the pass's current row; false when the feed stopped.
     bool advanceTo(int y) const;
-    void keep(int y) const;
+    void keepRow(int y) const;
 
     int width_;
     int height_;
@@ -87,8 +92,14 @@ private:
     int down_;
     mutable std::vector<const std::uint8_t*> tiles_;
     std::vector<char> planned_;
+    std::vector<char> kept_;
     mutable std::size_t heldTiles_ = 0;
+    // The tiles' memory, in pools of poolTiles tiles; which pool holds each tile.
+    static constexpr std::size_t poolTiles = 1024;
+    std::uint8_t* newTile();
     std::vector<std::unique_ptr<std::uint8_t[]>> pools_;
+    std::size_t lastPoolUsed_ = poolTiles;
+    std::vector<std::int32_t> poolOf_;
     // The pass: its feed, its current row, the tiles it fills (by tile row) and where they are.
     mutable RowFeed feed_;
     mutable int row_ = -1;
