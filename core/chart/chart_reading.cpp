@@ -563,7 +563,9 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
         if (pass == locating || !photograph.startPass()) return std::nullopt;
         location = locateChart(source, request.wedgeNames);
         if (!photograph.finishPass()) return std::nullopt;
-        const bool missed = tiles.takeMissed(missedTileReach);
+        // The first passes' reads, led by stand-ins, are planned as read; after them a read that misses
+        // lies where the location now only moves a little, and the tiles around it are planned with it.
+        const bool missed = tiles.takeMissed(pass < exactPasses ? 0 : missedTileReach);
         // The boxes found so far are planned for the measurement already (they rarely move again).
         planBoxes(tiles, location.wedges);
         if (!missed) break;

@@ -138,11 +138,13 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight);
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                        const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
 
-// Tiles a passes reading plans around each tile that a read missed.
-inline constexpr int missedTileReach = 0;
+// Tiles a reading in passes plans around each tile that a read missed, after its first exactPasses
+// passes (in those, only the tiles read).
+inline constexpr int missedTileReach = 1;
+inline constexpr int exactPasses = 2;
 // The passes over a photograph's rows that readChartInBands makes at most for its location and then
 // for its measurement, before it gives up for the whole decode.
-inline constexpr int locatingPasses = 4;
+inline constexpr int locatingPasses = 6;
 inline constexpr int measuringPasses = 3;
 
 // What the cuts of a photograph read in passes take at once: about this many bytes for each pixel that
