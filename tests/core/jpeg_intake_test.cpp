@@ -777,7 +777,7 @@ std::string colourfulBmp(const TempFolder& folder, int width, int height) {
     Picture picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const unsigned hash = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+            const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
             const auto channel = [&](int ramp, unsigned shift) {
                 return static_cast<std::uint8_t>(std::clamp(ramp + static_cast<int>((hash >> shift) % 41) - 20, 0, 255));
             };
