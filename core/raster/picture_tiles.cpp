@@ -187,7 +187,19 @@ const std::uint8_t* PictureTiles::heldOrMissed(int x, int y, std::uint8_t* stand
 float PictureTiles::missedGrey(int x, int y) const {
     std::uint8_t standIn[3];
     const std::uint8_t* p = heldOrMissed(x, y, standIn);
-    return pixelBytes_ == 1 ? p[0] : locatingGrey(p[2], p[1], p[0]);
+    if (p != standIn) return pixelBytes_ == 1 ? p[0] : locatingGrey(p[2], p[1], p[0]);
+    // The tiles' mean greys read bilinearly between their centres.
+    const double fx = std::clamp((x + 0.5) / tileSide - 0.5, 0.0, across_ - 1.0);
+    const double fy = std::clamp((y + 0.5) / tileSide - 0.5, 0.0, down_ - 1.0);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, across_ - 1), y1 = std::min(y0 + 1, down_ - 1);
+    const auto mean = [&](int tx, int ty) {
+        return meanGrey_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)];
+    };
+    const double sx = fx - x0, sy = fy - y0;
+    const double top = mean(x0, y0) + sx * (mean(x1, y0) - mean(x0, y0));
+    const double bottom = mean(x0, y1) + sx * (mean(x1, y1) - mean(x0, y1));
+    return static_cast<float>(top + sy * (bottom - top));
 }
 
 void PictureTiles::pixelSpan(int y, int first, int count, std::uint8_t* out) const {

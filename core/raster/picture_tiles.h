@@ -2,8 +2,9 @@
 // pixels while the rest is never kept. The rows come from their decoder one by one, in passes over the
 // whole photograph: each pass hands every row to the pyramid that asks for it and keeps the tiles
 // planned for it. A read of a tile that is not held is noted as missed and given a stand-in value (the
-// tile's mean grey, where the pass saw it); whoever reads through these tiles plans the missed tiles and
-// reads again, until a reading misses nothing. That reading read the photograph's own values only.
+// tiles' mean greys where the pass's pyramid saw them, read bilinearly for the grey); whoever reads
+// through these tiles plans the missed tiles and reads again, until a reading misses nothing. That
+// reading read the photograph's own values only.
 #pragma once
 
 #include <cstddef>
