@@ -27,29 +27,27 @@ PictureTiles::PictureTiles(int width, int height, int pixelBytes)
     meanGrey_.assign(count, unknownGrey);
 }
 
-void PictureTiles::plan(int x0, int y0, int x1, int y1) {
+template <typename Mark>
+void PictureTiles::forTilesOf(int x0, int y0, int x1, int y1, Mark mark) const {
     x0 = std::clamp(x0, 0, width_ - 1) >> tileShift;
     x1 = std::clamp(x1, 0, width_ - 1) >> tileShift;
     y0 = std::clamp(y0, 0, height_ - 1) >> tileShift;
     y1 = std::clamp(y1, 0, height_ - 1) >> tileShift;
     for (int ty = y0; ty <= y1; ++ty) {
         for (int tx = x0; tx <= x1; ++tx) {
-            const std::size_t i = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx);
-            if (tiles_[i] == nullptr) planned_[i] = 1;
+            mark(static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx));
         }
     }
 }
 
+void PictureTiles::plan(int x0, int y0, int x1, int y1) {
+    forTilesOf(x0, y0, x1, y1, [this](std::size_t i) {
+        if (tiles_[i] == nullptr) planned_[i] = 1;
+    });
+}
+
 void PictureTiles::keep(int x0, int y0, int x1, int y1) {
-    x0 = std::clamp(x0, 0, width_ - 1) >> tileShift;
-    x1 = std::clamp(x1, 0, width_ - 1) >> tileShift;
-    y0 = std::clamp(y0, 0, height_ - 1) >> tileShift;
-    y1 = std::clamp(y1, 0, height_ - 1) >> tileShift;
-    for (int ty = y0; ty <= y1; ++ty) {
-        for (int tx = x0; tx <= x1; ++tx) {
-            kept_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)] = 1;
-        }
-    }
+    forTilesOf(x0, y0, x1, y1, [this](std::size_t i) { kept_[i] = 1; });
 }
 
 std::uint8_t* PictureTiles::newTile() {

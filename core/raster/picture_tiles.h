@@ -78,6 +78,9 @@ private:
                static_cast<std::size_t>(pixelBytes_);
     }
     std::size_t tileBytes() const { return static_cast<std::size_t>(tileSide * tileSide * pixelBytes_); }
+    // Calls mark with the index of every tile that holds pixels x0..x1, y0..y1 (clamped).
+    template <typename Mark>
+    void forTilesOf(int x0, int y0, int x1, int y1, Mark mark) const;
     // A read of a tile not held: noted, and the stand-in value given.
     float missedGrey(int x, int y) const;
     // The pixel's bytes, or (noted as missed) the stand-in grey in `standIn`.
