@@ -353,12 +353,8 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     part.red.reset(w, h);
     part.green.reset(w, h);
     part.blue.reset(w, h);
-    std::vector<std::uint8_t> r(static_cast<std::size_t>(source.width)), g(r.size()), b(r.size());
     for (int y = 0; y < h; ++y) {
-        source.colourRow(y0 + y, r.data(), g.data(), b.data());
-        std::copy_n(r.data() + x0, w, part.red.rowData(y));
-        std::copy_n(g.data() + x0, w, part.green.rowData(y));
-        std::copy_n(b.data() + x0, w, part.blue.rowData(y));
+        source.colourSpan(y0 + y, x0, w, part.red.rowData(y), part.green.rowData(y), part.blue.rowData(y));
     }
     part.box = box;
     part.left = x0;
