@@ -193,11 +193,39 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         return report;
     }
     // A photograph that needs decoding is decoded into memory and read in place there (the name of the
-    // buffer file it would have had is the name its cuts are shown under); a BMP is mapped as it is.
+    // buffer file it would have had is the name its cuts are shown under); a BMP is mapped as it is. A
+    // large JPEG whose picture is not drawn is first read in passes over its rows, holding only the tiles
+    // its reading looks at; one that cannot be read so is decoded whole.
     DecodedPhotograph decoded;
     MappedPicture mapped;
+    std::unique_ptr<BandedPhotograph> banded;
+    Session opened(catalogue);
+    setBufferPaths(opened.shell, work.path());
+    CliHost openedWindows(catalogue);
+    Host openedHost = openedWindows.host();
+    std::optional<chart::ChartReading> inBands;
+    if (kind == PhotoKind::jpeg && options.annotate.empty() && options.report.empty()) {
+        banded = BandedPhotograph::open(photo);
+        if (banded && !banded->large()) banded.reset();
+    }
+    if (banded) {
+        bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
+        const BmpHeader& header = banded->header();
+        openHeldTrimSource(opened, openedHost, bmpPath, header, banded->tiles());
+        const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName,
+                                   std::to_string(options.enteredHeight.value_or(header.height)), work.path()};
+        chart::ChartRequest request;
+        request.wedgeNames = names;
+        request.keepEvidence = !options.evidence.empty();
+        request.jobs = cutJobs;
+        RecordingHost quiet(catalogue);
+        inBands = chart::readChartInBands(catalogue, cut, *banded, request, quiet, opened.shell);
+        if (!inBands) banded.reset();
+    }
     try {
-        if (needsConversion(kind)) {
+        if (banded) {
+            // Read in bands already.
+        } else if (needsConversion(kind)) {
             bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
             std::string diagnostic;
             decoded = DecodedPhotograph::decode(photo, diagnostic, options.rawDemosaic);
@@ -215,19 +243,19 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.exitCode = exitRefused;
         return report;
     }
-    if (!decoded.decoded() && !mapped.accepted()) {
+    if (!banded && !decoded.decoded() && !mapped.accepted()) {
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(mapped.refusal())) + "\n";
         report.exitCode = exitRefused;
         return report;
     }
-    const PictureSource source = decoded.decoded() ? decoded.pictureSource() : mapped.pictureSource();
+    const PictureSource source = banded              ? PictureSource::of(banded->tiles())
+                                 : decoded.decoded() ? decoded.pictureSource()
+                                                     : mapped.pictureSource();
     const int height = source.height;
     // The drags are cut from the photograph as the trimming window cuts an opened one.
-    Session opened(catalogue);
-    setBufferPaths(opened.shell, work.path());
-    CliHost openedWindows(catalogue);
-    Host openedHost = openedWindows.host();
-    if (decoded.decoded()) {
+    if (banded) {
+        // Opened on its tiles already.
+    } else if (decoded.decoded()) {
         openHeldTrimSource(opened, openedHost, bmpPath, decoded.header(), decoded.rows());
     } else if (!openTrimSource(opened, openedHost, bmpPath)) {
         report.errors = "error: " + photo + ": " + std::string(catalogue.text(MessageKey::msgOpenAborted)) + "\n";
@@ -241,7 +269,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     request.keepEvidence = !options.evidence.empty();
     request.jobs = cutJobs;
     RecordingHost quiet(catalogue);
-    const chart::ChartReading reading = chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
+    const chart::ChartReading reading =
+        inBands ? std::move(*inBands) : chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
     const chart::ChartLocation& location = reading.location;
     std::unique_ptr<report::ChartPicture> scaled;
     if (!options.annotate.empty() || !options.report.empty()) {

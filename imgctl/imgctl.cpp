@@ -343,9 +343,19 @@ int jpegOrientation(const jpeg_decompress_struct& info) {
     return 1;
 }
 
-// Decodes path into dib, upright. After a longjmp this function only returns: what the clean-up needs
-// lives in d or in the caller's dib, never in a local of this function.
-bool decodeInto(Decoding& d, const char* path, Dib& dib) {
+// What the header of a JPEG that is taken tells: how its rows come out of the decoder.
+struct Taken {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitCount = 24;
+    bool cmyk = false;
+    int orientation = 1;
+};
+
+// The file at path read and its header judged, up to the picture's memory: every refusal that the
+// header and the file's length give. After a longjmp this function only returns: what the clean-up
+// needs lives in d, never in a local of this function.
+bool takeHeader(Decoding& d, const char* path, Taken& taken) {
     d.errors.decoding = &d;
     d.info.err = jpeg_std_error(&d.errors.pub);
     d.errors.pub.error_exit = failDecode;
@@ -444,7 +454,26 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
                largestDecodedBytes >> 20);
         return false;
     }
-    const Placement placement{jpegOrientation(d.info), width, height, bitCount / 8};
+    taken = Taken{width, height, bitCount, cmyk, jpegOrientation(d.info)};
+    return true;
+}
+
+// Decodes path into dib, upright. After a longjmp this function only returns: what the clean-up needs
+// lives in d or in the caller's dib, never in a local of this function.
+bool decodeInto(Decoding& d, const char* path, Dib& dib) {
+    Taken taken;
+    if (!takeHeader(d, path, taken)) {
+        return false;
+    }
+    if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
+        return false;
+    }
+    const std::uint32_t width = taken.width;
+    const std::uint32_t height = taken.height;
+    const int bitCount = taken.bitCount;
+    const bool cmyk = taken.cmyk;
+    const Placement placement{taken.orientation, width, height, bitCount / 8};
     if (!allocateBits(dib, placement, bitCount)) {
         refuse(d, "no memory for a %u x %u picture", width, height);
         return false;
@@ -492,6 +521,52 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
         }
     }
     jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+// Starts the decompression of a taken header for rows handed out one by one, upright as stored.
+bool startRows(Decoding& d, const Taken& taken) {
+    if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
+        return false;
+    }
+    if (taken.cmyk) {
+        d.rows = static_cast<unsigned char*>(std::malloc(std::size_t{4} * taken.width));
+        if (d.rows == nullptr) {
+            refuse(d, "no memory for a %u x %u picture", taken.width, taken.height);
+            return false;
+        }
+    }
+    jpeg_start_decompress(&d.info);
+    if (d.info.output_width != taken.width || d.info.output_height != taken.height) {
+        refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
+               d.info.output_height, taken.width, taken.height);
+        return false;
+    }
+    return true;
+}
+
+// The next row into pixels, as JPGtoDIB puts it into its bitmap.
+bool nextRow(Decoding& d, const Taken& taken, unsigned char* pixels) {
+    if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
+        return false;
+    }
+    if (d.info.output_scanline >= taken.height) {
+        return false;
+    }
+    JSAMPROW row = taken.cmyk ? d.rows : pixels;
+    if (jpeg_read_scanlines(&d.info, &row, 1) != 1) {
+        refuse(d, "the JPEG decoder gave no rows after row %u", d.info.output_scanline);
+        return false;
+    }
+    if (taken.cmyk) {
+        cmykToBgr(d.rows, pixels, taken.width, d.info.saw_Adobe_marker != 0);
+    }
+    if (d.info.output_scanline == taken.height) {
+        // The end of the data is read as JPGtoDIB reads it, so that what it refuses there is refused.
+        jpeg_finish_decompress(&d.info);
+    }
     return true;
 }
 
@@ -634,6 +709,78 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
         tell("the JPEG could not be decoded");
         return 0;
     }
+}
+
+struct ImgctlRows {
+    imgctl::Decoding decoding;
+    imgctl::Taken taken;
+    bool failed = false;
+};
+
+ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason, uint32_t reasonSize) {
+    using namespace imgctl;
+    const auto tell = [reason, reasonSize](const char* text) {
+        if (reason != nullptr && reasonSize > 0) {
+            std::snprintf(reason, reasonSize, "%s", text);
+        }
+    };
+    tell("");
+    if (jpegPath == nullptr || info == nullptr) {
+        tell("no JPEG file named");
+        return nullptr;
+    }
+    try {
+        auto rows = std::make_unique<ImgctlRows>();
+        Decoding& d = rows->decoding;
+        Taken& taken = rows->taken;
+        bool opened = takeHeader(d, jpegPath, taken);
+        if (opened && taken.orientation != 1 && taken.orientation >= 1 && taken.orientation <= 8) {
+            refuse(d, "the JPEG is stored turned or mirrored (orientation %d): its rows do not come upright one by one",
+                   taken.orientation);
+            opened = false;
+        }
+        opened = opened && startRows(d, taken);
+        if (!opened) {
+            tell(d.reason[0] != '\0' ? d.reason : "the JPEG could not be decoded");
+            JPGRowsClose(rows.release());
+            return nullptr;
+        }
+        *info = ImgctlRowsInfo{taken.width, taken.height, taken.bitCount};
+        return rows.release();
+    } catch (...) {
+        tell("the JPEG could not be decoded");
+        return nullptr;
+    }
+}
+
+int32_t JPGRowsNext(ImgctlRows* rows, unsigned char* pixels) {
+    if (rows == nullptr || pixels == nullptr || rows->failed) {
+        return 0;
+    }
+    try {
+        if (!imgctl::nextRow(rows->decoding, rows->taken, pixels)) {
+            rows->failed = true;
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        rows->failed = true;
+        return 0;
+    }
+}
+
+void JPGRowsClose(ImgctlRows* rows) {
+    if (rows == nullptr) {
+        return;
+    }
+    imgctl::Decoding& d = rows->decoding;
+    jpeg_destroy_decompress(&d.info);
+    if (d.file != nullptr) {
+        std::fclose(d.file);
+    }
+    std::free(d.rows);
+    std::free(d.bgrRow);
+    delete rows;
 }
 
 uint32_t PNGtoDIB(const char* pngPath) {

@@ -102,6 +102,26 @@ typedef struct ImgctlDibView {
 
 IMGCTL_EXPORT int32_t DIBView(uint32_t handle, ImgctlDibView* view);
 
+/* A JPEG read row by row instead of whole, for a caller that keeps only parts of a large picture: the
+ * rows are exactly the ones JPGtoDIB decodes (the same decoder settings), top row first, without padding
+ * (blue, green, red, or 8-bit grey). JPGRowsOpen refuses from the header what JPGtoDIB refuses (reason
+ * says why, as JPGtoDIBReason would) and also a JPEG whose orientation tag says it is stored turned or
+ * mirrored, whose rows do not come upright one by one: the caller decodes that one with JPGtoDIB.
+ * JPGRowsNext gives the next row into pixels (width * bitCount / 8 bytes) and is nonzero when it did;
+ * 0 once every row was given, or when the data breaks off or is damaged where JPGtoDIB would refuse the
+ * file (a caller that did not get every row takes no picture). JPGRowsClose frees everything. Later
+ * additions: a caller falls back to JPGtoDIB without them. */
+typedef struct ImgctlRows ImgctlRows;
+typedef struct ImgctlRowsInfo {
+    uint32_t width;
+    uint32_t height;
+    int32_t bitCount; /* 24 or 8 */
+} ImgctlRowsInfo;
+
+IMGCTL_EXPORT ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason, uint32_t reasonSize);
+IMGCTL_EXPORT int32_t JPGRowsNext(ImgctlRows* rows, unsigned char* pixels);
+IMGCTL_EXPORT void JPGRowsClose(ImgctlRows* rows);
+
 /* Gives the bitmap's memory back. Nonzero when handle named a bitmap. */
 IMGCTL_EXPORT int32_t DeleteDIB(uint32_t handle);
 

@@ -510,7 +510,7 @@ bool reachedPart(const PictureSource& source, const WedgeBox& box, ReachedPart& 
     part.green.reset(w, h);
     part.blue.reset(w, h);
     for (int y = 0; y < h; ++y) {
-        source.colourRow(y0 + y, x0, w, part.red.rowData(y), part.green.rowData(y), part.blue.rowData(y));
+        source.colourSpan(y0 + y, x0, w, part.red.rowData(y), part.green.rowData(y), part.blue.rowData(y));
     }
     part.box = box;
     part.left = x0;

@@ -541,4 +541,109 @@ ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const P
     return measureChart(catalogue, cut, photograph, location, location.wedges, request, progress, outerShell);
 }
 
+namespace {
+
+// Pixels a measured box's tiles reach beyond its outline, besides a share of its size: its family's
+// drags reach a few rows and pixels beyond it, and its cuts along the axis a few pixels more.
+constexpr int boxReach = 16;
+constexpr double boxReachShare = 0.05;
+
+// Plans the tiles around each box for the cuts that measure it (a cut that reaches further misses, and
+// the measurement is made again with what it missed).
+struct Bounds {
+    double minX, minY, maxX, maxY;
+};
+
+// The box's outline's bounds, widened by what its cuts reach beyond it.
+Bounds reachedBy(const WedgeBox& box) {
+    Bounds b{box.outline[0].x, box.outline[0].y, box.outline[0].x, box.outline[0].y};
+    for (const PixelPoint& p : box.outline) {
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    const double reach = boxReach + boxReachShare * std::max(b.maxX - b.minX, b.maxY - b.minY);
+    return {b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+}
+
+// Plans the tiles around each box for the cuts that measure it (a cut that reaches further misses, and
+// the measurement is made again with what it missed).
+void planBoxes(PictureTiles& tiles, const std::vector<WedgeBox>& boxes) {
+    for (const WedgeBox& box : boxes) {
+        const Bounds b = reachedBy(box);
+        tiles.plan(static_cast<int>(std::floor(b.minX)), static_cast<int>(std::floor(b.minY)),
+                   static_cast<int>(std::ceil(b.maxX)), static_cast<int>(std::ceil(b.maxY)));
+    }
+}
+
+// Lets go of every tile but the boxes': what the location alone looked at is not cut.
+void keepBoxesOnly(PictureTiles& tiles, const std::vector<WedgeBox>& boxes) {
+    for (const WedgeBox& box : boxes) {
+        const Bounds b = reachedBy(box);
+        tiles.keep(static_cast<int>(std::floor(b.minX)), static_cast<int>(std::floor(b.minY)),
+                   static_cast<int>(std::ceil(b.maxX)), static_cast<int>(std::ceil(b.maxY)));
+    }
+    tiles.letGoOfTheRest();
+}
+
+// The jobs whose cuts at once stay within the budget: each cut takes about cutBytesPerPixel bytes for
+// every pixel its box reaches, and no cut is larger than the largest box's.
+unsigned jobsWithin(unsigned jobs, const std::vector<WedgeBox>& boxes, std::uint64_t budget) {
+    double largest = 0;
+    for (const WedgeBox& box : boxes) {
+        const Bounds b = reachedBy(box);
+        largest = std::max(largest, (b.maxX - b.minX) * (b.maxY - b.minY));
+    }
+    const double perCut = cutBytesPerPixel * largest;
+    if (perCut <= 0) return jobs;
+    const double within = std::floor(static_cast<double>(budget) / perCut);
+    return static_cast<unsigned>(std::clamp(within, 1.0, static_cast<double>(std::max(jobs, 1u))));
+}
+
+}  // namespace
+
+std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const CutSource& cut,
+                                             BandedPhotograph& photograph, const ChartRequest& request,
+                                             ProgressPort& progress, ShellState& outerShell, int locating,
+                                             int measuring) {
+    PictureTiles& tiles = photograph.tiles();
+    const PictureSource source = PictureSource::of(tiles);
+    ChartLocation location;
+    for (int pass = 0;; ++pass) {
+        if (pass == locating || !photograph.startPass()) return std::nullopt;
+        location = locateChart(source, request.wedgeNames);
+        if (!photograph.finishPass()) return std::nullopt;
+        // The first passes' reads, led by stand-ins, are planned as read; after them a read that misses
+        // lies where the location now only moves a little, and the tiles around it are planned with it.
+        const bool missed = tiles.takeMissed(pass < exactPasses ? 0 : missedTileReach);
+        // The boxes found so far are planned for the measurement already (they rarely move again).
+        planBoxes(tiles, location.wedges);
+        if (!missed) break;
+    }
+    if (!location.found) {
+        ChartReading chart;
+        chart.location = location;
+        chart.pictureHeight = source.height;
+        return chart;
+    }
+    keepBoxesOnly(tiles, location.wedges);
+    // The cuts at once take no more than what half the photograph's decoded size leaves beside the tiles
+    // and the rest of the reading.
+    ChartRequest bounded = request;
+    const std::uint64_t decoded = static_cast<std::uint64_t>(source.width) * static_cast<std::uint64_t>(source.height) *
+                                  static_cast<std::uint64_t>(tiles.pixelBytes());
+    const std::uint64_t taken = tiles.heldBytes() + restOfTheReading;
+    const std::uint64_t left = decoded / 2 > taken ? decoded / 2 - taken : 0;
+    bounded.jobs = jobsWithin(request.jobs, location.wedges, std::max(left, leastCutsBudget));
+    for (int pass = 0;; ++pass) {
+        if (tiles.wanted() && (pass == measuring || !photograph.pass())) return std::nullopt;
+        ChartReading reading =
+            measureChart(catalogue, cut, source, location, location.wedges, bounded, progress, outerShell);
+        const bool missed = tiles.takeMissed(missedTileReach);
+        if (!missed) return reading;
+        if (reading.cancelled) return std::nullopt;
+    }
+}
+
 }  // namespace lumik::chart

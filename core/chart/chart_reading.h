@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/chart/wedge_road.h"
 #include "core/measurement/evidence.h"
 #include "core/measurement/trust.h"
+#include "core/picture/banded_photograph.h"
 
 namespace lumik::chart {
 
@@ -140,5 +142,36 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight);
 // Locates the chart in `photograph`, then measures every wedge asked for as measureChart does.
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                        const ChartRequest& request, ProgressPort& progress, ShellState& outerShell);
+
+// Tiles a reading in passes plans around each tile that a read missed, after its first exactPasses
+// passes (in those, only the tiles read).
+inline constexpr int missedTileReach = 1;
+inline constexpr int exactPasses = 2;
+// The passes over a photograph's rows that readChartInBands makes at most for its location and then
+// for its measurement, before it gives up for the whole decode.
+inline constexpr int locatingPasses = 6;
+inline constexpr int measuringPasses = 3;
+
+// What the cuts of a photograph read in passes take at once: about this many bytes for each pixel that
+// the largest box reaches (its part, its drag's planes and what measures them: 17 MiB a job on the
+// 100-megapixel rendering, whose largest box reaches 2.3 million pixels). Together they take at most
+// what half the decoded picture leaves beside the boxes' tiles and the rest of the reading (the
+// program, its libraries and what the reading keeps: about 40 MiB), and never less than the least
+// budget, so that a smaller photograph's cuts keep every job.
+inline constexpr double cutBytesPerPixel = 8;
+inline constexpr std::uint64_t restOfTheReading = std::uint64_t{40} << 20;
+inline constexpr std::uint64_t leastCutsBudget = std::uint64_t{48} << 20;
+
+// readChart on a photograph read in passes over its rows (cut.source holding its tiles): the chart
+// located on a pass's rows, then again with the tiles its reads missed held, until a location misses no
+// tile; then the found boxes measured, again until no cut misses a tile. What it gives is what readChart
+// gives on the whole decode (every value it read was the photograph's own); nothing when a pass's rows
+// stopped, the passes did not suffice or the cuts were cancelled on a reading that missed, for the
+// caller to read the photograph decoded whole. The cuts run on request.jobs jobs at most, fewer where
+// their memory would pass the budget above.
+std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const CutSource& cut,
+                                             BandedPhotograph& photograph, const ChartRequest& request,
+                                             ProgressPort& progress, ShellState& outerShell,
+                                             int locating = locatingPasses, int measuring = measuringPasses);
 
 }  // namespace lumik::chart

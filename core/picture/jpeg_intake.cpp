@@ -36,6 +36,9 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.heifToDib = bindRoutine<decltype(routines.heifToDib)>(library, "HEIFtoDIB");
     routines.photoFacts = bindRoutine<decltype(routines.photoFacts)>(library, "PhotoFacts");
     routines.dibView = bindRoutine<decltype(routines.dibView)>(library, "DIBView");
+    routines.jpgRowsOpen = bindRoutine<decltype(routines.jpgRowsOpen)>(library, "JPGRowsOpen");
+    routines.jpgRowsNext = bindRoutine<decltype(routines.jpgRowsNext)>(library, "JPGRowsNext");
+    routines.jpgRowsClose = bindRoutine<decltype(routines.jpgRowsClose)>(library, "JPGRowsClose");
     return routines;
 }
 

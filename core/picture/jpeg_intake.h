@@ -29,12 +29,18 @@ struct ImgctlRoutines {
     decltype(&::HEIFtoDIB) heifToDib = nullptr;
     decltype(&::PhotoFacts) photoFacts = nullptr;
     decltype(&::DIBView) dibView = nullptr;
+    decltype(&::JPGRowsOpen) jpgRowsOpen = nullptr;
+    decltype(&::JPGRowsNext) jpgRowsNext = nullptr;
+    decltype(&::JPGRowsClose) jpgRowsClose = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and
 // binds the routines by name. A library that is missing gives no routines; it stays loaded for
 // the rest of the process once found.
 ImgctlRoutines bindImgctl(const char* libraryName);
+
+// The imgctl library, bound once per process at the first use; a missing library binds nothing.
+const ImgctlRoutines& imgctlLibrary();
 
 // The conversion with the given routines: JPGtoDIB (JPGtoDIBReason when a reason is asked for and the
 // library has it); when it gave a picture, DIBtoBMP and then DeleteDIB whatever DIBtoBMP gave. A

@@ -12,6 +12,12 @@
 #include "core/shell/binary_file.h"
 
 namespace lumik {
+
+const ImgctlRoutines& imgctlLibrary() {
+    static const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
+    return imgctl;
+}
+
 namespace {
 
 constexpr std::array<unsigned char, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -69,12 +75,6 @@ const DemosaicName& demosaicEntry(RawDemosaic method) {
         if (entry.method == method) return entry;
     }
     return demosaicNames[3];
-}
-
-// The imgctl library, bound once per process at the first use; a missing library binds nothing.
-const ImgctlRoutines& imgctlLibrary() {
-    static const ImgctlRoutines imgctl = bindImgctl("libimgctl.so");
-    return imgctl;
 }
 
 // Whether the first directory of a TIFF names a camera (Make) or a DNG version: every TIFF-based raw
@@ -325,25 +325,31 @@ DecodedPhotograph DecodedPhotograph::decode(const std::string& source, std::stri
         photograph.release();
         return photograph;
     }
+    photograph.header_ = bufferHeader(view.width, view.height, view.bitCount);
+    photograph.rows_ = view.bits;
+    return photograph;
+}
+
+BmpHeader bufferHeader(std::uint32_t width, std::uint32_t height, std::int32_t bitCount) {
     // The header the buffer file would be read with: DIBtoBMP's, as checkBmpHeader reads it.
-    BmpHeader& header = photograph.header_;
+    BmpHeader header;
     const bmp::WrittenHeader written =
-        bmp::writeHeader(static_cast<std::int32_t>(view.width), static_cast<std::int32_t>(view.height), view.bitCount);
+        bmp::writeHeader(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), bitCount);
     header.signature = "BM";
     header.dataOffset = static_cast<std::int32_t>(written.size);
     header.infoSize = static_cast<std::int32_t>(bmp::infoHeaderSize);
-    header.width = static_cast<std::int32_t>(view.width);
-    header.height = static_cast<std::int32_t>(view.height);
-    header.bitCount = static_cast<std::int16_t>(view.bitCount);
-    if (view.bitCount == 8) {
+    header.width = static_cast<std::int32_t>(width);
+    header.height = static_cast<std::int32_t>(height);
+    header.bitCount = static_cast<std::int16_t>(bitCount);
+    if (bitCount == 8) {
         header.paletteEntry128 = 0x00808080;
         header.paletteEntry255 = 0x00FFFFFF;
     }
-    photograph.rows_ = view.bits;
     // What the mapping of the buffer file refuses, refused alike (imgctl's own limits keep every
     // picture it gives within them).
-    checkPixelData(header, header.dataOffset + static_cast<std::int64_t>(view.stride) * header.height);
-    return photograph;
+    checkPixelData(header, header.dataOffset + static_cast<std::int64_t>(rowStride(header.width, header.bitCount)) *
+                                                   header.height);
+    return header;
 }
 
 PictureSource DecodedPhotograph::pictureSource() const {

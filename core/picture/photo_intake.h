@@ -81,6 +81,10 @@ private:
     BmpHeader header_;
 };
 
+// The header a decoded picture's buffer file would be read with (DIBtoBMP's); a picture the buffer's
+// mapping would refuse throws FileError with that mapping's words.
+BmpHeader bufferHeader(std::uint32_t width, std::uint32_t height, std::int32_t bitCount);
+
 // The photographs that are converted first (JPEG, PNG, TIFF, camera raw, HEIF).
 inline bool needsConversion(PhotoKind kind) {
     return kind == PhotoKind::jpeg || kind == PhotoKind::png || kind == PhotoKind::tiff || kind == PhotoKind::raw ||

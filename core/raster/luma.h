@@ -19,4 +19,9 @@ void measuringLuminanceRow(const std::uint8_t* redRow, const std::uint8_t* green
 // weights, and the measurement never reads them.
 inline float locatingGrey(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
+// locatingGrey of `count` interleaved pixels of pixelBytes bytes each (1: the byte is the grey), red,
+// green and blue at the given places in a pixel: the same floats, a row at a time.
+void locatingGreyRow(const std::uint8_t* pixels, int count, int pixelBytes, int redAt, int greenAt, int blueAt,
+                     float* out);
+
 }  // namespace lumik

@@ -30,6 +30,20 @@ const GreyWeights& greyWeights() {
 
 }  // namespace
 
+void locatingGreyRow(const std::uint8_t* pixels, int count, int pixelBytes, int redAt, int greenAt, int blueAt,
+                     float* out) {
+    if (pixelBytes == 1) {
+        for (int x = 0; x < count; ++x) out[x] = pixels[x];
+        return;
+    }
+    // locatingGrey's three products looked up: the same floats, summed in the same order.
+    const GreyWeights& weights = greyWeights();
+    const std::uint8_t* p = pixels;
+    for (int x = 0; x < count; ++x, p += pixelBytes) {
+        out[x] = weights.red[p[redAt]] + weights.green[p[greenAt]] + weights.blue[p[blueAt]];
+    }
+}
+
 PictureSource PictureSource::of(const GreyImage& picture) {
     PictureSource source;
     source.width = picture.width;
@@ -48,6 +62,14 @@ PictureSource PictureSource::of(const BytePlane& red, const BytePlane& green, co
     return source;
 }
 
+PictureSource PictureSource::of(const PictureTiles& tiles) {
+    PictureSource source;
+    source.width = tiles.width();
+    source.height = tiles.height();
+    source.tiles = &tiles;
+    return source;
+}
+
 PictureSource PictureSource::interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height,
                                          int pixelBytes, int redAt, int greenAt, int blueAt) {
     PictureSource source;
@@ -62,20 +84,18 @@ PictureSource PictureSource::interleaved(const std::uint8_t* top, std::ptrdiff_t
     return source;
 }
 
-void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
-    colourRow(y, 0, width, r, g, b);
-}
-
-void PictureSource::colourRow(int y, int x0, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
-    const auto first = static_cast<std::size_t>(x0);
+void PictureSource::colourSpan(int y, int first, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
     const auto n = static_cast<std::size_t>(count);
-    if (grey) {
-        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + first;
+    const auto from = static_cast<std::size_t>(first);
+    if (tiles) {
+        tiles->colourSpan(y, first, count, r, g, b);
+    } else if (grey) {
+        const float* row = grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + from;
         for (std::size_t x = 0; x < n; ++x) {
             r[x] = g[x] = b[x] = static_cast<std::uint8_t>(std::clamp(std::lround(row[x]), 0L, 255L));
         }
     } else if (top) {
-        const std::uint8_t* row = rowBytes(y) + static_cast<std::ptrdiff_t>(pixelBytes) * x0;
+        const std::uint8_t* row = rowBytes(y) + from * static_cast<std::size_t>(pixelBytes);
         if (pixelBytes == 1) {
             std::copy_n(row, n, r);
             std::copy_n(row, n, g);
@@ -88,25 +108,23 @@ void PictureSource::colourRow(int y, int x0, int count, std::uint8_t* r, std::ui
             }
         }
     } else {
-        std::copy_n(red->rowData(y) + first, n, r);
-        std::copy_n(green->rowData(y) + first, n, g);
-        std::copy_n(blue->rowData(y) + first, n, b);
+        std::copy_n(red->rowData(y) + from, n, r);
+        std::copy_n(green->rowData(y) + from, n, g);
+        std::copy_n(blue->rowData(y) + from, n, b);
     }
+}
+
+void PictureSource::colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const {
+    colourSpan(y, 0, width, r, g, b);
 }
 
 void PictureSource::greyRow(int y, int count, float* out) const {
     if (grey) {
         std::copy_n(grey->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), count, out);
-    } else if (top && pixelBytes == 1) {
-        const std::uint8_t* p = rowBytes(y);
-        for (int x = 0; x < count; ++x) out[x] = p[x];
     } else if (top) {
-        // locatingGrey's three products looked up: the same floats, summed in the same order.
-        const GreyWeights& weights = greyWeights();
-        const std::uint8_t* p = rowBytes(y);
-        for (int x = 0; x < count; ++x, p += pixelBytes) {
-            out[x] = weights.red[p[redAt]] + weights.green[p[greenAt]] + weights.blue[p[blueAt]];
-        }
+        locatingGreyRow(rowBytes(y), count, pixelBytes, redAt, greenAt, blueAt, out);
+    } else if (tiles) {
+        tiles->greyRow(y, count, out);
     } else {
         const std::uint8_t* r = red->rowData(y);
         const std::uint8_t* g = green->rowData(y);

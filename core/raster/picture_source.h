@@ -7,11 +7,13 @@
 #include "core/raster/grey_image.h"
 #include "core/raster/grid.h"
 #include "core/raster/luma.h"
+#include "core/raster/picture_tiles.h"
 
 namespace lumik {
 
-// A grey picture, colour planes, or rows of interleaved pixels (a mapped BMP file, a shown picture's
-// memory), whose grey is computed where it is read (a 100-megapixel photograph is never copied whole).
+// A grey picture, colour planes, rows of interleaved pixels (a mapped BMP file, a shown picture's
+// memory) or the tiles of a photograph that are held, whose grey is computed where it is read (a
+// 100-megapixel photograph is never copied whole).
 struct PictureSource {
     int width = 0;
     int height = 0;
@@ -27,8 +29,11 @@ struct PictureSource {
     int redAt = 0;
     int greenAt = 0;
     int blueAt = 0;
+    // The tiles of a photograph that its reading looks at, the rest never held (PictureTiles).
+    const PictureTiles* tiles = nullptr;
 
     static PictureSource of(const GreyImage& picture);
+    static PictureSource of(const PictureTiles& tiles);
     static PictureSource of(const BytePlane& red, const BytePlane& green, const BytePlane& blue);
     static PictureSource interleaved(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height, int pixelBytes,
                                      int redAt, int greenAt, int blueAt);
@@ -40,15 +45,15 @@ struct PictureSource {
             const std::uint8_t* p = rowBytes(y) + static_cast<std::ptrdiff_t>(pixelBytes) * x;
             return pixelBytes == 1 ? p[0] : locatingGrey(p[redAt], p[greenAt], p[blueAt]);
         }
+        if (tiles) return tiles->grey(x, y);
         return locatingGrey(red->rowData(y)[x], green->rowData(y)[x], blue->rowData(y)[x]);
     }
     // The first `count` grey values of row y.
     void greyRow(int y, int count, float* out) const;
     // Row y's red, green and blue values into three arrays of `width` values.
     void colourRow(int y, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
-    // The same for the `count` columns from x0 on (which lie inside the picture), into arrays of
-    // `count` values: a part of a wide picture.
-    void colourRow(int y, int x0, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
+    // Pixels first .. first + count - 1 of row y's red, green and blue values (tiles read only there).
+    void colourSpan(int y, int first, int count, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b) const;
 };
 
 }  // namespace lumik

@@ -35,6 +35,7 @@ std::string takeTrimSource(Session& session, Host& host, const std::string& chos
     TrimSource& source = session.trimSource;
     source.trimSourcePath = chosenPath;
     source.heldRows = nullptr;
+    source.heldTiles = nullptr;
     // The kind comes from the file's content; a BMP and a file of no kind go to the picture loader.
     const PhotoKind kind = takenKind(chosenPath);
     if (kind == PhotoKind::unknown) {
@@ -70,13 +71,16 @@ bool checkTrimSource(Session& session, Host& host) {
     return true;
 }
 
-void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
-                        const std::uint8_t* rows, Direction direction) {
+namespace {
+
+void openHeld(Session& session, Host& host, const std::string& path, const BmpHeader& header, const std::uint8_t* rows,
+              const PictureTiles* tiles, Direction direction) {
     TrimSource& source = session.trimSource;
     OperationGuard operation(session.shell);
     checkPictureSize(header);
     source.trimSourcePath = path;
     source.heldRows = rows;
+    source.heldTiles = tiles;
     source.trimSourceHeader = header;
     source.nameText = framedFileName(path);
     host.trimming.setTrimFileNameText(source.nameText);
@@ -87,6 +91,18 @@ void openHeldTrimSource(Session& session, Host& host, const std::string& path, c
     AreaSelection(session, host).resetForOpen();
     source.heightText = std::to_string(header.height);
     host.trimming.setTrimHeightText(source.heightText);
+}
+
+}  // namespace
+
+void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
+                        const std::uint8_t* rows, Direction direction) {
+    openHeld(session, host, path, header, rows, nullptr, direction);
+}
+
+void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
+                        const PictureTiles& tiles, Direction direction) {
+    openHeld(session, host, path, header, nullptr, &tiles, direction);
 }
 
 bool openTrimSource(Session& session, Host& host, const std::string& path, Direction direction) {

@@ -30,6 +30,10 @@ bool openTrimSource(Session& session, Host& host, const std::string& path,
 // height as openTrimSource leaves them; the header's checks throw FileError as the file's would.
 void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
                         const std::uint8_t* rows, Direction direction = Direction::straight);
+// The same for the tiles of such a photograph that its reading looks at (a cut that reaches a tile not
+// held is noted there, for the reading to be done again).
+void openHeldTrimSource(Session& session, Host& host, const std::string& path, const BmpHeader& header,
+                        const PictureTiles& tiles, Direction direction = Direction::straight);
 
 // For a JPEG, PNG or TIFF photograph (told by its content; content of no kind named ".jpg" or ".JPG"
 // counts as JPEG): deletes convertedPicturePath, converts the photograph into it, shows "Aborted by

@@ -8,6 +8,7 @@
 #include "core/picture/bmp_header.h"
 #include "core/picture/photo_intake.h"
 #include "core/raster/grid.h"
+#include "core/raster/picture_tiles.h"
 
 namespace lumik {
 
@@ -25,6 +26,8 @@ struct TrimSource {
     // (bottom row first, after trimSourceHeader, which is then its own and not read again), read in
     // place instead of trimSourcePath's file. The owner keeps them while the source is used.
     const std::uint8_t* heldRows = nullptr;
+    // Or the tiles of such a photograph that its reading looks at (the owner keeps them likewise).
+    const PictureTiles* heldTiles = nullptr;
 };
 
 struct SelectionState {

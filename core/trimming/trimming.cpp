@@ -78,6 +78,10 @@ public:
     PhotographRows(BinaryFile& file, const BmpHeader& header) : PhotographRows(&file, nullptr, header) {}
     // The rows held in memory, laid out as the file's (bottom row first) from `rows` on.
     PhotographRows(const std::uint8_t* rows, const BmpHeader& header) : PhotographRows(nullptr, rows, header) {}
+    // The tiles of it that are held.
+    PhotographRows(const PictureTiles& tiles, const BmpHeader& header) : PhotographRows(nullptr, nullptr, header) {
+        tiles_ = &tiles;
+    }
 
     // Pixels first..last of row y (y from the top) as blue-green-red triples. Pixels outside the
     // photograph take the nearest edge pixel: nothing is read from the header, the padding or a
@@ -94,7 +98,9 @@ public:
             return rows_ + offset;
         }
         raw_.resize(static_cast<std::size_t>(high - low + 1) * static_cast<std::size_t>(bytesPerPixel_));
-        if (rows_ != nullptr) {
+        if (tiles_ != nullptr) {
+            tiles_->pixelSpan(row, low, high - low + 1, raw_.data());
+        } else if (rows_ != nullptr) {
             std::memcpy(raw_.data(), rows_ + offset, raw_.size());
         } else {
             file_->readAt(dataOffset_ + offset, raw_.data(), raw_.size());
@@ -136,6 +142,7 @@ private:
 
     BinaryFile* file_;
     const std::uint8_t* rows_;
+    const PictureTiles* tiles_ = nullptr;
     int width_;
     int height_;
     int bytesPerPixel_;
@@ -246,7 +253,9 @@ bool Trimming::readPass(int planeLastColumn, int planeLastRow, int lastRow, cons
 
         const TrimSource& source = session_.trimSource;
         std::optional<PhotographRows> held;
-        if (source.heldRows != nullptr) {
+        if (source.heldTiles != nullptr) {
+            held.emplace(*source.heldTiles, source.trimSourceHeader);
+        } else if (source.heldRows != nullptr) {
             held.emplace(source.heldRows, source.trimSourceHeader);
         } else {
             held.emplace(slot.file.emplace(source.trimSourcePath, BinaryFile::Mode::read), source.trimSourceHeader);
@@ -408,7 +417,7 @@ bool Trimming::trimSelection() {
     // header fields. Rows held in memory come with their own header, which no file can change.
     BmpHeader header = source.trimSourceHeader;
     try {
-        if (source.heldRows != nullptr) {
+        if (source.heldRows != nullptr || source.heldTiles != nullptr) {
             checkPictureSize(header);
         } else {
             if (!readBmpHeader(session_, host_.dialogs, source.trimSourcePath, header)) {

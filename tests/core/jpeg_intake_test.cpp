@@ -17,6 +17,7 @@
 #include "imgctl/picture_limits.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/photo_builder.h"
 #include "synth/wedge_renderer.h"
 
 namespace lumik {
@@ -727,6 +728,136 @@ TEST(JpegIntake, ALibraryWithoutReasonsStillConverts) {
     EXPECT_EQ(reason, "");
     EXPECT_FALSE(convertJpegToBmp(routines, folder.file("b.bmp"), folder.file("absent.jpg"), &reason));
     EXPECT_EQ(reason, "the JPEG library gave no picture and says not why");
+}
+
+
+// A JPEG read row by row (JPGRowsOpen, JPGRowsNext), as a large photograph's chart reading reads it in
+// passes: every row exactly as JPGtoDIB decodes it into its bitmap, for every layout of file, on colours
+// that change from pixel to pixel (so that the fancy upsampling of half-sized colour planes shows) in a
+// picture whose size cuts its last blocks.
+std::vector<std::vector<unsigned char>> rowsReadOneByOne(const std::string& jpeg, ImgctlRowsInfo& info) {
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    std::vector<std::vector<unsigned char>> rows;
+    ImgctlRows* reading = imgctl.jpgRowsOpen(jpeg.c_str(), &info, nullptr, 0);
+    if (reading == nullptr) return rows;
+    std::vector<unsigned char> row(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.bitCount / 8));
+    while (imgctl.jpgRowsNext(reading, row.data()) != 0) rows.push_back(row);
+    // Past the last row nothing more comes.
+    EXPECT_EQ(imgctl.jpgRowsNext(reading, row.data()), 0);
+    imgctl.jpgRowsClose(reading);
+    return rows;
+}
+
+void expectTheWholeDecodesRows(const std::string& jpeg) {
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    ASSERT_NE(imgctl.jpgRowsOpen, nullptr);
+    ImgctlRowsInfo info{};
+    const auto rows = rowsReadOneByOne(jpeg, info);
+    const std::uint32_t handle = imgctl.jpgToDib(jpeg.c_str());
+    ASSERT_NE(handle, 0u);
+    ImgctlDibView view{};
+    ASSERT_NE(imgctl.dibView(handle, &view), 0);
+    EXPECT_EQ(info.width, view.width);
+    EXPECT_EQ(info.height, view.height);
+    EXPECT_EQ(info.bitCount, view.bitCount);
+    ASSERT_EQ(rows.size(), view.height);
+    const std::size_t bytes = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.bitCount / 8);
+    int differing = 0;
+    for (std::uint32_t y = 0; y < view.height; ++y) {
+        // The bitmap holds its rows bottom-up.
+        const unsigned char* whole = view.bits + view.stride * (view.height - 1 - y);
+        differing += std::equal(rows[y].begin(), rows[y].end(), whole, whole + bytes) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0) << "rows differing from the whole decode";
+    imgctl.deleteDib(handle);
+}
+
+// Colours that change from pixel to pixel: smooth ramps with a little hashed noise in each channel.
+std::string colourfulBmp(const TempFolder& folder, int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+            const auto channel = [&](int ramp, unsigned shift) {
+                return static_cast<std::uint8_t>(std::clamp(ramp + static_cast<int>((hash >> shift) % 41) - 20, 0, 255));
+            };
+            picture.at(x, y) = {channel(255 * x / width, 0), channel(255 * y / height, 8), channel(128 + (x - y) % 100, 16)};
+        }
+    }
+    const std::string path = folder.file("colours.bmp");
+    testing::writeFile(path, testing::bmpBytes(picture, 24));
+    return path;
+}
+
+class RowReading : public ::testing::TestWithParam<CjpegVariant> {};
+
+TEST_P(RowReading, GivesTheRowsOfTheWholeDecode) {
+    TempFolder folder;
+    const std::string bmp = colourfulBmp(folder, 357, 203);
+    const std::string jpeg = folder.file("photo.jpg");
+    run(LUMIK_CJPEG, GetParam().options, bmp, jpeg);
+    expectTheWholeDecodesRows(jpeg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RowReading,
+    ::testing::Values(CjpegVariant{"halfChroma", "-quality 92", false},
+                      CjpegVariant{"halfChromaAcross", "-quality 92 -sample 2x1", false},
+                      CjpegVariant{"halfChromaDown", "-quality 92 -sample 1x2", false},
+                      CjpegVariant{"fullChroma", "-quality 92 -sample 1x1", false},
+                      CjpegVariant{"progressive", "-quality 92 -progressive", false},
+                      CjpegVariant{"restartEveryRow", "-quality 92 -restart 1", false},
+                      CjpegVariant{"arithmetic", "-quality 92 -arithmetic", false},
+                      CjpegVariant{"rgbComponents", "-quality 92 -rgb", false},
+                      CjpegVariant{"greyscale", "-quality 92 -grayscale", true}),
+    ByName());
+
+TEST(RowReadingCmyk, GivesTheRowsOfTheWholeDecode) {
+    TempFolder folder;
+    const std::string jpeg = folder.file("cmyk.jpg");
+    writeCmykJpeg(jpeg, blocks(pictureWidth, pictureHeight), JCS_YCCK, true);
+    expectTheWholeDecodesRows(jpeg);
+}
+
+// What the whole decode refuses, the row reading refuses too: from the header at once (with the same
+// reason), or, where the data breaks off, by not giving every row. A JPEG stored turned is left to the
+// whole decode, which turns it.
+TEST(RowReadingRefusals, FollowTheWholeDecode) {
+    TempFolder folder;
+    const std::string bmp = chartBmp(folder, 600, 400, 2.0);
+    const std::string whole = folder.file("whole.jpg");
+    run(LUMIK_CJPEG, "-quality 75", bmp, whole);
+    const Bytes bytes = testing::readFile(whole);
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    ImgctlRowsInfo info{};
+
+    const std::string cutShort = folder.file("cut.jpg");
+    Bytes half = cut(bytes, bytes.size() / 2);
+    half.push_back(0xFF);
+    half.push_back(0xD9);
+    testing::writeFile(cutShort, half);
+    EXPECT_EQ(imgctl.jpgToDib(cutShort.c_str()), 0u);
+    ASSERT_EQ(rowsReadOneByOne(whole, info).size(), 400u);
+    EXPECT_LT(rowsReadOneByOne(cutShort, info).size(), 400u);
+
+    Bytes claiming = bytes;
+    putBigEndian16(claiming, frameSizeOffset(claiming), 30000);
+    putBigEndian16(claiming, frameSizeOffset(claiming) + 2, 30000);
+    const std::string huge = folder.file("huge.jpg");
+    testing::writeFile(huge, claiming);
+    char wholeReason[256] = {}, rowsReason[256] = {};
+    EXPECT_EQ(imgctl.jpgToDibReason(huge.c_str(), wholeReason, sizeof wholeReason), 0u);
+    EXPECT_EQ(imgctl.jpgRowsOpen(huge.c_str(), &info, rowsReason, sizeof rowsReason), nullptr);
+    EXPECT_STREQ(rowsReason, wholeReason);
+
+    Picture picture = blocks(pictureWidth, pictureHeight);
+    const std::string turned = folder.file("turned.jpg");
+    testing::writeJpeg(turned, picture, testing::exifBlock({{0x0112, 3, "", 6}}));
+    const std::uint32_t upright = imgctl.jpgToDib(turned.c_str());
+    EXPECT_NE(upright, 0u);
+    imgctl.deleteDib(upright);
+    EXPECT_EQ(imgctl.jpgRowsOpen(turned.c_str(), &info, rowsReason, sizeof rowsReason), nullptr);
+    EXPECT_NE(std::string(rowsReason).find("turned or mirrored"), std::string::npos) << rowsReason;
 }
 
 }  // namespace
