@@ -204,7 +204,9 @@ private slots:
     void cancelAtTheSecondPhotographKeepsTheFirst_data() {
         QTest::addColumn<int>("at");  // the bar's value (of 100) at which Cancel is clicked
         QTest::newRow("as it starts") << 26;
-        QTest::newRow("among its cuts") << 35;
+        // Early among them: the cuts run on every core, and a photograph's last two thirds of them can
+        // all end between two turns of the bar on a busy machine, when Cancel would come too late.
+        QTest::newRow("among its cuts") << 28;
     }
     void cancelAtTheSecondPhotographKeepsTheFirst() {
         QFETCH(int, at);
