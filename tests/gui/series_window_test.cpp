@@ -204,27 +204,34 @@ private slots:
     void cancelAtTheSecondPhotographKeepsTheFirst_data() {
         QTest::addColumn<int>("at");  // the bar's value (of 100) at which Cancel is clicked
         QTest::newRow("as it starts") << 26;
-        // Early among them: the cuts run on every core, and a photograph's last two thirds of them can
-        // all end between two turns of the bar on a busy machine, when Cancel would come too late.
+        // Among them: the cuts run on every core, and all of a photograph's cuts can end between two
+        // turns of the bar on a busy machine; Cancel then comes as a later photograph starts, and the
+        // photographs read before that one stay.
         QTest::newRow("among its cuts") << 28;
     }
     void cancelAtTheSecondPhotographKeepsTheFirst() {
         QFETCH(int, at);
         ProgramRun run;
-        bool clicked = false;
+        int clickedAt = -1;
         run.host().setPumpHook([&] {
-            if (!clicked && run.main->progressDialog().ProgressBar1->value() >= at - 1) {
-                clicked = true;
+            const int value = run.main->progressDialog().ProgressBar1->value();
+            if (clickedAt < 0 && value >= at - 1) {
+                clickedAt = value;
                 run.main->progressDialog().Command1->click();
             }
         });
         gui::SeriesWindow* window = openSeries(run, chosen());
-        QVERIFY(clicked);
+        QVERIFY(clickedAt >= at - 1);
+        // Each of the four photographs has a quarter of the bar: those before the one being read stay.
+        const std::size_t kept = static_cast<std::size_t>(clickedAt) * photos_.size() / 100;
+        QVERIFY2(kept >= 1 && kept < photos_.size(), qPrintable(QString::number(clickedAt)));
         QVERIFY(window != nullptr);
-        QCOMPARE(window->series().size(), std::size_t(1));
-        QCOMPARE(window->table->rowCount(), 1);
-        QCOMPARE(qt(window->series()[0].chart["photo"].get<std::string>()), qt(photos_[0]));
-        QCOMPARE(qt(Json(window->series()[0].wedges).dump()), qt(cliJson_["photographs"][0]["wedges"].dump()));
+        QCOMPARE(window->series().size(), kept);
+        QCOMPARE(window->table->rowCount(), static_cast<int>(kept));
+        for (std::size_t i = 0; i < kept; ++i) {
+            QCOMPARE(qt(window->series()[i].chart["photo"].get<std::string>()), qt(photos_[i]));
+            QCOMPARE(qt(Json(window->series()[i].wedges).dump()), qt(cliJson_["photographs"][i]["wedges"].dump()));
+        }
         QCOMPARE(run.session.shell.abortRequested, std::int16_t(0));
         QVERIFY(!run.session.shell.operationRunning);
         QVERIFY(!run.main->progressDialog().isVisible());
