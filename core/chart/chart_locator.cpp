@@ -99,7 +99,7 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     ChartLocation location;
     location.refusal = shapeRefusal(source.width, source.height);
     if (location.refusal != ShapeRefusal::none) return location;
-    const Pyramid pyramid = buildPyramid(source);
+    const Pyramid pyramid = buildPyramid(source, effort.jobs);
     const FlatPicture full = pyramid.full(source);
     // Coarse: every position, scale and angle on the smallest level, first for the poses most
     // photographs have (upright, the chart filling 60 % of the frame or more); only when they place no

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace lumik::chart {
 namespace {
@@ -22,15 +24,15 @@ constexpr double paperReach = 0.14;
 // The paper is never taken darker than this, so that a black picture is not divided by nothing.
 constexpr float darkestPaper = 1.0f;
 
-// The mean of 2^k x 2^k blocks of the source (a last partial block dropped, as halving does).
-GreyImage reduced(const PictureSource& source, int k) {
+// The mean of 2^k x 2^k blocks of the source (a last partial block dropped, as halving does), the
+// rows from `first` to before `end`.
+void reduceRows(const PictureSource& source, int k, int first, int end, GreyImage& out) {
     const int factor = 1 << k;
-    GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
     const int columns = std::min(source.width, out.width * factor);
     std::vector<float> row(static_cast<std::size_t>(source.width));
     std::vector<double> sums(static_cast<std::size_t>(out.width));
     const double share = 1.0 / (static_cast<double>(factor) * factor);
-    for (int y = 0; y < out.height; ++y) {
+    for (int y = first; y < end; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int j = 0; j < factor; ++j) {
             const int at = std::min(y * factor + j, source.height - 1);
@@ -44,6 +46,21 @@ GreyImage reduced(const PictureSource& source, int k) {
         }
         for (int x = 0; x < out.width; ++x) out.at(x, y) = static_cast<float>(sums[static_cast<std::size_t>(x)] * share);
     }
+}
+
+// The same for every row, on up to `jobs` threads, each a band of rows of its own.
+GreyImage reduced(const PictureSource& source, int k, unsigned jobs) {
+    const int factor = 1 << k;
+    GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
+    // A band of fewer than 64 rows is not worth a thread.
+    const int bands = static_cast<int>(std::clamp<long>(static_cast<long>(jobs), 1L, std::max(1L, static_cast<long>(out.height) / 64)));
+    std::vector<std::thread> threads;
+    for (int band = 1; band < bands; ++band) {
+        threads.emplace_back(reduceRows, std::cref(source), k, out.height * band / bands, out.height * (band + 1) / bands,
+                             std::ref(out));
+    }
+    reduceRows(source, k, 0, out.height / bands, out);
+    for (std::thread& thread : threads) thread.join();
     return out;
 }
 
@@ -156,7 +173,7 @@ float FlatWindow::at(int x, int y) const {
     return value;
 }
 
-Pyramid buildPyramid(const PictureSource& source) {
+Pyramid buildPyramid(const PictureSource& source, unsigned jobs) {
     // Only frames longer than 3:1 are halved for coarsePixels; the refused shapes keep them short.
     int last = 0;
     while ((source.height >> last) >= coarseSide && (source.width >> last) >= coarseSide) ++last;
@@ -166,7 +183,7 @@ Pyramid buildPyramid(const PictureSource& source) {
     while (first < last && (source.height >> first) > keptHeight) ++first;
     std::vector<GreyImage>& levels = pyramid.levels;
     levels.resize(static_cast<std::size_t>(last) + 1);
-    levels[static_cast<std::size_t>(first)] = reduced(source, first);
+    levels[static_cast<std::size_t>(first)] = reduced(source, first, jobs);
     for (int k = first + 1; k <= last; ++k) levels[static_cast<std::size_t>(k)] = halve(levels[static_cast<std::size_t>(k) - 1]);
     // The paper's brightness from the smallest level, then every level kept flattened with it.
     pyramid.paper = envelope(levels.back());

@@ -90,6 +90,8 @@ struct Pyramid {
     FlatPicture full(const PictureSource& source) const;
 };
 
-Pyramid buildPyramid(const PictureSource& source);
+// `jobs` threads share the first level's reduction, a band of its rows each (the same floats whatever
+// their number): the source must then be safe to read from several threads at once.
+Pyramid buildPyramid(const PictureSource& source, unsigned jobs = 1);
 
 }  // namespace lumik::chart

@@ -531,7 +531,10 @@ SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge) {
 
 ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
                        const ChartRequest& request, ProgressPort& progress, ShellState& outerShell) {
-    const ChartLocation location = locateChart(photograph, request.wedgeNames);
+    // The photograph is held whole: its rows can be reduced on every job at once.
+    SearchEffort effort;
+    effort.jobs = jobsFor(request.jobs);
+    const ChartLocation location = locateChart(photograph, request.wedgeNames, effort);
     if (!location.found) {
         ChartReading chart;
         chart.location = location;

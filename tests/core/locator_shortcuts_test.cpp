@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/chart/chart_model.h"
@@ -107,6 +108,26 @@ GreyImage noisy(int w, int h, float low, float high, std::uint32_t seed) {
     GreyImage picture(w, h);
     for (float& p : picture.pixels) p = value(random);
     return picture;
+}
+
+// The pyramid's first reduction shared by several threads, a band of rows each, gives every level and
+// the paper float for float as one thread does: a picture kept whole (its first level unreduced) and
+// one reduced by 4, whose bands do not fall on whole blocks of 64 rows.
+TEST(PyramidBands, GiveTheLevelsOfOneThread) {
+    for (const auto& [width, height] : {std::pair{900, 700}, std::pair{2403, 4397}}) {
+        const GreyImage picture = noisy(width, height, 0.1f, 1.0f, 11);
+        const chart::Pyramid alone = chart::buildPyramid(PictureSource::of(picture), 1);
+        ASSERT_EQ(alone.first, width > 1000 ? 2 : 0);
+        for (const unsigned jobs : {2u, 3u, 8u}) {
+            const chart::Pyramid shared = chart::buildPyramid(PictureSource::of(picture), jobs);
+            ASSERT_EQ(shared.first, alone.first);
+            ASSERT_EQ(shared.levels.size(), alone.levels.size());
+            for (std::size_t k = static_cast<std::size_t>(alone.first); k < alone.levels.size(); ++k) {
+                EXPECT_EQ(shared.levels[k].pixels, alone.levels[k].pixels) << width << " level " << k << " jobs " << jobs;
+            }
+            EXPECT_EQ(shared.paper.pixels, alone.paper.pixels) << width << " jobs " << jobs;
+        }
+    }
 }
 
 struct FlatCase {
