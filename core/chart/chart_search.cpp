@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 namespace {
@@ -204,12 +208,6 @@ const std::vector<TemplatePoint>& Templates::forChart(double chartHeight) {
 std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses) {
     const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
     const std::size_t count = points.size();
-    std::vector<int> dx(count), dy(count);
-    std::vector<std::ptrdiff_t> offsets(count);
-    std::vector<int> landed;
-    std::vector<std::size_t> rowPoints;
-    std::vector<CoarseColumn> columns;
-    std::vector<std::optional<double>> scores;
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = points[i].value;
     double allT = 0, allTT = 0;
@@ -221,230 +219,254 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     const int x0 = static_cast<int>(searchFrom * coarse.width), x1 = static_cast<int>(searchTo * coarse.width);
     const int y0 = static_cast<int>(searchFrom * coarse.height), y1 = static_cast<int>(searchTo * coarse.height);
     const double least = coarseLeastInside * static_cast<double>(count);
+    // The sizes and angles tried, in their order.
+    struct Tried {
+        double scale, angle;
+        int kind;
+    };
+    std::vector<Tried> tried;
     for (double scale = smallestChart * coarse.height; scale <= largestChart * coarse.height; scale *= effort.scaleFactor) {
         for (double angle : coarseAngles) {
             const int kind = (angle > turnedOver ? 2 : 0) + (scale < smallChart * coarse.height ? 1 : 0);
             if ((kind == 0) != (poses == CoarsePoses::usual)) continue;
-            CoarseMatch& family = best[static_cast<std::size_t>(kind)];
-            const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
-            int lowX = 0, highX = 0, lowY = 0, highY = 0;
+            tried.push_back({scale, angle, kind});
+        }
+    }
+    // Each size and angle's best position (the first of its highest score, in the positions' order) on
+    // the jobs, each with its own sums; then the best of each kind taken in the order tried, as one pass
+    // over every size, angle and position would take it.
+    const std::vector<CoarseMatch> bestTried = runInOrder<CoarseMatch>(tried.size(), effort.jobs, [&](std::size_t n) {
+        const double scale = tried[n].scale, angle = tried[n].angle;
+        CoarseMatch family;
+        std::vector<int> dx(count), dy(count);
+        std::vector<std::ptrdiff_t> offsets(count);
+        std::vector<int> landed;
+        std::vector<std::size_t> rowPoints;
+        std::vector<CoarseColumn> columns;
+        std::vector<std::optional<double>> scores;
+        const double c = std::cos(angle * degree) * scale, s = std::sin(angle * degree) * scale;
+        int lowX = 0, highX = 0, lowY = 0, highY = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            dx[i] = static_cast<int>(std::lround(c * points[i].p.u - s * points[i].p.v));
+            dy[i] = static_cast<int>(std::lround(s * points[i].p.u + c * points[i].p.v));
+            lowX = std::min(lowX, dx[i]);
+            highX = std::max(highX, dx[i]);
+            lowY = std::min(lowY, dy[i]);
+            highY = std::max(highY, dy[i]);
+            offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
+        }
+        // How many of the template's points land on each offset from its centre, summed from the
+        // lowest offsets up, so that the points inside the picture at a position are counted at once.
+        const int spanX = highX - lowX + 2, spanY = highY - lowY + 2;
+        landed.assign(static_cast<std::size_t>(spanX) * static_cast<std::size_t>(spanY), 0);
+        const auto cell = [&](int i, int j) -> int& {
+            return landed[static_cast<std::size_t>(j) * static_cast<std::size_t>(spanX) + static_cast<std::size_t>(i)];
+        };
+        for (std::size_t i = 0; i < count; ++i) ++cell(dx[i] - lowX + 1, dy[i] - lowY + 1);
+        for (int j = 1; j < spanY; ++j)
+            for (int i = 1; i < spanX; ++i) cell(i, j) += cell(i - 1, j) + cell(i, j - 1) - cell(i - 1, j - 1);
+        // The points of a position x, y that land within the picture's border of one pixel.
+        const auto insideCount = [&](int x, int y) {
+            const int fromX = std::max(lowX, 1 - x), toX = std::min(highX, coarse.width - 2 - x);
+            const int fromY = std::max(lowY, 1 - y), toY = std::min(highY, coarse.height - 2 - y);
+            if (fromX > toX || fromY > toY) return 0;
+            const int i0 = fromX - lowX, i1 = toX - lowX + 1, j0 = fromY - lowY, j1 = toY - lowY + 1;
+            return cell(i1, j1) - cell(i0, j1) - cell(i1, j0) + cell(i0, j0);
+        };
+        const int step = effort.positionStep;
+        // The positions whose template lands wholly inside the picture.
+        const int wholeFromX = 1 - lowX, wholeToX = coarse.width - 2 - highX;
+        // A column of positions whose template reaches beyond the picture's sides: in the rows
+        // where it lies within the picture's height, every position sums the same points, those of
+        // the columns inside, with the template's own sums made once for the column.
+        columns.assign(static_cast<std::size_t>((x1 - x0) / step + 1), CoarseColumn{});
+        const auto columnAt = [&](int x) -> const CoarseColumn& {
+            CoarseColumn& column = columns[static_cast<std::size_t>((x - x0) / step)];
+            if (column.made) return column;
+            column.made = true;
             for (std::size_t i = 0; i < count; ++i) {
-                dx[i] = static_cast<int>(std::lround(c * points[i].p.u - s * points[i].p.v));
-                dy[i] = static_cast<int>(std::lround(s * points[i].p.u + c * points[i].p.v));
-                lowX = std::min(lowX, dx[i]);
-                highX = std::max(highX, dx[i]);
-                lowY = std::min(lowY, dy[i]);
-                highY = std::max(highY, dy[i]);
-                offsets[i] = static_cast<std::ptrdiff_t>(dy[i]) * coarse.width + dx[i];
+                const int px = x + dx[i];
+                if (px < 1 || px > coarse.width - 2) continue;
+                column.points.push_back(i);
+                column.dy.push_back(dy[i]);
+                column.offsets.push_back(offsets[i]);
+                column.t.push_back(points[i].value);
+                column.tt.push_back(static_cast<double>(points[i].value) * points[i].value);
+                column.sums.st += points[i].value;
+                column.sums.stt += static_cast<double>(points[i].value) * points[i].value;
+                column.sums.n += 1;
             }
-            // How many of the template's points land on each offset from its centre, summed from the
-            // lowest offsets up, so that the points inside the picture at a position are counted at once.
-            const int spanX = highX - lowX + 2, spanY = highY - lowY + 2;
-            landed.assign(static_cast<std::size_t>(spanX) * static_cast<std::size_t>(spanY), 0);
-            const auto cell = [&](int i, int j) -> int& {
-                return landed[static_cast<std::size_t>(j) * static_cast<std::size_t>(spanX) + static_cast<std::size_t>(i)];
-            };
-            for (std::size_t i = 0; i < count; ++i) ++cell(dx[i] - lowX + 1, dy[i] - lowY + 1);
-            for (int j = 1; j < spanY; ++j)
-                for (int i = 1; i < spanX; ++i) cell(i, j) += cell(i - 1, j) + cell(i, j - 1) - cell(i - 1, j - 1);
-            // The points of a position x, y that land within the picture's border of one pixel.
-            const auto insideCount = [&](int x, int y) {
-                const int fromX = std::max(lowX, 1 - x), toX = std::min(highX, coarse.width - 2 - x);
-                const int fromY = std::max(lowY, 1 - y), toY = std::min(highY, coarse.height - 2 - y);
-                if (fromX > toX || fromY > toY) return 0;
-                const int i0 = fromX - lowX, i1 = toX - lowX + 1, j0 = fromY - lowY, j1 = toY - lowY + 1;
-                return cell(i1, j1) - cell(i0, j1) - cell(i1, j0) + cell(i0, j0);
-            };
-            const int step = effort.positionStep;
-            // The positions whose template lands wholly inside the picture.
-            const int wholeFromX = 1 - lowX, wholeToX = coarse.width - 2 - highX;
-            // A column of positions whose template reaches beyond the picture's sides: in the rows
-            // where it lies within the picture's height, every position sums the same points, those of
-            // the columns inside, with the template's own sums made once for the column.
-            columns.assign(static_cast<std::size_t>((x1 - x0) / step + 1), CoarseColumn{});
-            const auto columnAt = [&](int x) -> const CoarseColumn& {
-                CoarseColumn& column = columns[static_cast<std::size_t>((x - x0) / step)];
-                if (column.made) return column;
-                column.made = true;
+            return column;
+        };
+        // Each position's score as it would be alone, worked out in whatever order is quickest;
+        // then the best is taken in the order of the positions.
+        const int across = (x1 - x0) / step + 1, down = (y1 - y0) / step + 1;
+        scores.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), std::nullopt);
+        const auto scoreAt = [&](int x, int y) -> std::optional<double>& {
+            return scores[static_cast<std::size_t>((y - y0) / step) * static_cast<std::size_t>(across) +
+                          static_cast<std::size_t>((x - x0) / step)];
+        };
+        for (int y = y0; y <= y1; y += step) {
+            const bool wholeY = y + lowY >= 1 && y + highY <= coarse.height - 2;
+            const float* row = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width;
+            auto consider = [&](int x, const CorrelationSums& sums) { scoreAt(x, y) = sums.correlation(); };
+            // A row whose template reaches above or below the picture: its positions whose
+            // template lies within the picture's width all sum the same points, those of the rows
+            // inside, with the template's own sums made once for the row.
+            CorrelationSums rowTemplate;
+            rowPoints.clear();
+            if (!wholeY) {
                 for (std::size_t i = 0; i < count; ++i) {
-                    const int px = x + dx[i];
-                    if (px < 1 || px > coarse.width - 2) continue;
-                    column.points.push_back(i);
-                    column.dy.push_back(dy[i]);
-                    column.offsets.push_back(offsets[i]);
-                    column.t.push_back(points[i].value);
-                    column.tt.push_back(static_cast<double>(points[i].value) * points[i].value);
-                    column.sums.st += points[i].value;
-                    column.sums.stt += static_cast<double>(points[i].value) * points[i].value;
-                    column.sums.n += 1;
+                    const int py = y + dy[i];
+                    if (py < 1 || py > coarse.height - 2) continue;
+                    rowPoints.push_back(i);
+                    rowTemplate.st += points[i].value;
+                    rowTemplate.stt += static_cast<double>(points[i].value) * points[i].value;
+                    rowTemplate.n += 1;
                 }
-                return column;
-            };
-            // Each position's score as it would be alone, worked out in whatever order is quickest;
-            // then the best is taken in the order of the positions.
-            const int across = (x1 - x0) / step + 1, down = (y1 - y0) / step + 1;
-            scores.assign(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), std::nullopt);
-            const auto scoreAt = [&](int x, int y) -> std::optional<double>& {
-                return scores[static_cast<std::size_t>((y - y0) / step) * static_cast<std::size_t>(across) +
-                              static_cast<std::size_t>((x - x0) / step)];
-            };
-            for (int y = y0; y <= y1; y += step) {
-                const bool wholeY = y + lowY >= 1 && y + highY <= coarse.height - 2;
-                const float* row = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width;
-                auto consider = [&](int x, const CorrelationSums& sums) { scoreAt(x, y) = sums.correlation(); };
-                // A row whose template reaches above or below the picture: its positions whose
-                // template lies within the picture's width all sum the same points, those of the rows
-                // inside, with the template's own sums made once for the row.
-                CorrelationSums rowTemplate;
-                rowPoints.clear();
-                if (!wholeY) {
+            }
+            const bool rowCounts = !(rowTemplate.n < least || rowTemplate.n < leastCorrelatedPoints);
+            for (int x = x0; x <= x1;) {
+                if (!wholeY && x >= wholeFromX && x <= wholeToX) {
+                    if (!rowCounts) {
+                        x += step;
+                        continue;
+                    }
+                    // Up to four such positions side by side, each with its double sums in the
+                    // template's order; positions missing from the four read the first one's
+                    // pixels, and are not kept.
+                    const int lanes = std::min(4, (std::min(x1, wholeToX) - x) / step + 1);
+                    const int o1 = lanes > 1 ? step : 0, o2 = lanes > 2 ? 2 * step : 0, o3 = lanes > 3 ? 3 * step : 0;
+                    const float* origin = row + x;
+                    const LaneSums lanesSums = sumsSideBySide(rowPoints, origin, offsets, values, o1, o2, o3);
+                    for (int k = 0; k < lanes; ++k) {
+                        CorrelationSums sums = rowTemplate;
+                        lanesSums.into(k, sums);
+                        consider(x + k * step, sums);
+                    }
+                    x += lanes * step;
+                    continue;
+                }
+                if (wholeY && x >= wholeFromX && x + (batch - 1) * step <= std::min(x1, wholeToX)) {
+                    // A batch of whole positions: each one's float sums over the pixels in the
+                    // template's order, side by side; the template's own sums made once.
+                    std::array<float, batch> tf{}, ff{}, ft{};
+                    const float* origin = row + x;
                     for (std::size_t i = 0; i < count; ++i) {
-                        const int py = y + dy[i];
-                        if (py < 1 || py > coarse.height - 2) continue;
-                        rowPoints.push_back(i);
-                        rowTemplate.st += points[i].value;
-                        rowTemplate.stt += static_cast<double>(points[i].value) * points[i].value;
-                        rowTemplate.n += 1;
-                    }
-                }
-                const bool rowCounts = !(rowTemplate.n < least || rowTemplate.n < leastCorrelatedPoints);
-                for (int x = x0; x <= x1;) {
-                    if (!wholeY && x >= wholeFromX && x <= wholeToX) {
-                        if (!rowCounts) {
-                            x += step;
-                            continue;
-                        }
-                        // Up to four such positions side by side, each with its double sums in the
-                        // template's order; positions missing from the four read the first one's
-                        // pixels, and are not kept.
-                        const int lanes = std::min(4, (std::min(x1, wholeToX) - x) / step + 1);
-                        const int o1 = lanes > 1 ? step : 0, o2 = lanes > 2 ? 2 * step : 0, o3 = lanes > 3 ? 3 * step : 0;
-                        const float* origin = row + x;
-                        const LaneSums lanesSums = sumsSideBySide(rowPoints, origin, offsets, values, o1, o2, o3);
-                        for (int k = 0; k < lanes; ++k) {
-                            CorrelationSums sums = rowTemplate;
-                            lanesSums.into(k, sums);
-                            consider(x + k * step, sums);
-                        }
-                        x += lanes * step;
-                        continue;
-                    }
-                    if (wholeY && x >= wholeFromX && x + (batch - 1) * step <= std::min(x1, wholeToX)) {
-                        // A batch of whole positions: each one's float sums over the pixels in the
-                        // template's order, side by side; the template's own sums made once.
-                        std::array<float, batch> tf{}, ff{}, ft{};
-                        const float* origin = row + x;
-                        for (std::size_t i = 0; i < count; ++i) {
-                            const float* at = origin + offsets[i];
-                            const float t = values[i];
-                            for (int k = 0; k < batch; ++k) {
-                                const float f = at[k * step];
-                                tf[static_cast<std::size_t>(k)] += f;
-                                ff[static_cast<std::size_t>(k)] += f * f;
-                                ft[static_cast<std::size_t>(k)] += t * f;
-                            }
-                        }
+                        const float* at = origin + offsets[i];
+                        const float t = values[i];
                         for (int k = 0; k < batch; ++k) {
-                            CorrelationSums sums;
-                            sums.sf = tf[static_cast<std::size_t>(k)];
-                            sums.sff = ff[static_cast<std::size_t>(k)];
-                            sums.stf = ft[static_cast<std::size_t>(k)];
-                            sums.st = allT;
-                            sums.stt = allTT;
-                            sums.n = static_cast<double>(count);
-                            consider(x + k * step, sums);
+                            const float f = at[k * step];
+                            tf[static_cast<std::size_t>(k)] += f;
+                            ff[static_cast<std::size_t>(k)] += f * f;
+                            ft[static_cast<std::size_t>(k)] += t * f;
                         }
-                        x += batch * step;
-                        continue;
                     }
-                    if (wholeY && x >= wholeFromX && x <= wholeToX) {
-                        // The whole template lands inside: float sums over the pixels, the template's
-                        // own sums made once.
-                        const float* origin = row + x;
-                        float tf = 0, ff = 0, ft = 0;
-                        for (std::size_t i = 0; i < count; ++i) {
-                            const float f = origin[offsets[i]];
-                            tf += f;
-                            ff += f * f;
-                            ft += values[i] * f;
-                        }
+                    for (int k = 0; k < batch; ++k) {
                         CorrelationSums sums;
-                        sums.sf = tf;
-                        sums.sff = ff;
-                        sums.stf = ft;
+                        sums.sf = tf[static_cast<std::size_t>(k)];
+                        sums.sff = ff[static_cast<std::size_t>(k)];
+                        sums.stf = ft[static_cast<std::size_t>(k)];
                         sums.st = allT;
                         sums.stt = allTT;
                         sums.n = static_cast<double>(count);
-                        consider(x, sums);
-                        x += step;
-                        continue;
+                        consider(x + k * step, sums);
                     }
-                    if (wholeY) {
-                        // Scored below, column by column.
-                        x += step;
-                        continue;
-                    }
-                    // A position with too few points inside is passed over before its sums.
-                    const int inside = insideCount(x, y);
-                    if (inside < least || inside < leastCorrelatedPoints) {
-                        x += step;
-                        continue;
-                    }
-                    // The column's points, those of them in the rows inside.
-                    const CoarseColumn& column = columnAt(x);
+                    x += batch * step;
+                    continue;
+                }
+                if (wholeY && x >= wholeFromX && x <= wholeToX) {
+                    // The whole template lands inside: float sums over the pixels, the template's
+                    // own sums made once.
                     const float* origin = row + x;
+                    float tf = 0, ff = 0, ft = 0;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const float f = origin[offsets[i]];
+                        tf += f;
+                        ff += f * f;
+                        ft += values[i] * f;
+                    }
                     CorrelationSums sums;
-                    for (std::size_t j = 0; j < column.points.size(); ++j) {
-                        const int py = y + column.dy[j];
-                        if (py < 1 || py > coarse.height - 2) continue;
-                        const double f = origin[column.offsets[j]];
-                        const double t = column.t[j];
-                        sums.st += t;
-                        sums.stt += column.tt[j];
-                        sums.sf += f;
-                        sums.sff += f * f;
-                        sums.stf += t * f;
-                        sums.n += 1;
-                    }
+                    sums.sf = tf;
+                    sums.sff = ff;
+                    sums.stf = ft;
+                    sums.st = allT;
+                    sums.stt = allTT;
+                    sums.n = static_cast<double>(count);
+                    consider(x, sums);
                     x += step;
-                    consider(x - step, sums);
+                    continue;
                 }
-            }
-            // The columns beside the whole positions, in the rows where the template lies within the
-            // picture's height: up to four rows side by side, each with its double sums in the
-            // template's order.
-            const int wholeFromY = std::max(y0, y0 + ((1 - lowY - y0 + step - 1) / step) * step);
-            for (int x = x0; x <= x1; x += step) {
-                if (x >= wholeFromX && x <= wholeToX) continue;
-                if (wholeFromY > y1 || wholeFromY + highY > coarse.height - 2) break;
+                if (wholeY) {
+                    // Scored below, column by column.
+                    x += step;
+                    continue;
+                }
+                // A position with too few points inside is passed over before its sums.
+                const int inside = insideCount(x, y);
+                if (inside < least || inside < leastCorrelatedPoints) {
+                    x += step;
+                    continue;
+                }
+                // The column's points, those of them in the rows inside.
                 const CoarseColumn& column = columnAt(x);
-                if (column.sums.n < least || column.sums.n < leastCorrelatedPoints) continue;
-                for (int y = wholeFromY; y <= y1 && y + highY <= coarse.height - 2; y += 4 * step) {
-                    const std::ptrdiff_t down1 = static_cast<std::ptrdiff_t>(step) * coarse.width;
-                    const float* origin = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width + x;
-                    const bool has1 = y + step <= y1 && y + step + highY <= coarse.height - 2;
-                    const bool has2 = y + 2 * step <= y1 && y + 2 * step + highY <= coarse.height - 2;
-                    const bool has3 = y + 3 * step <= y1 && y + 3 * step + highY <= coarse.height - 2;
-                    // Rows missing from the four read the first row's pixels, and are not kept.
-                    const std::ptrdiff_t o1 = has1 ? down1 : 0, o2 = has2 ? 2 * down1 : 0, o3 = has3 ? 3 * down1 : 0;
-                    const LaneSums lanesSums = sumsSideBySide(column.points, origin, offsets, values, o1, o2, o3);
-                    const int lanes = 1 + (has1 ? 1 : 0) + (has2 ? 1 : 0) + (has3 ? 1 : 0);
-                    for (int k = 0; k < lanes; ++k) {
-                        CorrelationSums sums = column.sums;
-                        lanesSums.into(k, sums);
-                        scoreAt(x, y + k * step) = sums.correlation();
-                    }
+                const float* origin = row + x;
+                CorrelationSums sums;
+                for (std::size_t j = 0; j < column.points.size(); ++j) {
+                    const int py = y + column.dy[j];
+                    if (py < 1 || py > coarse.height - 2) continue;
+                    const double f = origin[column.offsets[j]];
+                    const double t = column.t[j];
+                    sums.st += t;
+                    sums.stt += column.tt[j];
+                    sums.sf += f;
+                    sums.sff += f * f;
+                    sums.stf += t * f;
+                    sums.n += 1;
+                }
+                x += step;
+                consider(x - step, sums);
+            }
+        }
+        // The columns beside the whole positions, in the rows where the template lies within the
+        // picture's height: up to four rows side by side, each with its double sums in the
+        // template's order.
+        const int wholeFromY = std::max(y0, y0 + ((1 - lowY - y0 + step - 1) / step) * step);
+        for (int x = x0; x <= x1; x += step) {
+            if (x >= wholeFromX && x <= wholeToX) continue;
+            if (wholeFromY > y1 || wholeFromY + highY > coarse.height - 2) break;
+            const CoarseColumn& column = columnAt(x);
+            if (column.sums.n < least || column.sums.n < leastCorrelatedPoints) continue;
+            for (int y = wholeFromY; y <= y1 && y + highY <= coarse.height - 2; y += 4 * step) {
+                const std::ptrdiff_t down1 = static_cast<std::ptrdiff_t>(step) * coarse.width;
+                const float* origin = coarse.pixels.data() + static_cast<std::size_t>(y) * coarse.width + x;
+                const bool has1 = y + step <= y1 && y + step + highY <= coarse.height - 2;
+                const bool has2 = y + 2 * step <= y1 && y + 2 * step + highY <= coarse.height - 2;
+                const bool has3 = y + 3 * step <= y1 && y + 3 * step + highY <= coarse.height - 2;
+                // Rows missing from the four read the first row's pixels, and are not kept.
+                const std::ptrdiff_t o1 = has1 ? down1 : 0, o2 = has2 ? 2 * down1 : 0, o3 = has3 ? 3 * down1 : 0;
+                const LaneSums lanesSums = sumsSideBySide(column.points, origin, offsets, values, o1, o2, o3);
+                const int lanes = 1 + (has1 ? 1 : 0) + (has2 ? 1 : 0) + (has3 ? 1 : 0);
+                for (int k = 0; k < lanes; ++k) {
+                    CorrelationSums sums = column.sums;
+                    lanesSums.into(k, sums);
+                    scoreAt(x, y + k * step) = sums.correlation();
                 }
             }
-            for (int y = y0; y <= y1; y += step)
-                for (int x = x0; x <= x1; x += step) {
-                    const std::optional<double>& score = scoreAt(x, y);
-                    if (score && *score > family.score) {
-                        family.score = *score;
-                        family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
-                    }
-                }
         }
+        for (int y = y0; y <= y1; y += step)
+            for (int x = x0; x <= x1; x += step) {
+                const std::optional<double>& score = scoreAt(x, y);
+                if (score && *score > family.score) {
+                    family.score = *score;
+                    family.pose = {x + 0.5, y + 0.5, scale, angle * degree};
+                }
+            }
+        return family;
+    });
+    for (std::size_t n = 0; n < tried.size(); ++n) {
+        CoarseMatch& family = best[static_cast<std::size_t>(tried[n].kind)];
+        if (bestTried[n].score > family.score) family = bestTried[n];
     }
     std::vector<CoarseMatch> found;
     for (const CoarseMatch& match : best)

@@ -262,16 +262,20 @@ TEST_P(CoarseSearch, ScoresEveryPositionAsAloneAndKeepsTheFirstBest) {
     chart::SearchEffort effort;
     effort.positionStep = c.positionStep;
     for (const chart::CoarsePoses poses : {chart::CoarsePoses::usual, chart::CoarsePoses::unusual}) {
-        const std::vector<chart::CoarseMatch> quick = chart::coarseSearch(coarse, effort, poses);
         const std::vector<chart::CoarseMatch> plain = coarseOneByOne(coarse, effort, poses);
-        ASSERT_EQ(quick.size(), plain.size());
-        ASSERT_FALSE(quick.empty());
-        for (std::size_t k = 0; k < quick.size(); ++k) {
-            EXPECT_EQ(quick[k].score, plain[k].score) << k;
-            EXPECT_EQ(quick[k].pose.x, plain[k].pose.x) << k;
-            EXPECT_EQ(quick[k].pose.y, plain[k].pose.y) << k;
-            EXPECT_EQ(quick[k].pose.scale, plain[k].pose.scale) << k;
-            EXPECT_EQ(quick[k].pose.angle, plain[k].pose.angle) << k;
+        // On one thread, and shared by four, a size and angle each.
+        for (const unsigned jobs : {1u, 4u}) {
+            effort.jobs = jobs;
+            const std::vector<chart::CoarseMatch> quick = chart::coarseSearch(coarse, effort, poses);
+            ASSERT_EQ(quick.size(), plain.size()) << jobs;
+            ASSERT_FALSE(quick.empty());
+            for (std::size_t k = 0; k < quick.size(); ++k) {
+                EXPECT_EQ(quick[k].score, plain[k].score) << k << " jobs " << jobs;
+                EXPECT_EQ(quick[k].pose.x, plain[k].pose.x) << k << " jobs " << jobs;
+                EXPECT_EQ(quick[k].pose.y, plain[k].pose.y) << k << " jobs " << jobs;
+                EXPECT_EQ(quick[k].pose.scale, plain[k].pose.scale) << k << " jobs " << jobs;
+                EXPECT_EQ(quick[k].pose.angle, plain[k].pose.angle) << k << " jobs " << jobs;
+            }
         }
     }
 }
