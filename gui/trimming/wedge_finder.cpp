@@ -59,7 +59,10 @@ chart::ChartLocation locateShown(const QImage& shown, const std::vector<std::str
             : QSysInfo::ByteOrder == QSysInfo::LittleEndian
                 ? PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 2, 1, 0)
                 : PictureSource::interleaved(top, picture.bytesPerLine(), picture.width(), picture.height(), bytes, 1, 2, 3);
-    return chart::locateChart(source, names);
+    // The shown picture is only read: its rows are reduced, and the coarse search's sizes tried, on every core.
+    chart::SearchEffort effort;
+    effort.jobs = jobsFor(0);
+    return chart::locateChart(source, names, effort);
 }
 
 // Where a picture position lands on the surface: the inverse of the surface's own mapping, which is
