@@ -8,6 +8,7 @@
 #include "core/chart/chart_search.h"
 #include "core/chart/edge_fit.h"
 #include "core/chart/wedge_confirmation.h"
+#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 namespace {
@@ -112,23 +113,27 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     if (!location.found) return location;
     const Pose& pose = location.pose;
 
+    std::vector<const ModelWedge*> named;
     for (const std::string& name : wedgeNames) {
-        const ModelWedge* w = chartModel().wedge(name);
-        if (!w) continue;
+        if (const ModelWedge* w = chartModel().wedge(name)) named.push_back(w);
+    }
+    // Each wedge's box on its own, on the jobs, in the order named.
+    location.wedges = runInOrder<WedgeBox>(named.size(), effort.jobs, [&](std::size_t i) {
+        const ModelWedge& w = *named[i];
         bool cramped = false;
-        const BoxMargins margins = cleanMargins(full, pose, *w, cramped);
-        WedgeBox box = wedgeBox(pose, *w, source.width, source.height, margins);
+        const BoxMargins margins = cleanMargins(full, pose, w, cramped);
+        WedgeBox box = wedgeBox(pose, w, source.width, source.height, margins);
         if (cramped) {
             box.notes.push_back(WedgeNote::marksTooClose);
             box.ok = false;
         }
         const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
-        if (inside && !confirmWedge(full, pose, *w)) {
+        if (inside && !confirmWedge(full, pose, w)) {
             box.notes.push_back(WedgeNote::notConfirmed);
             box.ok = false;
         }
-        location.wedges.push_back(box);
-    }
+        return box;
+    });
     return location;
 }
 

@@ -58,7 +58,8 @@ struct SearchEffort {
     int positionStep = 2;       // pixels of the coarse level between the positions tried
     double scaleFactor = 1.06;  // from one chart size tried to the next
     int climbRounds = 6;        // the climb's rounds, each with half the steps of the one before
-    // Threads the pyramid's first reduction runs on (the picture read from all of them at once).
+    // Threads the pyramid's first reduction, the coarse search's sizes and the wedges' boxes run on
+    // (the picture read from all of them at once).
     unsigned jobs = 1;
 };
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
