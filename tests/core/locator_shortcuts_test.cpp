@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/chart/chart_locator.h"
 #include "core/chart/chart_model.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_search.h"
@@ -127,6 +128,45 @@ TEST(PyramidBands, GiveTheLevelsOfOneThread) {
             }
             EXPECT_EQ(shared.paper.pixels, alone.paper.pixels) << width << " jobs " << jobs;
         }
+    }
+}
+
+// The whole location shared by four threads (the pyramid's bands, the coarse search's sizes, the
+// wedges' boxes) gives what one thread gives, to the last bit: the pose, and every box of the six central
+// wedges and the crosses' arms in the order named.
+TEST(LocatorJobs, GiveTheLocationOfOneThread) {
+    const synth::Picture rendered = renderedChart(synth::ChartScene::framed(2400, 1600, 0.9)).picture;
+    GreyImage grey(rendered.width, rendered.height);
+    for (int y = 0; y < rendered.height; ++y)
+        for (int x = 0; x < rendered.width; ++x) grey.at(x, y) = rendered.at(x, y).green;
+    std::vector<std::string> names;
+    for (const chart::ModelWedge& wedge : chart::chartModel().wedges) names.push_back(wedge.name);
+    chart::SearchEffort one;
+    chart::SearchEffort four;
+    four.jobs = 4;
+    const chart::ChartLocation alone = chart::locateChart(PictureSource::of(grey), names, one);
+    const chart::ChartLocation shared = chart::locateChart(PictureSource::of(grey), names, four);
+    ASSERT_TRUE(alone.found);
+    ASSERT_TRUE(shared.found);
+    EXPECT_EQ(shared.pose.h, alone.pose.h);
+    EXPECT_EQ(shared.score, alone.score);
+    ASSERT_EQ(shared.wedges.size(), names.size());
+    ASSERT_EQ(alone.wedges.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const chart::WedgeBox& a = alone.wedges[i];
+        const chart::WedgeBox& b = shared.wedges[i];
+        EXPECT_EQ(b.name, names[i]);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.ok, a.ok) << names[i];
+        EXPECT_EQ(b.notes, a.notes) << names[i];
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(b.outline[k].x, a.outline[k].x) << names[i] << " corner " << k;
+            EXPECT_EQ(b.outline[k].y, a.outline[k].y) << names[i] << " corner " << k;
+        }
+        EXPECT_EQ(b.select.x1, a.select.x1) << names[i];
+        EXPECT_EQ(b.select.y1, a.select.y1) << names[i];
+        EXPECT_EQ(b.select.x2, a.select.x2) << names[i];
+        EXPECT_EQ(b.select.y2, a.select.y2) << names[i];
     }
 }
 
