@@ -20,7 +20,6 @@
 #include <filesystem>
 
 #include "core/session/session.h"
-#include "core/shell/work_folder.h"
 #include "gui/app/main_window.h"
 #include "gui/chart/results_window.h"
 #include "gui/shell/dialogs.h"
@@ -42,23 +41,17 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    lumik::tour::TourFolder work;
-
-    lumik::Session session(lumik::englishCatalogue());
-    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
-    lumik::setBufferPaths(session.shell, work.path().string());
+    lumik::tour::TourProgram program(lumik::englishCatalogue(), argv[1], "lumik_chart_tour");
+    lumik::gui::MDIForm1& main = program.main;
+    lumik::tour::TourDialogs& dialogs = program.dialogs;
 
     // A chart a little smaller than the window's picture, turned by a degree.
     lumik::synth::ChartScene scene = lumik::synth::ChartScene::framed(1500, 1000, 0.95);
     scene.rotation = 1.0;
     scene.blurSigma = 1.0;
-    const std::string photograph = work.file("chart.bmp");
+    const std::string photograph = program.work.file("chart.bmp");
     lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(lumik::synth::renderChart(scene).picture));
 
-    lumik::tour::TourDialogs dialogs("lumik_chart_tour");
-    lumik::gui::MDIForm1 main(session, dialogs);
-    main.setProcessExit([] {});
-    main.showMaximized();
     settle(1000);
     main.showTrimming();
     lumik::gui::Form3& trimming = main.trimmingWindow();

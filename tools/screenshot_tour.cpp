@@ -26,7 +26,6 @@
 
 #include "app/build_catalogue.h"
 #include "core/session/session.h"
-#include "core/shell/work_folder.h"
 #include "gui/app/gui_host.h"
 #include "gui/app/main_window.h"
 #include "gui/measurement/measuring_window.h"
@@ -49,22 +48,17 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    lumik::tour::TourFolder work;
-
-    lumik::Session session(lumik::buildCatalogue());
+    lumik::tour::TourProgram program(lumik::buildCatalogue(), argv[1], "lumik_tour");
+    lumik::Session& session = program.session;
+    lumik::gui::MDIForm1& main = program.main;
+    lumik::tour::TourDialogs& dialogs = program.dialogs;
     const std::string suffix = session.catalogue.language == lumik::Language::japanese ? "-ja" : "";
     const auto picture = [&output, &suffix](const char* name) { return output / (name + suffix + ".png"); };
-    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
-    lumik::setBufferPaths(session.shell, work.path().string());
 
     const lumik::synth::WedgeSheet chart = lumik::synth::renderWedgeSheet();
-    const std::string photograph = work.file("chart.bmp");
+    const std::string photograph = program.work.file("chart.bmp");
     lumik::synth::writeFile(photograph, lumik::synth::bmpBytes(chart.picture));
 
-    lumik::tour::TourDialogs dialogs("lumik_tour");
-    lumik::gui::MDIForm1 main(session, dialogs);
-    main.setProcessExit([] {});
-    main.showMaximized();
     settle(1500);
     bool saved = screenshot(picture("main-window"));
 

@@ -15,7 +15,6 @@
 #include <filesystem>
 
 #include "core/session/session.h"
-#include "core/shell/work_folder.h"
 #include "gui/app/main_window.h"
 #include "gui/chart/series_window.h"
 #include "gui/trimming/series_commands.h"
@@ -33,16 +32,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output = argv[2];
     std::filesystem::create_directories(output);
-    lumik::tour::TourFolder work;
-
-    lumik::Session session(lumik::englishCatalogue());
-    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
-    lumik::setBufferPaths(session.shell, work.path().string());
-
-    lumik::tour::TourDialogs dialogs("lumik_series_tour");
-    lumik::gui::MDIForm1 main(session, dialogs);
-    main.setProcessExit([] {});
-    main.showMaximized();
+    lumik::tour::TourProgram program(lumik::englishCatalogue(), argv[1], "lumik_series_tour");
+    lumik::gui::MDIForm1& main = program.main;
     settle(800);
     main.showTrimming();
     auto* commands = main.trimmingWindow().findChild<lumik::gui::SeriesCommands*>(QStringLiteral("seriesCommands"));

@@ -1,6 +1,6 @@
 // What the screenshot tours share: scripted dialogs that answer the open questions in turn, a wait
 // that lets the windows paint, a picture of the whole screen, a mouse event at a picture point, and a
-// work folder of their own.
+// work folder of their own, and the program itself started on that folder.
 #pragma once
 
 #include <QCoreApplication>
@@ -18,6 +18,9 @@
 #include <string>
 #include <utility>
 
+#include "core/session/session.h"
+#include "core/shell/work_folder.h"
+#include "gui/app/main_window.h"
 #include "gui/shell/dialogs.h"
 #include "gui/shell/picture_surface.h"
 
@@ -84,6 +87,29 @@ public:
 
 private:
     QTemporaryDir folder_;
+};
+
+// The program a tour drives: its own work folder for the buffer files, a session whose start folder
+// holds tools/ with the cursor icons, scripted dialogs, and the main window shown maximised.
+class TourProgram {
+public:
+    TourProgram(const Catalogue& catalogue, const std::filesystem::path& startFolder, std::string name)
+        : session(catalogue), dialogs(std::move(name)), main(started(session, startFolder, work), dialogs) {
+        main.setProcessExit([] {});
+        main.showMaximized();
+    }
+
+    TourFolder work;
+    Session session;
+    TourDialogs dialogs;
+    gui::MDIForm1 main;
+
+private:
+    static Session& started(Session& session, const std::filesystem::path& startFolder, const TourFolder& work) {
+        session.shell.startDirectory = std::filesystem::absolute(startFolder).string();
+        setBufferPaths(session.shell, work.path().string());
+        return session;
+    }
 };
 
 }  // namespace lumik::tour

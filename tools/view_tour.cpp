@@ -24,7 +24,6 @@
 
 #include "app/build_catalogue.h"
 #include "core/session/session.h"
-#include "core/shell/work_folder.h"
 #include "gui/app/main_window.h"
 #include "gui/measurement/measuring_window.h"
 #include "gui/shell/dialogs.h"
@@ -47,15 +46,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(output);
     const QPointF from(std::atof(argv[4]), std::atof(argv[5]));
     const QPointF to(std::atof(argv[6]), std::atof(argv[7]));
-    lumik::tour::TourFolder work;
-
-    lumik::Session session(lumik::buildCatalogue());
-    session.shell.startDirectory = std::filesystem::absolute(argv[1]).string();
-    lumik::setBufferPaths(session.shell, work.path().string());
-    lumik::tour::TourDialogs dialogs("lumik_view_tour");
-    lumik::gui::MDIForm1 main(session, dialogs);
-    main.setProcessExit([] {});
-    main.showMaximized();
+    lumik::tour::TourProgram program(lumik::buildCatalogue(), argv[1], "lumik_view_tour");
+    lumik::gui::MDIForm1& main = program.main;
+    lumik::tour::TourDialogs& dialogs = program.dialogs;
     settle(1000);
 
     // The photograph opens whole in the view.
