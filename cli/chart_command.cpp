@@ -204,6 +204,16 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
     CliHost openedWindows(catalogue);
     Host openedHost = openedWindows.host();
     std::optional<chart::ChartReading> inBands;
+    // What is read, alike whichever way the photograph is held.
+    chart::ChartRequest request;
+    request.wedgeNames = names;
+    request.keepEvidence = !options.evidence.empty();
+    request.jobs = cutJobs;
+    RecordingHost quiet(catalogue);
+    const auto cutOf = [&](int height) {
+        return chart::CutSource{opened.trimSource, openedWindows.trimFileName,
+                                std::to_string(options.enteredHeight.value_or(height)), work.path()};
+    };
     if (kind == PhotoKind::jpeg && options.annotate.empty() && options.report.empty()) {
         banded = BandedPhotograph::open(photo);
         if (banded && !banded->large()) banded.reset();
@@ -212,14 +222,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
         const BmpHeader& header = banded->header();
         openHeldTrimSource(opened, openedHost, bmpPath, header, banded->tiles());
-        const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName,
-                                   std::to_string(options.enteredHeight.value_or(header.height)), work.path()};
-        chart::ChartRequest request;
-        request.wedgeNames = names;
-        request.keepEvidence = !options.evidence.empty();
-        request.jobs = cutJobs;
-        RecordingHost quiet(catalogue);
-        inBands = chart::readChartInBands(catalogue, cut, *banded, request, quiet, opened.shell);
+        inBands = chart::readChartInBands(catalogue, cutOf(header.height), *banded, request, quiet, opened.shell);
         if (!inBands) banded.reset();
     }
     try {
@@ -262,15 +265,8 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         report.exitCode = exitRefused;
         return report;
     }
-    const chart::CutSource cut{opened.trimSource, openedWindows.trimFileName,
-                               std::to_string(options.enteredHeight.value_or(height)), work.path()};
-    chart::ChartRequest request;
-    request.wedgeNames = names;
-    request.keepEvidence = !options.evidence.empty();
-    request.jobs = cutJobs;
-    RecordingHost quiet(catalogue);
     const chart::ChartReading reading =
-        inBands ? std::move(*inBands) : chart::readChart(catalogue, cut, source, request, quiet, opened.shell);
+        inBands ? std::move(*inBands) : chart::readChart(catalogue, cutOf(height), source, request, quiet, opened.shell);
     const chart::ChartLocation& location = reading.location;
     std::unique_ptr<report::ChartPicture> scaled;
     if (!options.annotate.empty() || !options.report.empty()) {
