@@ -613,6 +613,16 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
     PictureTiles& tiles = photograph.tiles();
     const PictureSource source = PictureSource::of(tiles);
     ChartLocation location;
+    if (photograph.sketch()) {
+        // The chart located on the sketch alone, every read a stand-in from it, plans the first pass: the
+        // tiles around what it read (the location on the photograph's own values lies a pixel or two
+        // away) and its boxes. Its location is never taken: a pass follows whatever it found.
+        tiles.startSketchPass(sketchReadReach);
+        location = locateChart(source, request.wedgeNames);
+        tiles.finishPass();
+        tiles.takeMissed(0);
+        planBoxes(tiles, location.wedges);
+    }
     for (int pass = 0;; ++pass) {
         if (pass == locating || !photograph.startPass()) return std::nullopt;
         location = locateChart(source, request.wedgeNames);

@@ -90,6 +90,7 @@ void PictureTiles::letGoOfTheRest() {
 bool PictureTiles::wanted() const { return std::find(planned_.begin(), planned_.end(), 1) != planned_.end(); }
 
 void PictureTiles::startPass(RowFeed feed) {
+    missReach_ = 0;
     feed_ = std::move(feed);
     row_ = -1;
     passing_ = true;
@@ -104,6 +105,30 @@ void PictureTiles::startPass(RowFeed feed) {
         poolOf_[i] = static_cast<std::int32_t>(pools_.size() - 1);
     }
     std::fill(planned_.begin(), planned_.end(), 0);
+}
+
+void PictureTiles::takeSketch(int shift, int width, int height, std::vector<float> greys) {
+    if (width < 1 || height < 1 || greys.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
+    sketch_ = std::move(greys);
+    sketchShift_ = shift;
+    sketchWidth_ = width;
+    sketchHeight_ = height;
+}
+
+void PictureTiles::startSketchPass(int missReach) {
+    if (sketch_.empty()) return;
+    missReach_ = missReach;
+    feed_ = nullptr;
+    row_ = -1;
+    passing_ = true;
+    sketching_ = true;
+    fed_ = true;
+}
+
+void PictureTiles::sketchRow(int y, int count, float* out) const {
+    const int sy = std::min(y >> sketchShift_, sketchHeight_ - 1);
+    const float* row = sketch_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sketchWidth_);
+    for (int x = 0; x < count; ++x) out[x] = row[std::min(x >> sketchShift_, sketchWidth_ - 1)];
 }
 
 bool PictureTiles::advanceTo(int y) const {
@@ -136,7 +161,10 @@ void PictureTiles::keepRow(int y) const {
 }
 
 bool PictureTiles::finishPass() {
-    if (passing_) {
+    if (passing_ && sketching_) {
+        passing_ = false;
+        sketching_ = false;
+    } else if (passing_) {
         advanceTo(height_ - 1);
         passing_ = false;
         feed_ = nullptr;
@@ -148,6 +176,11 @@ bool PictureTiles::finishPass() {
 }
 
 void PictureTiles::greyRow(int y, int count, float* out) const {
+    if (passing_ && sketching_ && y >= row_) {
+        row_ = y;
+        sketchRow(y, count, out);
+        return;
+    }
     if (passing_ && y >= row_ && advanceTo(y)) {
         locatingGreyRow(rowPixels_.data(), count, pixelBytes_, 2, 1, 0, out);
         // The tiles' middle rows give each tile its stand-in grey.
@@ -175,24 +208,40 @@ const std::uint8_t* PictureTiles::heldOrMissed(int x, int y, std::uint8_t* stand
     }
     if (tiles_[i] != nullptr) return tiles_[i] + pixelOffset(x, y);
     std::lock_guard lock(missing_);
+    if (missReach_ > 0) {
+        forTilesOf(x - missReach_, y - missReach_, x + missReach_, y + missReach_, [this](std::size_t t) { missed_[t] = 1; });
+    }
     missed_[i] = 1;
     anyMissed_ = true;
-    const auto level = static_cast<std::uint8_t>(std::clamp(std::lround(meanGrey_[i]), 0L, 255L));
-    std::fill_n(standIn, pixelBytes_, level);
+    std::fill_n(standIn, pixelBytes_, standInLevel(x, y));
     return standIn;
+}
+
+std::uint8_t PictureTiles::standInLevel(int x, int y) const {
+    const float level =
+        sketch_.empty()
+            ? meanGrey_[tileIndex(x, y)]
+            : sketch_[static_cast<std::size_t>(std::min(y >> sketchShift_, sketchHeight_ - 1)) * static_cast<std::size_t>(sketchWidth_) +
+                      static_cast<std::size_t>(std::min(x >> sketchShift_, sketchWidth_ - 1))];
+    return static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
 }
 
 float PictureTiles::missedGrey(int x, int y) const {
     std::uint8_t standIn[3];
     const std::uint8_t* p = heldOrMissed(x, y, standIn);
     if (p != standIn) return pixelBytes_ == 1 ? p[0] : locatingGrey(p[2], p[1], p[0]);
-    // The tiles' mean greys read bilinearly between their centres.
-    const double fx = std::clamp((x + 0.5) / tileSide - 0.5, 0.0, across_ - 1.0);
-    const double fy = std::clamp((y + 0.5) / tileSide - 0.5, 0.0, down_ - 1.0);
+    // The sketch's greys, or else the tiles' mean greys, read bilinearly between their centres.
+    const bool sketched = !sketch_.empty();
+    const std::vector<float>& values = sketched ? sketch_ : meanGrey_;
+    const int across = sketched ? sketchWidth_ : across_;
+    const int down = sketched ? sketchHeight_ : down_;
+    const double side = sketched ? static_cast<double>(1 << sketchShift_) : static_cast<double>(tileSide);
+    const double fx = std::clamp((x + 0.5) / side - 0.5, 0.0, across - 1.0);
+    const double fy = std::clamp((y + 0.5) / side - 0.5, 0.0, down - 1.0);
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, across_ - 1), y1 = std::min(y0 + 1, down_ - 1);
+    const int x1 = std::min(x0 + 1, across - 1), y1 = std::min(y0 + 1, down - 1);
     const auto mean = [&](int tx, int ty) {
-        return meanGrey_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)];
+        return values[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
     };
     const double sx = fx - x0, sy = fy - y0;
     const double top = mean(x0, y0) + sx * (mean(x1, y0) - mean(x0, y0));
