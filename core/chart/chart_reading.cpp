@@ -617,8 +617,12 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
         // The chart located on the sketch alone, every read a stand-in from it, plans the first pass: the
         // tiles around what it read (the location on the photograph's own values lies a pixel or two
         // away) and its boxes. Its location is never taken: a pass follows whatever it found.
+        // The sketch's rows come in any order: its location runs on a few jobs (on more, their threads'
+        // memory grows more than their time shrinks).
+        SearchEffort effort;
+        effort.jobs = std::min(jobsFor(request.jobs), sketchLocatingJobs);
         tiles.startSketchPass(sketchReadReach);
-        location = locateChart(source, request.wedgeNames);
+        location = locateChart(source, request.wedgeNames, effort);
         tiles.finishPass();
         tiles.takeMissed(0);
         planBoxes(tiles, location.wedges);

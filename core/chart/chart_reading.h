@@ -149,6 +149,8 @@ inline constexpr int missedTileReach = 1;
 inline constexpr int exactPasses = 2;
 // Pixels around each read of the location on a photograph's sketch whose tiles the first pass holds.
 inline constexpr int sketchReadReach = 2;
+// The jobs that the location on the sketch runs on at most.
+inline constexpr unsigned sketchLocatingJobs = 4;
 // The passes over a photograph's rows that readChartInBands makes at most for its location and then
 // for its measurement, before it gives up for the whole decode.
 inline constexpr int locatingPasses = 6;

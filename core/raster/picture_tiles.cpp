@@ -23,7 +23,7 @@ PictureTiles::PictureTiles(int width, int height, int pixelBytes)
     planned_.assign(count, 0);
     kept_.assign(count, 0);
     poolOf_.assign(count, -1);
-    missed_.assign(count, 0);
+    missed_ = std::vector<std::atomic<char>>(count);
     meanGrey_.assign(count, unknownGrey);
 }
 
@@ -118,11 +118,7 @@ void PictureTiles::takeSketch(int shift, int width, int height, std::vector<floa
 void PictureTiles::startSketchPass(int missReach) {
     if (sketch_.empty()) return;
     missReach_ = missReach;
-    feed_ = nullptr;
-    row_ = -1;
-    passing_ = true;
     sketching_ = true;
-    fed_ = true;
 }
 
 void PictureTiles::sketchRow(int y, int count, float* out) const {
@@ -161,9 +157,9 @@ void PictureTiles::keepRow(int y) const {
 }
 
 bool PictureTiles::finishPass() {
-    if (passing_ && sketching_) {
-        passing_ = false;
+    if (sketching_) {
         sketching_ = false;
+        missReach_ = 0;
     } else if (passing_) {
         advanceTo(height_ - 1);
         passing_ = false;
@@ -176,8 +172,7 @@ bool PictureTiles::finishPass() {
 }
 
 void PictureTiles::greyRow(int y, int count, float* out) const {
-    if (passing_ && sketching_ && y >= row_) {
-        row_ = y;
+    if (sketching_) {
         sketchRow(y, count, out);
         return;
     }
@@ -207,12 +202,12 @@ const std::uint8_t* PictureTiles::heldOrMissed(int x, int y, std::uint8_t* stand
         const_cast<PictureTiles*>(this)->finishPass();
     }
     if (tiles_[i] != nullptr) return tiles_[i] + pixelOffset(x, y);
-    std::lock_guard lock(missing_);
     if (missReach_ > 0) {
-        forTilesOf(x - missReach_, y - missReach_, x + missReach_, y + missReach_, [this](std::size_t t) { missed_[t] = 1; });
+        forTilesOf(x - missReach_, y - missReach_, x + missReach_, y + missReach_,
+                   [this](std::size_t t) { missed_[t].store(1, std::memory_order_relaxed); });
     }
-    missed_[i] = 1;
-    anyMissed_ = true;
+    missed_[i].store(1, std::memory_order_relaxed);
+    anyMissed_.store(true, std::memory_order_relaxed);
     std::fill_n(standIn, pixelBytes_, standInLevel(x, y));
     return standIn;
 }
@@ -275,17 +270,17 @@ void PictureTiles::colourSpan(int y, int first, int count, std::uint8_t* r, std:
 }
 
 bool PictureTiles::takeMissed(int reach) {
-    std::lock_guard lock(missing_);
-    const bool any = anyMissed_;
+    // The reads that noted them are over (their threads joined).
+    const bool any = anyMissed_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < missed_.size(); ++i) {
-        if (missed_[i] == 0) continue;
-        missed_[i] = 0;
+        if (missed_[i].load(std::memory_order_relaxed) == 0) continue;
+        missed_[i].store(0, std::memory_order_relaxed);
         const int tx = static_cast<int>(i % static_cast<std::size_t>(across_));
         const int ty = static_cast<int>(i / static_cast<std::size_t>(across_));
         plan((tx - reach) << tileShift, (ty - reach) << tileShift, ((tx + reach) << tileShift) + tileSide - 1,
              ((ty + reach) << tileShift) + tileSide - 1);
     }
-    anyMissed_ = false;
+    anyMissed_.store(false, std::memory_order_relaxed);
     return any;
 }
 

@@ -8,11 +8,11 @@
 // reading read the photograph's own values only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/raster/luma.h"
@@ -59,10 +59,11 @@ public:
     // row after row), which stand in for every tile not held from now on, read bilinearly between the
     // sketch's pixel centres.
     void takeSketch(int shift, int width, int height, std::vector<float> greys);
-    // Starts a pass over the sketch instead of the photograph's rows (after takeSketch): rows asked for in
-    // order come from the sketch, each of its values standing for its 2^shift pixels, as a pass's rows
-    // would; nothing is held by it and its plans wait for the next pass. Each read of a tile not held
-    // notes as missed the tiles of the pixels within missReach of the one read. finishPass ends it.
+    // Starts a pass over the sketch instead of the photograph's rows (after takeSketch): every row asked
+    // for comes from the sketch, each of its values standing for its 2^shift pixels, as a pass's rows
+    // would for its pyramid (from any thread, in any order); nothing is held by it and its plans wait
+    // for the next pass. Each read of a tile not held notes as missed the tiles of the pixels within
+    // missReach of the one read. finishPass ends it.
     void startSketchPass(int missReach);
     // Pulls the pass's remaining rows. False when the feed stopped before the last row (nothing the
     // pass gave may then be trusted).
@@ -133,12 +134,12 @@ private:
     int sketchShift_ = 0;
     int sketchWidth_ = 0;
     int sketchHeight_ = 0;
-    mutable bool sketching_ = false;
+    bool sketching_ = false;
     // Pixels around a missed read whose tiles are noted with it (in a pass over the sketch).
     int missReach_ = 0;
-    mutable std::mutex missing_;
-    mutable std::vector<char> missed_;
-    mutable bool anyMissed_ = false;
+    // The tiles a read missed since the last takeMissed, noted from any thread.
+    mutable std::vector<std::atomic<char>> missed_;
+    mutable std::atomic<bool> anyMissed_ = false;
 };
 
 }  // namespace lumik
