@@ -1,5 +1,8 @@
 #include "core/picture/banded_photograph.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -95,11 +98,13 @@ bool BandedPhotograph::decodeSketch() {
     const int height = static_cast<int>(info.height);
     const int pixelBytes = info.bitCount / 8;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes));
-    std::vector<float> greys(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<float> row(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> greys(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         if (reading->jpgRowsNext(rows.get(), pixels.data()) == 0) return false;
-        locatingGreyRow(pixels.data(), width, pixelBytes, 2, 1, 0,
-                        greys.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+        locatingGreyRow(pixels.data(), width, pixelBytes, 2, 1, 0, row.data());
+        std::transform(row.begin(), row.end(), greys.begin() + static_cast<std::ptrdiff_t>(y) * width,
+                       [](float grey) { return static_cast<std::uint8_t>(std::clamp(std::lround(grey), 0L, 255L)); });
     }
     tiles_->takeSketch(sketchShift, width, height, std::move(greys));
     ++sketches_;

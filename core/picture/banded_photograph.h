@@ -46,8 +46,9 @@ public:
 
     // Decodes the photograph at 1 / sketchScale of its size, far faster than a pass, and hands it to the
     // tiles as their sketch (PictureTiles::takeSketch); false when the library cannot scale or the rows
-    // stopped (the reading then goes without it).
-    static constexpr int sketchShift = 3;
+    // stopped (the reading then goes without it). A quarter: its location lies nearer the photograph's
+    // own than an eighth's, for a few hundredths of a second more.
+    static constexpr int sketchShift = 2;
     static constexpr std::uint32_t sketchScale = 1u << sketchShift;
     bool sketch();
     // The sketches decoded.

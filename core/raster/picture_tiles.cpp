@@ -107,7 +107,7 @@ void PictureTiles::startPass(RowFeed feed) {
     std::fill(planned_.begin(), planned_.end(), 0);
 }
 
-void PictureTiles::takeSketch(int shift, int width, int height, std::vector<float> greys) {
+void PictureTiles::takeSketch(int shift, int width, int height, std::vector<std::uint8_t> greys) {
     if (width < 1 || height < 1 || greys.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
     sketch_ = std::move(greys);
     sketchShift_ = shift;
@@ -123,7 +123,7 @@ void PictureTiles::startSketchPass(int missReach) {
 
 void PictureTiles::sketchRow(int y, int count, float* out) const {
     const int sy = std::min(y >> sketchShift_, sketchHeight_ - 1);
-    const float* row = sketch_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sketchWidth_);
+    const std::uint8_t* row = sketch_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sketchWidth_);
     for (int x = 0; x < count; ++x) out[x] = row[std::min(x >> sketchShift_, sketchWidth_ - 1)];
 }
 
@@ -213,12 +213,11 @@ const std::uint8_t* PictureTiles::heldOrMissed(int x, int y, std::uint8_t* stand
 }
 
 std::uint8_t PictureTiles::standInLevel(int x, int y) const {
-    const float level =
-        sketch_.empty()
-            ? meanGrey_[tileIndex(x, y)]
-            : sketch_[static_cast<std::size_t>(std::min(y >> sketchShift_, sketchHeight_ - 1)) * static_cast<std::size_t>(sketchWidth_) +
-                      static_cast<std::size_t>(std::min(x >> sketchShift_, sketchWidth_ - 1))];
-    return static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
+    if (!sketch_.empty()) {
+        return sketch_[static_cast<std::size_t>(std::min(y >> sketchShift_, sketchHeight_ - 1)) * static_cast<std::size_t>(sketchWidth_) +
+                       static_cast<std::size_t>(std::min(x >> sketchShift_, sketchWidth_ - 1))];
+    }
+    return static_cast<std::uint8_t>(std::clamp(std::lround(meanGrey_[tileIndex(x, y)]), 0L, 255L));
 }
 
 float PictureTiles::missedGrey(int x, int y) const {
@@ -227,7 +226,6 @@ float PictureTiles::missedGrey(int x, int y) const {
     if (p != standIn) return pixelBytes_ == 1 ? p[0] : locatingGrey(p[2], p[1], p[0]);
     // The sketch's greys, or else the tiles' mean greys, read bilinearly between their centres.
     const bool sketched = !sketch_.empty();
-    const std::vector<float>& values = sketched ? sketch_ : meanGrey_;
     const int across = sketched ? sketchWidth_ : across_;
     const int down = sketched ? sketchHeight_ : down_;
     const double side = sketched ? static_cast<double>(1 << sketchShift_) : static_cast<double>(tileSide);
@@ -236,7 +234,8 @@ float PictureTiles::missedGrey(int x, int y) const {
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     const int x1 = std::min(x0 + 1, across - 1), y1 = std::min(y0 + 1, down - 1);
     const auto mean = [&](int tx, int ty) {
-        return values[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)];
+        const std::size_t i = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+        return sketched ? static_cast<float>(sketch_[i]) : meanGrey_[i];
     };
     const double sx = fx - x0, sy = fy - y0;
     const double top = mean(x0, y0) + sx * (mean(x1, y0) - mean(x0, y0));

@@ -55,10 +55,10 @@ public:
     bool wanted() const;
     // Starts a pass over the photograph's rows; the rows are pulled from `feed` as they are asked for.
     void startPass(RowFeed feed);
-    // Takes a sketch of the photograph: its locating greys at 1 / 2^shift of its size (width x height,
-    // row after row), which stand in for every tile not held from now on, read bilinearly between the
-    // sketch's pixel centres.
-    void takeSketch(int shift, int width, int height, std::vector<float> greys);
+    // Takes a sketch of the photograph: its locating greys (rounded) at 1 / 2^shift of its size (width x
+    // height, row after row), which stand in for every tile not held from now on, read bilinearly between
+    // the sketch's pixel centres.
+    void takeSketch(int shift, int width, int height, std::vector<std::uint8_t> greys);
     // Starts a pass over the sketch instead of the photograph's rows (after takeSketch): every row asked
     // for comes from the sketch, each of its values standing for its 2^shift pixels, as a pass's rows
     // would for its pyramid (from any thread, in any order); nothing is held by it and its plans wait
@@ -130,7 +130,7 @@ private:
     // The mean grey of each tile where a pass's pyramid read it (the stand-in value).
     mutable std::vector<float> meanGrey_;
     // The sketch, when taken: its greys, its size and how many times smaller than the photograph.
-    std::vector<float> sketch_;
+    std::vector<std::uint8_t> sketch_;
     int sketchShift_ = 0;
     int sketchWidth_ = 0;
     int sketchHeight_ = 0;

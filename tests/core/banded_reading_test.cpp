@@ -103,8 +103,8 @@ TEST(PictureTiles, APassWhoseRowsStopIsNotWhole) {
 TEST(PictureTiles, APassOverTheSketchHoldsNothingAndPlansAroundItsReads) {
     PictureTiles tiles(FedPicture::width, FedPicture::height, 3);
     // 5 x 5 values for 40 x 35 pixels, an eighth of the size with the last row and column cut.
-    std::vector<float> sketch(25);
-    for (int i = 0; i < 25; ++i) sketch[static_cast<std::size_t>(i)] = static_cast<float>(10 * i);
+    std::vector<std::uint8_t> sketch(25);
+    for (int i = 0; i < 25; ++i) sketch[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 * i);
     tiles.takeSketch(3, 5, 5, sketch);
     tiles.plan(0, 0, 3, 3);
     tiles.startSketchPass(2);
@@ -140,11 +140,17 @@ TEST(PictureTiles, APassOverTheSketchHoldsNothingAndPlansAroundItsReads) {
 // picture where it looks, as it does at 100 megapixels.
 class BandedReading : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { photo = rendered("chart.jpg", 0); }
+
+    // The chart photographed square on, or leaning back (its top narrower by `keystone` of its width):
+    // the location on its sketch then lands far enough off that its first pass misses a few tiles.
+    std::string rendered(const std::string& name, double keystone) const {
         synth::ChartScene scene = synth::ChartScene::framed(2400, 1200, 0.95);
         scene.blurSigma = 1.0;
-        photo = folder.file("chart.jpg");
-        testing::writeJpeg(photo, testing::renderedChart(scene).picture);
+        scene.keystone = keystone;
+        const std::string path = folder.file(name);
+        testing::writeJpeg(path, testing::renderedChart(scene).picture);
+        return path;
     }
 
     // The reading's JSON lines, as lumik chart prints them.
@@ -167,41 +173,51 @@ protected:
     std::string photo;
 };
 
+// The reading in passes gives the whole decode's reading byte for byte, planned on one sketch: in one
+// pass when the sketch's location lies near enough, in two when the first missed a few tiles.
 TEST_F(BandedReading, GivesTheReadingOfTheWholeDecode) {
-    std::string diagnostic;
-    const DecodedPhotograph whole = DecodedPhotograph::decode(photo, diagnostic);
-    ASSERT_TRUE(whole.decoded()) << diagnostic;
-    Session wholeSession(englishCatalogue());
-    FakeHost wholeHost(wholeSession);
-    Host wholeWindows = wholeHost.host();
-    openHeldTrimSource(wholeSession, wholeWindows, folder.file("whole.bmp"), whole.header(), whole.rows());
-    const chart::CutSource wholeCut{wholeSession.trimSource, "whole.bmp", "1200", folder.path().string()};
-    RecordingHost quiet(englishCatalogue());
-    const chart::ChartReading wholeReading =
-        chart::readChart(englishCatalogue(), wholeCut, whole.pictureSource(), request(), quiet, wholeSession.shell);
-    ASSERT_TRUE(wholeReading.location.found);
+    struct Case {
+        std::string photo;
+        int passes;
+    };
+    for (const Case& one : {Case{photo, 1}, Case{rendered("leaning.jpg", 0.1), 2}}) {
+        SCOPED_TRACE(one.photo);
+        std::string diagnostic;
+        const DecodedPhotograph whole = DecodedPhotograph::decode(one.photo, diagnostic);
+        ASSERT_TRUE(whole.decoded()) << diagnostic;
+        Session wholeSession(englishCatalogue());
+        FakeHost wholeHost(wholeSession);
+        Host wholeWindows = wholeHost.host();
+        openHeldTrimSource(wholeSession, wholeWindows, folder.file("whole.bmp"), whole.header(), whole.rows());
+        const chart::CutSource wholeCut{wholeSession.trimSource, "whole.bmp", "1200", folder.path().string()};
+        RecordingHost quiet(englishCatalogue());
+        const chart::ChartReading wholeReading =
+            chart::readChart(englishCatalogue(), wholeCut, whole.pictureSource(), request(), quiet, wholeSession.shell);
+        ASSERT_TRUE(wholeReading.location.found);
 
-    const auto banded = BandedPhotograph::open(photo);
-    ASSERT_NE(banded, nullptr);
-    EXPECT_FALSE(banded->large());
-    Session session(englishCatalogue());
-    FakeHost host(session);
-    Host windows = host.host();
-    openHeldTrimSource(session, windows, folder.file("whole.bmp"), banded->header(), banded->tiles());
-    const chart::CutSource cut{session.trimSource, "whole.bmp", "1200", folder.path().string()};
-    const auto reading = chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell);
-    ASSERT_TRUE(reading.has_value());
-    EXPECT_EQ(lines(*reading), lines(wholeReading));
-    // It planned its first pass on a sketch, took more than one pass, and held a part of the picture only.
-    EXPECT_EQ(banded->sketches(), 1);
-    EXPECT_GE(banded->passes(), 2);
-    EXPECT_LT(banded->tiles().heldBytes(), std::size_t{2400} * 1200 * 3 / 2);
+        const auto banded = BandedPhotograph::open(one.photo);
+        ASSERT_NE(banded, nullptr);
+        EXPECT_FALSE(banded->large());
+        Session session(englishCatalogue());
+        FakeHost host(session);
+        Host windows = host.host();
+        openHeldTrimSource(session, windows, folder.file("whole.bmp"), banded->header(), banded->tiles());
+        const chart::CutSource cut{session.trimSource, "whole.bmp", "1200", folder.path().string()};
+        const auto reading = chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell);
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_EQ(lines(*reading), lines(wholeReading));
+        // It held a part of the picture only.
+        EXPECT_EQ(banded->sketches(), 1);
+        EXPECT_EQ(banded->passes(), one.passes);
+        EXPECT_LT(banded->tiles().heldBytes(), std::size_t{2400} * 1200 * 3 / 2);
+    }
 }
 
 // A reading whose reads still missed tiles when its passes ran out gives nothing: the caller decodes
 // the photograph whole rather than take a value read from a stand-in.
 TEST_F(BandedReading, GivesNothingWhenItsPassesLeaveAReadMissed) {
-    const auto banded = BandedPhotograph::open(photo);
+    const std::string leaning = rendered("leaning.jpg", 0.1);
+    const auto banded = BandedPhotograph::open(leaning);
     ASSERT_NE(banded, nullptr);
     Session session(englishCatalogue());
     FakeHost host(session);
@@ -212,7 +228,7 @@ TEST_F(BandedReading, GivesNothingWhenItsPassesLeaveAReadMissed) {
     EXPECT_FALSE(chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell, 1, 1));
     EXPECT_EQ(banded->passes(), 1);
     // With passes enough, the same photograph is read.
-    const auto again = BandedPhotograph::open(photo);
+    const auto again = BandedPhotograph::open(leaning);
     Session second(englishCatalogue());
     FakeHost secondHost(second);
     Host secondWindows = secondHost.host();

@@ -887,7 +887,7 @@ TEST_P(RowReading, ScaledGivesTheMeansOfTheWholeDecodesBlocks) {
     const auto rows = rowsReadOneByOne(jpeg, full);
     ASSERT_EQ(rows.size(), 203u);
     const int pixel = full.bitCount / 8;
-    for (const std::uint32_t scale : {1u, 8u}) {
+    for (const std::uint32_t scale : {1u, 4u, 8u}) {
         ImgctlRowsInfo info{};
         ImgctlRows* reading = imgctl.jpgRowsOpenScaled(jpeg.c_str(), scale, &info, nullptr, 0);
         ASSERT_NE(reading, nullptr);
@@ -917,8 +917,8 @@ TEST_P(RowReading, ScaledGivesTheMeansOfTheWholeDecodesBlocks) {
         }
         EXPECT_EQ(imgctl.jpgRowsNext(reading, row.data()), 0);
         imgctl.jpgRowsClose(reading);
-        // Scaled by 1 the rows are the whole decode's; by 8 each is its block's mean but for the rounding
-        // of a transform cut to its first term and, where the colours jump, the half-sized colour planes
+        // Scaled by 1 the rows are the whole decode's; by 4 or 8 each is its block's mean but for the rounding
+        // of a transform cut to its first terms and, where the colours jump, the half-sized colour planes
         // scaled without the whole decode's upsampling.
         apart /= static_cast<double>(info.width) * info.height * pixel;
         EXPECT_LE(worst, scale == 1 ? 0 : 48) << "scaled by " << scale;
