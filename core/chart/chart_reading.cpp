@@ -645,6 +645,8 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
         return chart;
     }
     keepBoxesOnly(tiles, location.wedges);
+    // The cuts read their boxes' tiles only: the sketch's memory goes to them.
+    tiles.dropSketch();
     // The cuts at once take no more than what half the photograph's decoded size leaves beside the tiles
     // and the rest of the reading.
     ChartRequest bounded = request;

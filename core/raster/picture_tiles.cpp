@@ -115,6 +115,11 @@ void PictureTiles::takeSketch(int shift, int width, int height, std::vector<std:
     sketchHeight_ = height;
 }
 
+void PictureTiles::dropSketch() {
+    std::vector<std::uint8_t>().swap(sketch_);
+    sketchWidth_ = sketchHeight_ = 0;
+}
+
 void PictureTiles::startSketchPass(int missReach) {
     if (sketch_.empty()) return;
     missReach_ = missReach;

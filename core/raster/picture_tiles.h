@@ -59,6 +59,8 @@ public:
     // height, row after row), which stand in for every tile not held from now on, read bilinearly between
     // the sketch's pixel centres.
     void takeSketch(int shift, int width, int height, std::vector<std::uint8_t> greys);
+    // Gives the sketch's memory back: the stand-ins are the tiles' mean greys again.
+    void dropSketch();
     // Starts a pass over the sketch instead of the photograph's rows (after takeSketch): every row asked
     // for comes from the sketch, each of its values standing for its 2^shift pixels, as a pass's rows
     // would for its pyramid (from any thread, in any order); nothing is held by it and its plans wait
