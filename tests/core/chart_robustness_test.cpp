@@ -143,6 +143,9 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
         EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
     }
     std::printf("%s radial term located %.4f true %.4f\n", c.name, located.location.pose.lens.radial, rendered.pose.lens.radial);
+    // A chart drawn without distortion keeps the plain pose exactly; a distorted one gets its term, to
+    // 2 % of it, the least the fit keeps (0.01) included.
+    EXPECT_NEAR(located.location.pose.lens.radial, rendered.pose.lens.radial, 0.02 * std::abs(rendered.pose.lens.radial));
     const chart::ChartReading truth = read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose);
     int valued = 0;
     for (const std::string& name : centralNames()) {
@@ -197,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         // pincushion: the fitted radial term puts every box on its curved wedge.
         Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 3, {}, false, -0.3},
         Condition{"barrel_mild", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, -0.1},
+        Condition{"barrel_least", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, -0.01},
         Condition{"barrel_2400", {3600, 2400, 0.9, 0, 0, 1.2, 1}, false, 0, 6, {}, true, -0.2},
         Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, 0.1},
         Condition{"pincushion_mild_1024", {1536, 1024, 0.9, 0, 0, 1.2, 1}, false, 0, 4, {}, false, 0.05},
