@@ -176,10 +176,13 @@ std::vector<std::size_t> arithmeticScanEnds(const unsigned char* b, std::size_t 
         // The scan's data: up to the first 0xFF that is neither a stuffed data byte (0xFF 0x00) nor a
         // restart marker, fill bytes included.
         while (i + 1 < n) {
-            if (b[i] != 0xFF) {
-                ++i;
-                continue;
+            // The next 0xFF before the last byte (a scan's data is nearly all other bytes).
+            const void* found = std::memchr(b + i, 0xFF, n - 1 - i);
+            if (found == nullptr) {
+                i = n - 1;
+                break;
             }
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - b);
             std::size_t k = i + 1;
             while (k < n && b[k] == 0xFF) {
                 ++k;
