@@ -585,9 +585,18 @@ constexpr std::uint64_t fewestBandedPixels = std::uint64_t{2} << 20;
 // At most this many bands: each band's decoder entropy-decodes the data of every row above it, so a
 // fourth band adds more processor time than it takes off the wall time.
 constexpr unsigned mostBands = 3;
-// Skipping a row (entropy-decoding its data alone) takes about this share of decoding it (0.45 on a
-// 24-megapixel photograph of quality 92): the bands are cut so that they end at about the same time.
-constexpr double skippedShare = 0.45;
+// Skipping a row (entropy-decoding its data alone) takes a share of decoding it that grows with the data
+// a pixel has: entropy decoding costs about 9.4 times as much a byte of data as the rest of the decode
+// costs a pixel (measured on 24-megapixel charts: a share of 0.45 at quality 92, 0.075 bytes a pixel;
+// 0.68 at quality 98, 0.25 bytes; 0.24 at quality 75, 0.026 bytes). The bands are cut by it, so that
+// they end at about the same time.
+double skippedShare(std::uint64_t fileBytes, std::uint64_t pixels) {
+    const double weight = 9.4 * static_cast<double>(fileBytes) / static_cast<double>(pixels);
+    return weight / (weight + 1);
+}
+// Where skipping costs more than this share, bands take little off the wall time for the processor time
+// they add: such a photograph is decoded in one pass.
+constexpr double mostSkippedShare = 0.75;
 
 // The number of bands a taken header is decoded in at once, on up to `jobs` threads: 1 unless its rows
 // stay whole and come from one sequential Huffman-coded scan (the arithmetic decoder's end of data is
@@ -595,19 +604,20 @@ constexpr double skippedShare = 0.45;
 unsigned bandsFor(const Decoding& d, const Taken& taken, unsigned jobs) {
     const Placement placement{taken.orientation, taken.width, taken.height, taken.bitCount / 8};
     const bool whole = placement.rowsStayWhole() && !taken.cmyk && d.info.progressive_mode == 0 && d.info.arith_code == 0;
-    if (!whole || std::uint64_t{taken.width} * taken.height < fewestBandedPixels) {
+    const std::uint64_t pixels = std::uint64_t{taken.width} * taken.height;
+    if (!whole || pixels < fewestBandedPixels || skippedShare(d.fileData.size(), pixels) > mostSkippedShare) {
         return 1;
     }
     return std::clamp(jobs, 1u, mostBands);
 }
 
 // The first row of each band and the picture's height after them: each band shorter than the one above
-// by the share that skipping to it costs, every band but the last a whole number of rows of 8 x 8 blocks.
-std::vector<std::uint32_t> bandRows(std::uint32_t height, unsigned bands, std::uint32_t blockRows) {
+// by the share that skipping a row costs, every band but the last a whole number of rows of 8 x 8 blocks.
+std::vector<std::uint32_t> bandRows(std::uint32_t height, unsigned bands, std::uint32_t blockRows, double skipped) {
     std::vector<double> lengths(bands);
     double total = 0;
     for (unsigned k = 0; k < bands; ++k) {
-        lengths[k] = std::pow(1 - skippedShare, static_cast<double>(k));
+        lengths[k] = std::pow(1 - skipped, static_cast<double>(k));
         total += lengths[k];
     }
     std::vector<std::uint32_t> firsts{0};
@@ -643,7 +653,8 @@ bool decodeInBands(Decoding& d, const Taken& taken, Dib& dib, unsigned bands) {
         return false;
     }
     const std::vector<std::uint32_t> firsts =
-        bandRows(taken.height, bands, static_cast<std::uint32_t>(d.info.max_v_samp_factor * DCTSIZE));
+        bandRows(taken.height, bands, static_cast<std::uint32_t>(d.info.max_v_samp_factor * DCTSIZE),
+                 skippedShare(d.fileData.size(), std::uint64_t{taken.width} * taken.height));
     std::vector<std::unique_ptr<Decoding>> decodings;
     for (unsigned k = 1; k < bands; ++k) {
         decodings.push_back(std::make_unique<Decoding>());

@@ -772,14 +772,16 @@ void expectTheWholeDecodesRows(const std::string& jpeg) {
     imgctl.deleteDib(handle);
 }
 
-// Colours that change from pixel to pixel: smooth ramps with a little hashed noise in each channel.
-std::string colourfulBmp(const TempFolder& folder, int width, int height) {
+// Colours that change from pixel to pixel: smooth ramps with a little hashed noise in each channel (up to
+// `noise` either way).
+std::string colourfulBmp(const TempFolder& folder, int width, int height, int noise = 20) {
     Picture picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
             const auto channel = [&](int ramp, unsigned shift) {
-                return static_cast<std::uint8_t>(std::clamp(ramp + static_cast<int>((hash >> shift) % 41) - 20, 0, 255));
+                const int shake = static_cast<int>((hash >> shift) % static_cast<unsigned>(2 * noise + 1)) - noise;
+                return static_cast<std::uint8_t>(std::clamp(ramp + shake, 0, 255));
             };
             picture.at(x, y) = {channel(255 * x / width, 0), channel(255 * y / height, 8), channel(128 + (x - y) % 100, 16)};
         }
@@ -865,9 +867,11 @@ TEST(RowReadingRefusals, FollowTheWholeDecode) {
 // the rows above it) gives the bitmap of the decode in one pass, byte for byte, for every layout of file:
 // the half-sized colour planes' fancy upsampling across the bands' edges, restart markers, a picture
 // whose size cuts its last blocks, one stored upside down; and the files it decodes in one pass anyway.
-// The pictures hold some 2.1 megapixels, the fewest that are decoded in bands.
+// The pictures hold some 2.1 megapixels, the fewest that are decoded in bands, with little noise: a file
+// of much data a pixel (where skipping rows costs nearly as much as decoding them) is decoded in one pass.
 constexpr int bandedWidth = 1601;
 constexpr int bandedHeight = 1333;
+constexpr int bandedNoise = 3;
 
 std::string bytesOfDecode(std::uint32_t handle) {
     const ImgctlRoutines& imgctl = imgctlLibrary();
@@ -893,7 +897,7 @@ class BandedDecoding : public ::testing::TestWithParam<CjpegVariant> {};
 
 TEST_P(BandedDecoding, GivesTheBitmapOfTheDecodeInOnePass) {
     TempFolder folder;
-    const std::string bmp = colourfulBmp(folder, bandedWidth, bandedHeight);
+    const std::string bmp = colourfulBmp(folder, bandedWidth, bandedHeight, bandedNoise);
     const std::string jpeg = folder.file("photo.jpg");
     run(LUMIK_CJPEG, GetParam().options, bmp, jpeg);
     expectTheBandsDecodeTheWhole(jpeg);
@@ -932,7 +936,7 @@ TEST_P(BandedDamage, GivesWhatTheDecodeInOnePassGives) {
     const BandDamage c = GetParam();
     TempFolder folder;
     const std::string whole = folder.file("whole.jpg");
-    run(LUMIK_CJPEG, "-quality 75", colourfulBmp(folder, bandedWidth, bandedHeight), whole);
+    run(LUMIK_CJPEG, "-quality 75", colourfulBmp(folder, bandedWidth, bandedHeight, bandedNoise), whole);
     const Bytes bytes = testing::readFile(whole);
     const auto [start, end] = scans(bytes).at(0);
     const auto at = start + static_cast<std::size_t>(static_cast<double>(end - start) * c.at);
