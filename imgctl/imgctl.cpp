@@ -18,7 +18,6 @@
 #include <string>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -652,26 +651,36 @@ bool decodeInBands(Decoding& d, const Taken& taken, Dib& dib, unsigned bands) {
     if (!allocateBits(dib, placement, taken.bitCount)) {
         return false;
     }
-    const std::vector<std::uint32_t> firsts =
-        bandRows(taken.height, bands, static_cast<std::uint32_t>(d.info.max_v_samp_factor * DCTSIZE),
-                 skippedShare(d.fileData.size(), std::uint64_t{taken.width} * taken.height));
+    // Everything the bands hold is taken before the first thread starts, so that nothing can leave this
+    // function while a band is still being decoded; without it the file is decoded in one pass.
+    std::vector<std::uint32_t> firsts;
     std::vector<std::unique_ptr<Decoding>> decodings;
-    for (unsigned k = 1; k < bands; ++k) {
-        decodings.push_back(std::make_unique<Decoding>());
+    std::vector<char> decoded;
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here;
+    try {
+        firsts = bandRows(taken.height, bands, static_cast<std::uint32_t>(d.info.max_v_samp_factor * DCTSIZE),
+                          skippedShare(d.fileData.size(), std::uint64_t{taken.width} * taken.height));
+        for (unsigned k = 1; k < bands; ++k) {
+            decodings.push_back(std::make_unique<Decoding>());
+        }
+        decoded.assign(bands, 0);
+        threads.reserve(bands);
+        here.reserve(bands);
+    } catch (...) {
+        return false;
     }
-    std::vector<char> decoded(bands, 0);
     const auto decodeOne = [&](unsigned k) {
         Decoding& band = k == 0 ? d : *decodings[k - 1];
         Taken again;
         decoded[k] = (k == 0 || takeHeader(band, nullptr, again, &d)) &&
                      decodeBand(band, taken, placement, dib, firsts[k], firsts[k + 1]);
     };
-    std::vector<std::thread> threads;
-    std::vector<unsigned> here{0};
+    here.push_back(0);
     for (unsigned k = 1; k < bands; ++k) {
         try {
             threads.emplace_back(decodeOne, k);
-        } catch (const std::system_error&) {
+        } catch (...) {
             here.push_back(k);  // no thread to be had: decoded on this one
         }
     }
