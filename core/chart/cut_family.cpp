@@ -90,6 +90,8 @@ std::optional<double> rowsBeforeLines(const WedgeBox& box, const PictureSource& 
 std::optional<WedgeBox> shortPaperBox(const WedgeBox& box, const PictureSource& photograph) {
     const ModelWedge* wedge = chartModel().wedge(box.name);
     if (wedge == nullptr || !wedge->central || box.direction != Direction::slant45) return std::nullopt;
+    // A photograph that could not be read again (its reader said why) shows nothing to place the box by.
+    if (leavesPicture(box.outline, photograph.width, photograph.height)) return std::nullopt;
     const std::optional<double> paper = rowsBeforeLines(box, photograph);
     if (!paper || *paper < shortPaperRows + 1) return std::nullopt;
     std::optional<WedgeBox> shorter = changedBox(box, {shortPaperRows - *paper, 0, 0}, photograph.width, photograph.height);

@@ -297,6 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortPaperCase{"crossArm", "TL-N9", Direction::slant45, 12.4, false, false}),
     [](const ::testing::TestParamInfo<ShortPaperCase>& p) { return std::string(p.param.name); });
 
+// A photograph that could not be read again holds no pixels to place the box by.
+TEST(ShortPaper, NeedsThePhotographsPixels) {
+    WedgeBox box;
+    box.name = "D9";
+    box.direction = Direction::slant45;
+    box.outline = {PixelPoint{100, 200}, PixelPoint{200, 100}, PixelPoint{400, 300}, PixelPoint{300, 400}};
+    EXPECT_FALSE(shortPaperBox(box, PictureSource{}));
+}
+
 // A wedge as the reading holds it after a measurement that showed `value`.
 ChartWedge valued(const std::string& name, int value, bool lowerBound = false, int height = 1000) {
     ChartWedge wedge;
