@@ -302,14 +302,21 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         };
         // The cuts reported instead of the family's, when they are cut again below.
         std::vector<ChartWedge> cleaned;
-        // A central 45-degree family that gives no value most of its cuts agree on is cut again as the
-        // family of its box with the top brought to the rows of paper an upright box holds before the
-        // lines (shortPaperBox): on a JPEG copy the ringing before the wide end passes for the wedge's top
-        // in the located box's cuts. These are drags, each with a work folder of its own, kept when
-        // most of them agree; else the family stands as it was.
-        const int plainMeasured = measuredIn(measured.begin() + static_cast<std::ptrdiff_t>(first),
-                                             measured.begin() + static_cast<std::ptrdiff_t>(last));
-        const bool plainAgreed = agreement.chosen >= 0 && !weakAgreement(agreement.agreed, plainMeasured);
+        // A value the family can stand by: most of its cuts give it, and the lines do not hold again
+        // after its limit (recovered: the limit lay at something in the first rows, not where they merge).
+        const auto standsBy = [](const FamilyAgreement& a, auto begin, int measuredCuts) {
+            if (a.chosen < 0 || weakAgreement(a.agreed, measuredCuts)) return false;
+            const std::vector<TrustCode>& flags = (begin + a.chosen)->flags;
+            return std::find(flags.begin(), flags.end(), TrustCode::recovered) == flags.end();
+        };
+        // A central 45-degree family that gives no value it can stand by is cut again as the family of
+        // its box with the top brought to shortPaperRows rows before the lines (shortPaperBox): on a JPEG
+        // copy the ringing before the wide end passes for the wedge's top in the located box's cuts.
+        // These are drags, each with a work folder of its own, kept when the family stands by their
+        // value; else the family stands as it was.
+        const auto plainBegin = measured.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto plainEnd = measured.begin() + static_cast<std::ptrdiff_t>(last);
+        const bool plainAgreed = standsBy(agreement, plainBegin, measuredIn(plainBegin, plainEnd));
         const std::optional<WedgeBox> shorter = verdicts[i].cut == WedgeCut::none || chart.cancelled || plainAgreed
                                                     ? std::nullopt
                                                     : shortPaperBox(boxes[i], photograph);
@@ -327,8 +334,7 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                                          quiet, shell, 0, 1, nullptr);
                 });
             const FamilyAgreement shortAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
-            if (shortAgreement.chosen >= 0 &&
-                !weakAgreement(shortAgreement.agreed, measuredIn(again.begin(), again.end()))) {
+            if (standsBy(shortAgreement, again.begin(), measuredIn(again.begin(), again.end()))) {
                 agreement = shortAgreement;
                 cleaned = std::move(again);
                 shortPaper = true;
