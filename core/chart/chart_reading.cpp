@@ -313,13 +313,18 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         // its box with the top brought to shortPaperRows rows before the lines (shortPaperBox): on a JPEG
         // copy the ringing before the wide end passes for the wedge's top in the located box's cuts.
         // These are drags, each with a work folder of its own, kept when the family stands by their
-        // value; else the family stands as it was.
+        // value; else the family stands as it was. Not where the chart is large enough for averaged cuts:
+        // there the box holds far more rows of paper than the ringing spans, and what breaks its first
+        // rows is the lines' staggered tips, which the shorter box holds as well (on the printed chart at
+        // 9000 rows and the photograph enlarged to 13500 x 9000 its family gave nothing, in 6 % more time).
+        const int factor = averagingFactorOf(boxes[i], location);
         const auto plainBegin = measured.begin() + static_cast<std::ptrdiff_t>(first);
         const auto plainEnd = measured.begin() + static_cast<std::ptrdiff_t>(last);
         const bool plainAgreed = standsBy(agreement, plainBegin, measuredIn(plainBegin, plainEnd));
-        const std::optional<WedgeBox> shorter = verdicts[i].cut == WedgeCut::none || chart.cancelled || plainAgreed
-                                                    ? std::nullopt
-                                                    : shortPaperBox(boxes[i], photograph);
+        const std::optional<WedgeBox> shorter =
+            verdicts[i].cut == WedgeCut::none || chart.cancelled || plainAgreed || factor > 1
+                ? std::nullopt
+                : shortPaperBox(boxes[i], photograph);
         bool shortPaper = false;
         if (shorter) {
             const std::vector<WedgeBox> members = cutFamily(*shorter, photograph.width, photograph.height);
@@ -362,7 +367,6 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                 return cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr);
             });
         }
-        const int factor = averagingFactorOf(boxes[i], location);
         if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled && factor > 1) {
             cutAgain(averagedFamily(boxes[i], factor, photograph.width, photograph.height),
                      [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
