@@ -54,7 +54,7 @@ namespace {
 // Where the lines show in a 45-degree box's cut: the first row, from its top, whose darkest sample lies
 // below the middle between the paper of its first row and the darkest sample of the rows looked at
 // (a quarter of the box's length, well into the lines' solid part). The ringing around the lines'
-// ends, a few grey levels deep, never reaches the middle of the lines' contrast. Rows of the cut lie
+// ends, a few grey levels deep, stays far above the middle of the lines' contrast. Rows of the cut lie
 // 1/sqrt(2) pixel apart along the wedge, its samples half a pixel apart across it, read bilinearly.
 // Nothing when no row reaches it.
 std::optional<double> rowsBeforeLines(const WedgeBox& box, const PictureSource& photograph) {

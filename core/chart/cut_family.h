@@ -32,12 +32,14 @@ const std::vector<CutChange>& familyChanges();
 // works out the located one. Nothing when the moved box leaves the photograph.
 std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change, int width, int height);
 
-// The rows of paper a central 45-degree wedge's box keeps before its lines when the located box's
-// family agrees on no value (shortPaperBox), counted to the first row of its cut whose darkest sample
-// lies halfway between the paper and the lines (about 2 rows into the wide end's blur at 2000 rows).
+// The rows of paper a central 45-degree wedge's box keeps before its lines in the family the chart
+// reading cuts around shortPaperBox when the located box's family stands by no value (fewer than half
+// of its cuts back it, or it carries recovered); counted to the first row of its cut whose darkest
+// sample lies halfway between the paper and the lines (about 2 rows into the wide end's blur at 2000
+// rows).
 // The located box keeps 0.006 of the chart's height (about 17 rows at 2000 rows), and on a JPEG copy
 // that paper is smooth: the scan takes its noise from the first row and the wedge's top from the first
-// row darker than 5 times that noise, and the ringing around the lines' ends, 5 to 10 grey levels deep
+// row darker than 5 times that noise, and the ringing around the lines' ends, up to 10 grey levels deep
 // in the rows before them, then passes for the top; the first row the scan counts lines in crosses the
 // ringing, not the lines ("The resolution is too low", D9 of the shared photograph at JPEG 90 and 75).
 // A first row in the ringing's outer part takes the ringing as noise and finds the top where the lines
