@@ -123,6 +123,7 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
     std::vector<std::string> notes;
     for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
     if (wedge.recut) notes.emplace_back(catalogue.text(wedge.recutNote));
+    if (wedge.shortPaper) notes.emplace_back(catalogue.text(MessageKey::chartNoteShortPaper));
     const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
                                numberText(box.select.x2) + "," + numberText(box.select.y2);
     const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
