@@ -40,6 +40,7 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.jpgRowsOpenScaled = bindRoutine<decltype(routines.jpgRowsOpenScaled)>(library, "JPGRowsOpenScaled");
     routines.jpgRowsNext = bindRoutine<decltype(routines.jpgRowsNext)>(library, "JPGRowsNext");
     routines.jpgRowsClose = bindRoutine<decltype(routines.jpgRowsClose)>(library, "JPGRowsClose");
+    routines.jpgToDibJobs = bindRoutine<decltype(routines.jpgToDibJobs)>(library, "JPGtoDIBJobs");
     return routines;
 }
 

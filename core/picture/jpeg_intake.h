@@ -33,6 +33,7 @@ struct ImgctlRoutines {
     decltype(&::JPGRowsOpenScaled) jpgRowsOpenScaled = nullptr;
     decltype(&::JPGRowsNext) jpgRowsNext = nullptr;
     decltype(&::JPGRowsClose) jpgRowsClose = nullptr;
+    decltype(&::JPGtoDIBJobs) jpgToDibJobs = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and
