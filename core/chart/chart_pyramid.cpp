@@ -1,11 +1,14 @@
 #include "core/chart/chart_pyramid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 namespace {
@@ -54,13 +57,17 @@ GreyImage reduced(const PictureSource& source, int k, unsigned jobs) {
     GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
     // A band of fewer than 64 rows is not worth a thread.
     const int bands = static_cast<int>(std::clamp<long>(static_cast<long>(jobs), 1L, std::max(1L, static_cast<long>(out.height) / 64)));
-    std::vector<std::thread> threads;
-    for (int band = 1; band < bands; ++band) {
-        threads.emplace_back(reduceRows, std::cref(source), k, out.height * band / bands, out.height * (band + 1) / bands,
-                             std::ref(out));
+    // The bands are taken in turn by this thread and the ones the system gives, joined on every way out.
+    std::atomic<int> nextBand{0};
+    auto work = [&] {
+        for (int band = nextBand++; band < bands; band = nextBand++) {
+            reduceRows(source, k, out.height * band / bands, out.height * (band + 1) / bands, out);
+        }
+    };
+    {
+        const std::vector<std::jthread> threads = startThreads(static_cast<unsigned>(bands - 1), work);
+        work();
     }
-    reduceRows(source, k, 0, out.height / bands, out);
-    for (std::thread& thread : threads) thread.join();
     return out;
 }
 
