@@ -269,7 +269,7 @@ TEST(AveragedCut, AChartAndItsTwiceEnlargedCopyAveragedByTwoReadTheSame) {
 }
 
 // The shared photograph's copies, each a picture made from the photograph's pixels.
-enum class Copy { jpeg90, jpeg75, shrunk, framedSmall, turnedOver, enlarged, turned };
+enum class Copy { jpeg90, jpeg75, jpeg50, shrunk, framedSmall, turnedOver, enlarged, turned };
 
 struct PhotoCase {
     const char* name;
@@ -281,6 +281,8 @@ struct PhotoCase {
     double tolerance;
     // Compared wedges that still miss: reported in docs/chart-accuracy.md, printed here, not asserted.
     std::vector<std::string> open;
+    // Compared wedges that must give their value without a flag: no flag excuses them.
+    std::vector<std::string> unflagged;
     // An enlarged copy's size, and whether it is read in the default build only (too slow for the
     // sanitizers).
     int width = 0;
@@ -413,7 +415,8 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     switch (c.copy) {
     case Copy::jpeg90:
     case Copy::jpeg75:
-        copy = throughJpeg(decoded, c.copy == Copy::jpeg90 ? 90 : 75, folder, c.name);
+    case Copy::jpeg50:
+        copy = throughJpeg(decoded, c.copy == Copy::jpeg90 ? 90 : c.copy == Copy::jpeg75 ? 75 : 50, folder, c.name);
         break;
     case Copy::shrunk:
         writeFile(copy, bmpBytes(halved(photo)));
@@ -475,7 +478,11 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
                     photographs ? std::to_string(*photographs).c_str() : "-", flags.c_str());
         const bool compared = std::find(c.compared.begin(), c.compared.end(), name) != c.compared.end();
         const bool open = std::find(c.open.begin(), c.open.end(), name) != c.open.end();
-        if (!compared || open || flagged) continue;
+        const bool unflagged = std::find(c.unflagged.begin(), c.unflagged.end(), name) != c.unflagged.end();
+        if (unflagged) {
+            EXPECT_FALSE(flagged) << name;
+        }
+        if (!compared || open || (flagged && !unflagged)) continue;
         ASSERT_TRUE(photographs) << name;
         ASSERT_TRUE(value) << name << " gives no value";
         EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
@@ -514,24 +521,28 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     std::printf("%s: %d wedges read from averaged cuts\n", c.name, averaged);
 }
 
-// H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
-// (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the JPEG 90
-// copy against the photograph with that pixel mended.
+// H9 of the JPEG 90 and 75 copies stays open against the photograph: the photograph's H9 limit is one
+// dark pixel (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the
+// JPEG 90 copy against the photograph with that pixel mended. D9 of those copies reads within 4 % and
+// without a flag: their located boxes' cuts took the ringing before its wide end for its top, and the
+// family with the box's top brought nearer the lines (shortPaperBox) reads it. At JPEG 50 no value
+// lies more than 5 % from the photograph's without a flag.
 INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
-    ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}},
-                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
-                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}},
+    ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9"}, {"D9"}},
+                      PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9"}, {"D9"}},
+                      PhotoCase{"jpeg50", Copy::jpeg50, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.05, {}, {}},
+                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}, {}},
+                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}, {}},
+                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}},
                       // Turned by 5 degrees either way in an editor: the resampling softens the 9-line
                       // wedges V9 and H9 (a softer photograph's values, not compared).
-                      PhotoCase{"turned5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, 0, 0, false, 5},
-                      PhotoCase{"turnedMinus5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, 0, 0, false, -5},
+                      PhotoCase{"turned5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, {}, 0, 0, false, 5},
+                      PhotoCase{"turnedMinus5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, {}, 0, 0, false, -5},
                       // D5 and D9 are read from their cuts averaged (the plain cuts of their families give
                       // no value: their first counted rows cross the lines' blurred, staggered tips).
-                      PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 8000, 5333, true},
-                      PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 13500, 9000,
+                      PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 8000, 5333, true},
+                      PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 13500, 9000,
                                 true}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 
