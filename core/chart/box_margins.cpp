@@ -180,7 +180,7 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
                 double reach = -1;
                 for (; across <= limit + 1e-12; across += step) {
                     const bool isDark = darkAt(along, side * across);
-                    if (isDark && !own && reach < 0 && ownReach[s] >= 0 && across <= ownReach[s] + step) own = true;
+                    if (isDark && !own && ownReach[s] >= 0 && across <= ownReach[s] + step) own = true;
                     if (own && !isDark) break;
                     if (own) reach = across;
                     if (isDark && !own) {
