@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "core/chart/chart_pyramid.h"
 
@@ -14,6 +16,10 @@ constexpr double clearPixels = 2.5;
 // pixels, so that the box stays tight around the lines on a large picture and clear of them on a small
 // one.
 constexpr double largestSidePixels = 4;
+// A box's side keeps at least this many pixels of paper past the wedge's own dark where it finds it,
+// whatever the model says: a print, or a pose, a few pixels off puts the outer line beyond the usual
+// side (the shared photograph's D9 stands 6 pixels across from the model's, at the edge of its 6).
+constexpr double paperBeyondLine = 1;
 
 // A central wedge cut upright, row by row of the photograph. (The crosses' arms are cut along their
 // axes at 1/sqrt(2) pixel and keep the margins they had.)
@@ -58,10 +64,19 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     // 45-degree one. A mark further along (the 5-line wedges' ticks at 125 LW/PH stand 7 rows below the
     // wide end at 400 rows) lies beside the narrowing lines, where the scan no longer looks.
     const double firstRows = (upright(w) ? 5 : 8) * pixel;
+    // From the wide end on, the outer line is the dark run starting no further out than the model's
+    // edge plus what a print may be off (0.3 % of the chart's height); a dark run starting beyond that
+    // is another mark. The wedge's own dark is followed to its end wherever it reaches, so that the box
+    // holds it when a print or a pose a few pixels off puts it beyond the usual side.
+    const double offPrint = 0.003 + pixel;
+    // How far across the wedge's own dark is followed, from the model's wide end down to the first
+    // counted row: a line a print or a pose puts the least margin's worth beyond the usual side.
+    const double ownLimit = half + offPrint + 1.0 / w.start + clear;
     // Every row looked at below lies within these reaches of the wide end (the box's sides grow by no
     // more than they allow); their pixels are read from a window over them, each worked out once.
     const double farthestBefore = look + uprightPaperRows * pixel + 2 * step;
-    const double farthestAcross = half + std::max(m.left, m.right) + clear + 2 * step;
+    const double farthestAcross =
+        std::max(half + std::max(m.left, m.right), ownLimit + paperBeyondLine * pixel) + clear + 2 * step;
     FlatWindow window = [&] {
         double left = picture.width, top = picture.height, right = 0, bottom = 0;
         for (const double along : {-farthestBefore, firstRows + 2 * step})
@@ -81,47 +96,105 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
         if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
         return window.sample(q.x, q.y) < markLevel;
     };
-    // Before the wide end: where the printed tips end, within the wedge's own width; then, across the
-    // box's width, the first mark beyond them.
-    const double offPrint = 0.003 + pixel;
+    struct Across {
+        double ownEnd = -1;  // where the wedge's own dark ends (below 0: none found)
+        double mark = 0;     // where another mark starts (0: none found)
+    };
+    auto acrossLines = [&](double along, double side, double edge, double until) {
+        Across found;
+        const double lineWidth = 1.0 / w.frequencyAt(std::max(along, 0.0));
+        // The own dark goes on from the model's outer line, each run no further than a line's gap
+        // from the one before: a mark standing apart past it is not the wedge's.
+        double lastDark = edge - lineWidth;
+        bool inRun = false, chained = true;
+        for (double across = edge - lineWidth; across <= until + 1e-12; across += step) {
+            const bool isDark = darkAt(along, side * across);
+            if (isDark && !inRun && across > edge + offPrint) {  // a run starting beyond the line
+                found.mark = across;
+                break;
+            }
+            if (isDark && !inRun && across - lastDark > lineWidth + pixel) chained = false;
+            if (isDark && chained) found.ownEnd = lastDark = across;
+            inRun = isDark;
+        }
+        return found;
+    };
+    // The rows beside the model's lines, down to the first counted one: how far the wedge's own dark
+    // reaches on either side, and the side each needs to keep paperBeyondLine of paper past it.
+    double wantedLeft = half + m.left, wantedRight = half + m.right;
+    for (double along = 0; along <= firstRows + 1e-12; along += step) {
+        for (const double side : {-1.0, 1.0}) {
+            const Across found = acrossLines(along, side, w.halfWidthAt(along), ownLimit);
+            double& wanted = side > 0 ? wantedRight : wantedLeft;
+            if (found.ownEnd >= 0) wanted = std::max(wanted, found.ownEnd + paperBeyondLine * pixel);
+        }
+    }
+    // Before the wide end: where the printed tips end, within the wedge's own width (or as far as its
+    // own dark reaches beyond it); then, across the box's width, the first mark beyond them.
     auto rowDark = [&](double along, double from, double to) {
         for (double across = from; across <= to + 1e-12; across += step)
             if (darkAt(along, across)) return true;
         return false;
     };
+    const double ownPaper = paperBeyondLine * pixel;
+    const double tipsLeft = std::max(half + offPrint, wantedLeft - ownPaper);
+    const double tipsRight = std::max(half + offPrint, wantedRight - ownPaper);
     double tips = 0;
-    while (tips < tipReach && rowDark(-tips - step, -half - offPrint, half + offPrint)) tips += step;
+    while (tips < tipReach && rowDark(-tips - step, -tipsLeft, tipsRight)) tips += step;
     const double before = std::max(m.before, tips + (upright(w) ? uprightPaperRows : 4) * pixel);
     // Beside the wide end, in the box's rows down to the first counted one: marks outside the wedge's
-    // own lines narrow the box's side. From the wide end on, the outer line is the dark run starting
-    // no further out than the model's edge plus what a print may be off (0.3 % of the chart's height);
-    // a dark run starting beyond that is another mark. Before the tips anything dark beside the
-    // wedge is a mark.
-    double leftRoom = half + m.left, rightRoom = half + m.right;
+    // own dark narrow the box's side. Before the tips anything dark beside the wedge is a mark, but for
+    // the blurred corner of a line's tip that goes on from the own dark of the row after it.
+    double leftRoom = wantedLeft, rightRoom = wantedRight;
     // The room the marks beside the wedge's own rows leave (the printed tips' and the lines'); a mark
     // beside only the paper before the tips (the scale's ticks beside D5's wide end at about 1000 rows
     // end 4 pixels before it, 2.5 pixels beyond its edge) may bring the side in to the wedge's edge.
     double leftBesideLines = leftRoom, rightBesideLines = rightRoom;
-    for (double along = -before; along <= firstRows + 1e-12; along += step) {
-        const bool beside = along >= -tips;
+    // The rows from the box's top: the ones beside the lines first, then those before the tips from
+    // the tips outwards, each following on from the own dark of the row after it.
+    std::vector<double> alongs;
+    for (double along = -before; along <= firstRows + 1e-12; along += step) alongs.push_back(along);
+    const auto besideFrom = static_cast<std::size_t>(
+        std::find_if(alongs.begin(), alongs.end(), [&](double along) { return along >= -tips; }) - alongs.begin());
+    std::vector<std::size_t> rows;
+    for (std::size_t k = besideFrom; k < alongs.size(); ++k) rows.push_back(k);
+    for (std::size_t k = besideFrom; k-- > 0;) rows.push_back(k);
+    double ownReach[2] = {-1, -1};  // left, right: where the own dark of the row after it ends
+    for (const std::size_t k : rows) {
+        const double along = alongs[k];
+        const bool beside = k >= besideFrom;
         const double edge = along >= 0 ? w.halfWidthAt(along) : half;
         for (const double side : {-1.0, 1.0}) {
+            const int s = side > 0 ? 1 : 0;
             double& room = side > 0 ? rightRoom : leftRoom;
             double& besideLines = side > 0 ? rightBesideLines : leftBesideLines;
-            const double limit = half + (side > 0 ? m.right : m.left) + clear;
-            double across = beside ? edge - 1.0 / w.frequencyAt(std::max(along, 0.0)) : edge + 1.5 * pixel;
-            bool inRun = false;
-            for (; beside && across <= limit + 1e-12; across += step) {
-                const bool isDark = darkAt(along, side * across);
-                if (isDark && !inRun && across > edge + offPrint) break;  // a run starting beyond the line
-                inRun = isDark;
-            }
-            for (; across <= limit + 1e-12; across += step) {
-                if (darkAt(along, side * across)) {
-                    room = std::min(room, across - clear);
-                    if (beside) besideLines = std::min(besideLines, across - clear);
-                    break;
+            const double limit = (side > 0 ? wantedRight : wantedLeft) + clear;
+            double mark = 0;
+            if (beside) {
+                const Across found = acrossLines(along, side, edge, limit);
+                if (k == besideFrom) ownReach[s] = found.ownEnd;
+                mark = found.mark;
+            } else {
+                double across = edge + 1.5 * pixel;
+                bool own = false;
+                double reach = -1;
+                for (; across <= limit + 1e-12; across += step) {
+                    const bool isDark = darkAt(along, side * across);
+                    if (isDark && !own && ownReach[s] >= 0 && across <= ownReach[s] + step) own = true;
+                    if (own && !isDark) break;
+                    if (own) reach = across;
+                    if (isDark && !own) {
+                        mark = across;
+                        break;
+                    }
                 }
+                for (; mark == 0 && across <= limit + 1e-12; across += step)
+                    if (darkAt(along, side * across)) mark = across;
+                ownReach[s] = reach;
+            }
+            if (mark > 0 && mark <= limit + 1e-12) {
+                room = std::min(room, mark - clear);
+                if (beside) besideLines = std::min(besideLines, mark - clear);
             }
         }
     }

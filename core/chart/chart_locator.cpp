@@ -119,25 +119,28 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     }
     // Each wedge's box on its own, on the jobs, in the order named.
     location.wedges = runInOrder<WedgeBox>(named.size(), effort.jobs, [&](std::size_t i) {
-        const ModelWedge& w = *named[i];
-        bool cramped = false;
-        const BoxMargins margins = cleanMargins(full, pose, w, cramped);
-        WedgeBox box = wedgeBox(pose, w, source.width, source.height, margins);
-        if (cramped) {
-            box.notes.push_back(WedgeNote::marksTooClose);
-            box.ok = false;
-        }
-        const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
-        if (inside && !confirmWedge(full, pose, w)) {
-            box.notes.push_back(WedgeNote::notConfirmed);
-            box.ok = false;
-        }
-        return box;
+        return locatedBox(full, pose, *named[i], source.width, source.height);
     });
     return location;
 }
 
 }  // namespace
+
+WedgeBox locatedBox(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, int width, int height) {
+    bool cramped = false;
+    const BoxMargins margins = cleanMargins(picture, pose, w, cramped);
+    WedgeBox box = wedgeBox(pose, w, width, height, margins);
+    if (cramped) {
+        box.notes.push_back(WedgeNote::marksTooClose);
+        box.ok = false;
+    }
+    const bool inside = std::find(box.notes.begin(), box.notes.end(), WedgeNote::leavesPicture) == box.notes.end();
+    if (inside && !confirmWedge(picture, pose, w)) {
+        box.notes.push_back(WedgeNote::notConfirmed);
+        box.ok = false;
+    }
+    return box;
+}
 
 ChartLocation locateChart(const GreyImage& picture, const std::vector<std::string>& wedgeNames) {
     return locate(PictureSource::of(picture), wedgeNames, SearchEffort{});

@@ -65,4 +65,10 @@ struct SearchEffort {
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,
                           const SearchEffort& effort);
 
+struct FlatPicture;
+
+// One wedge's box for a pose found in the flattened picture: its margins kept clean of other marks
+// and the lines in it confirmed as this wedge's, as locateChart places each named wedge.
+WedgeBox locatedBox(const FlatPicture& picture, const Pose& pose, const ModelWedge& wedge, int width, int height);
+
 }  // namespace lumik::chart

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_search.h"
 #include "core/chart/wedge_road.h"
 #include "core/measurement/wedge_geometry.h"
@@ -198,6 +200,59 @@ INSTANTIATE_TEST_SUITE_P(
                       // pixels before the wide end, 2.4 beyond its edge, beside the box's paper only.
                       MarkCase{"tick_beside_the_paper_only", -0.02, -0.0035, 0.0020, 0.02, true}),
     [](const ::testing::TestParamInfo<MarkCase>& mark) { return std::string(mark.param.name); });
+
+// A pose a few pixels off the printed D9 (as the shared photograph's print stands 6 pixels across from
+// the model's place, and a spurious lens term moved the pose by 3 or 4 more): the box follows the
+// wedge's own lines, so that both outer lines lie inside it with paper past them, and keeps a row of
+// paper before the wide end, whichever way the pose is off.
+struct PoseOffCase {
+    const char* name;
+    double x, y;  // pixels the pose is moved by
+};
+
+std::ostream& operator<<(std::ostream& out, const PoseOffCase& c) { return out << c.name; }
+
+class PoseOffTheWedge : public ::testing::TestWithParam<PoseOffCase> {};
+
+TEST_P(PoseOffTheWedge, D9sBoxHoldsBothOuterLines) {
+    const PoseOffCase& c = GetParam();
+    // At 1200 pixels a pixel is 0.00083 and D9's usual side 0.003, 3.6 pixels.
+    synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
+    scene.printed = true;
+    const synth::RenderedChart rendered = testing::renderedChart(scene);
+    const GreyImage grey = greyOf(rendered.picture);
+    const PictureSource source = PictureSource::of(grey);
+    const chart::Pyramid pyramid = chart::buildPyramid(source);
+    const chart::FlatPicture flat = pyramid.full(source);
+    chart::Pose moved = rendered.pose;
+    for (std::size_t k = 0; k < 3; ++k) {
+        moved.h[k] += c.x * moved.h[6 + k];
+        moved.h[3 + k] += c.y * moved.h[6 + k];
+    }
+    const chart::ModelWedge& d9 = *chart::chartModel().wedge("D9");
+    const chart::WedgeBox box = chart::locatedBox(flat, moved, d9, scene.width, scene.height);
+    EXPECT_TRUE(box.ok) << c.name;
+    // The box's wide-end corners in the wedge's own terms, where the drawing put it.
+    const double half = d9.halfWidthAt(0);
+    const double pixel = 1.0 / rendered.pose.scaleAt(d9.wide);
+    for (std::size_t corner : {0u, 1u}) {
+        const chart::Point p = rendered.pose.unmap(box.outline[corner]);
+        const double du = p.u - d9.wide.u, dv = p.v - d9.wide.v;
+        const double along = du * d9.axis.u + dv * d9.axis.v;
+        const double across = -du * d9.axis.v + dv * d9.axis.u;
+        EXPECT_GE(std::abs(across), half + 0.5 * pixel) << c.name << (corner == 0 ? ": left" : ": right");
+        EXPECT_LE(along, -pixel) << c.name;
+    }
+}
+
+// D9's axis runs down and to the right: (-2.8, 2.8) moves the pose 4 pixels across to its right,
+// (2.8, -2.8) to its left, (2.8, 2.8) along it.
+INSTANTIATE_TEST_SUITE_P(Moves, PoseOffTheWedge,
+                         ::testing::Values(PoseOffCase{"none", 0, 0}, PoseOffCase{"across_right", -2.83, 2.83},
+                                           PoseOffCase{"across_left", 2.83, -2.83}, PoseOffCase{"along", 2.83, 2.83},
+                                           PoseOffCase{"back", -2.83, -2.83}, PoseOffCase{"right_by_3", 3, 0},
+                                           PoseOffCase{"down_by_3", 0, 3}),
+                         [](const ::testing::TestParamInfo<PoseOffCase>& c) { return std::string(c.param.name); });
 
 // Shapes judged before any search. The refused pictures have no pixels at all: a shape that is
 // refused must be judged by its size alone, and one that reached the search would fault on the first

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/chart/chart_locator.h"
+#include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_reading.h"
 #include "core/picture/bmp_reader.h"
 #include "synth/chart_renderer.h"
@@ -583,6 +586,57 @@ TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway
     // Against the mended photograph the JPEG 90 copy holds the 4 %.
     EXPECT_LE(std::abs(*at90 - *withoutBlemish), 0.04 * *withoutBlemish);
 }
+
+// A pose a few pixels off, the shared photograph's own wedges boxed and read through it: the print's
+// D9 stands 6 pixels across from the model's, at the very edge of its box's usual 6 pixels of side
+// paper, so that a pose moved by 3 or 4 pixels puts its outer line beyond that side or, the other way,
+// its tip's blurred corner in a row just before the tips. Its box follows the wedge's own lines, and
+// D9 keeps its value. (D5 moved by 3 pixels towards the bars beside its wide end is refused: the box
+// keeps the model's place between them, and they then stand too close to it.)
+struct PoseMove {
+    double x, y;  // pixels
+};
+
+std::ostream& operator<<(std::ostream& out, const PoseMove& m) { return out << m.x << "," << m.y; }
+
+class SharedPhotographMovedPose : public ::testing::TestWithParam<PoseMove> {};
+
+TEST_P(SharedPhotographMovedPose, D9KeepsItsValue) {
+    if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
+    const PoseMove move = GetParam();
+    TempFolder folder;
+    const std::string decoded = decodedPhotograph(folder);
+    ASSERT_FALSE(decoded.empty());
+    Read photograph(decoded);
+    ASSERT_TRUE(photograph.reading.location.found);
+    chart::ChartLocation moved = photograph.reading.location;
+    // The plane map's numerators moved by the pixels over its denominator: every point lands that far off.
+    std::array<double, 9>& h = moved.pose.h;
+    for (int k = 0; k < 3; ++k) {
+        h[static_cast<std::size_t>(k)] += move.x * h[static_cast<std::size_t>(6 + k)];
+        h[static_cast<std::size_t>(3 + k)] += move.y * h[static_cast<std::size_t>(6 + k)];
+    }
+    const PictureSource source = photograph.source();
+    const chart::Pyramid pyramid = chart::buildPyramid(source);
+    const chart::FlatPicture full = pyramid.full(source);
+    moved.wedges.clear();
+    for (const std::string& name : centralNames())
+        moved.wedges.push_back(chart::locatedBox(full, moved.pose, *chart::chartModel().wedge(name), source.width, source.height));
+    const chart::ChartReading read = chart::measureChart(englishCatalogue(), photograph.cut, source, moved, moved.wedges,
+                                                         Read::request(), photograph.fake, photograph.outer.shell);
+    const std::optional<double> own = valueOf(wedgeNamed(photograph.reading, "D9"));
+    const std::optional<double> value = valueOf(wedgeNamed(read, "D9"));
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(value) << "D9 gives no value with the pose moved by " << move;
+    std::printf("D9 with the pose moved by %g,%g: %.0f (the photograph %.0f)\n", move.x, move.y, *value, *own);
+    EXPECT_LE(std::abs(*value - *own), 0.02 * *own);
+}
+
+// Along D9's axis (down and to the right), across it on either side, and by 3 or 4 pixels along one
+// of the picture's axes, as a spurious lens term moved the boxes.
+INSTANTIATE_TEST_SUITE_P(Moves, SharedPhotographMovedPose,
+                         ::testing::Values(PoseMove{3, 0}, PoseMove{0, 3}, PoseMove{-4, 0}, PoseMove{0, 4},
+                                           PoseMove{-3, 3}, PoseMove{3, -3}, PoseMove{2.5, 2.5}));
 
 }  // namespace
 }  // namespace lumik::testing
