@@ -81,7 +81,7 @@ ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std:
     location.score = score;
 
     // Fine: the solid shapes' edges in the full picture.
-    const EdgeFit fit = fitEdges(full, Pose::of(best.x, best.y, best.scale, best.angle / degree), best.scale);
+    const EdgeFit fit = fitEdges(full, Pose::of(best.x, best.y, best.scale, best.angle / degree), best.scale, effort.jobs);
     if (!fit.enough) return location;
     const Pose& pose = fit.pose;
     location.edgeRms = fit.rms;
@@ -91,7 +91,7 @@ ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std:
     location.rotation = pose.rotationDegrees();
     location.found = (location.edgeFraction >= leastEdgeFraction || fit.middleFraction >= leastMiddleFraction) &&
                      fit.rms <= largestEdgeRms && location.score >= leastMatch;
-    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) location.found = false;
+    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight), effort.jobs)) location.found = false;
     return location;
 }
 
@@ -105,7 +105,7 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     // Coarse: every position, scale and angle on the smallest level, first for the poses most
     // photographs have (upright, the chart filling 60 % of the frame or more); only when they place no
     // chart for the others (small in the frame, turned over).
-    Templates templates(effort.finestStep);
+    Templates templates(effort.finestStep, effort.jobs);
     for (const CoarsePoses poses : {CoarsePoses::usual, CoarsePoses::unusual}) {
         location = placed(pyramid, full, coarseSearch(pyramid.coarse(), effort, poses), effort, templates);
         if (location.found) break;

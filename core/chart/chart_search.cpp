@@ -171,42 +171,53 @@ double similarityCorrelation(const GreyImage& picture, const SummedTemplate& sum
     return sums.correlation().value_or(-1);
 }
 
-std::vector<TemplatePoint> chartTemplate(double step) {
+std::vector<TemplatePoint> chartTemplate(double step, unsigned jobs) {
     const ChartModel& model = chartModel();
-    std::vector<TemplatePoint> points;
     const int sub = 5;
     // The sub-samples' offsets, from the first to the last.
     const auto offset = [&](int i) { return (i + 0.5 - sub / 2.0) * step / sub; };
-    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) {
-        for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) {
-            int black = 0;
-            // Paper with no mark near is white at every sub-sample.
-            if (!model.clearOf({u + offset(0), v + offset(0)}, {u + offset(sub - 1), v + offset(sub - 1)})) {
-                for (int j = 0; j < sub; ++j)
-                    for (int i = 0; i < sub; ++i)
-                        black += model.black({u + offset(i), v + offset(j)}) ? 1 : 0;
+    // The grid's places, each row's the same; the rows are made on the jobs.
+    std::vector<double> vs, us;
+    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) vs.push_back(v);
+    for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) us.push_back(u);
+    const std::vector<std::vector<TemplatePoint>> rows =
+        runInOrder<std::vector<TemplatePoint>>(vs.size(), jobs, [&](std::size_t row) {
+            const double v = vs[row];
+            std::vector<TemplatePoint> points;
+            points.reserve(us.size());
+            for (const double u : us) {
+                int black = 0;
+                // Paper with no mark near is white at every sub-sample.
+                if (!model.clearOf({u + offset(0), v + offset(0)}, {u + offset(sub - 1), v + offset(sub - 1)})) {
+                    for (int j = 0; j < sub; ++j)
+                        for (int i = 0; i < sub; ++i)
+                            black += model.black({u + offset(i), v + offset(j)}) ? 1 : 0;
+                }
+                points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
             }
-            points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
-        }
-    }
+            return points;
+        });
+    std::vector<TemplatePoint> points;
+    points.reserve(vs.size() * us.size());
+    for (const std::vector<TemplatePoint>& row : rows) points.insert(points.end(), row.begin(), row.end());
     return points;
 }
 
 const std::vector<TemplatePoint>& Templates::forScale(double pixelsPerUnit) {
     const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(templateSpacing / pixelsPerUnit / finest_))));
     auto [at, fresh] = made_.try_emplace(doublings);
-    if (fresh) at->second = chartTemplate(finest_ * std::pow(2.0, doublings));
+    if (fresh) at->second = chartTemplate(finest_ * std::pow(2.0, doublings), jobs_);
     return at->second;
 }
 
 const std::vector<TemplatePoint>& Templates::forChart(double chartHeight) {
     return chartHeight >= smallChartSpacing / finest_
                ? forScale(templateSpacing / finest_)
-               : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight)).first->second;
+               : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight, jobs_)).first->second;
 }
 
 std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses) {
-    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
+    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep, effort.jobs);
     const std::size_t count = points.size();
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = points[i].value;

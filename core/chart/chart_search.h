@@ -32,7 +32,8 @@ struct TemplatePoint {
     float value;
 };
 
-std::vector<TemplatePoint> chartTemplate(double step);
+// Its rows are made on up to `jobs` threads, the same on any number.
+std::vector<TemplatePoint> chartTemplate(double step, unsigned jobs = 1);
 
 struct Similarity {
     double x = 0, y = 0, scale = 1, angle = 0;  // centre in pixels, pixels per chart unit, radians
@@ -95,10 +96,11 @@ double similarityCorrelation(const GreyImage& picture, const SummedTemplate& sum
 
 // The templates the climb and the mirror check correlate with, each made once. The climb's has a
 // point every 1.5 pixels or so, at least every finestStep of the chart: its spacing is finestStep
-// times a power of two, so that the levels share the templates made.
+// times a power of two, so that the levels share the templates made. Each is made on up to `jobs`
+// threads.
 class Templates {
 public:
-    explicit Templates(double finestStep) : finest_(finestStep) {}
+    Templates(double finestStep, unsigned jobs) : finest_(finestStep), jobs_(jobs) {}
     const std::vector<TemplatePoint>& forScale(double pixelsPerUnit);
     // The mirror check's, for a chart chartHeight pixels high: the finest, or a point every 2 pixels
     // on a chart too small for it.
@@ -106,6 +108,7 @@ public:
 
 private:
     double finest_;
+    unsigned jobs_;
     std::map<int, std::vector<TemplatePoint>> made_;
 };
 

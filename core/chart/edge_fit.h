@@ -21,7 +21,9 @@ struct EdgeFit {
 
 inline constexpr double middleRadius = 0.55;
 
-// Fits the pose to the edges, starting from the climbed pose, whose chart is `unit` pixels high.
-EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit);
+// Fits the pose to the edges, starting from the climbed pose, whose chart is `unit` pixels high; the
+// edges are looked for on up to `jobs` threads (the picture read from all of them at once), with the
+// same result on any number.
+EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit, unsigned jobs);
 
 }  // namespace lumik::chart

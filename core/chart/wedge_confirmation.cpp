@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/shell/run_in_order.h"
+
 namespace lumik::chart {
 namespace {
 
@@ -117,10 +119,16 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
     return true;
 }
 
-bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points) {
-    const double straight = poseCorrelation(picture, pose, points, 0);
-    return poseCorrelation(picture, pose, points, 1) >= straight - mirrorMargin ||
-           poseCorrelation(picture, pose, points, 2) >= straight - mirrorMargin;
+bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, unsigned jobs) {
+    if (jobs <= 1) {
+        // On one thread the turned chart is matched only when the mirrored one does not decide.
+        const double straight = poseCorrelation(picture, pose, points, 0);
+        return poseCorrelation(picture, pose, points, 1) >= straight - mirrorMargin ||
+               poseCorrelation(picture, pose, points, 2) >= straight - mirrorMargin;
+    }
+    const std::vector<double> matches =
+        runInOrder<double>(3, jobs, [&](std::size_t turn) { return poseCorrelation(picture, pose, points, static_cast<int>(turn)); });
+    return matches[1] >= matches[0] - mirrorMargin || matches[2] >= matches[0] - mirrorMargin;
 }
 
 }  // namespace lumik::chart

@@ -18,6 +18,7 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
 
 // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its bars and
 // diamond then match the chart mirrored or turned by 180 degrees (nearly) as well as the chart itself.
-bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points);
+// The three matches are made on up to `jobs` threads (the picture read from all of them at once).
+bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, unsigned jobs);
 
 }  // namespace lumik::chart
