@@ -1,7 +1,11 @@
 #include "core/chart/box_margins.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "core/chart/chart_pyramid.h"
 
@@ -14,6 +18,9 @@ constexpr double clearPixels = 2.5;
 // pixels, so that the box stays tight around the lines on a large picture and clear of them on a small
 // one.
 constexpr double largestSidePixels = 4;
+// The rows before the tips are looked through for the first mark in pieces of at least this many
+// rows, one a job.
+constexpr std::size_t leastMarkRows = 32;
 
 // A central wedge cut upright, row by row of the photograph. (The crosses' arms are cut along their
 // axes at 1/sqrt(2) pixel and keep the margins they had.)
@@ -43,7 +50,7 @@ BoxMargins usualMargins(const Pose& pose, const ModelWedge& w) {
 // beside the wide end (D5's wide end comes close to the bars on its right). The box starts before
 // the tips with clean paper, and its sides stay 2.5 pixels clear of any other mark in the rows down to
 // the first one the scan counts lines in. A mark that leaves no room gives a note.
-BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, bool& cramped) {
+BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& w, bool& cramped, const JobCrew& crew) {
     BoxMargins m = usualMargins(pose, w);
     cramped = false;
     const double scale = pose.scaleAt(w.at(0, 0));
@@ -62,9 +69,10 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     // more than they allow); their pixels are read from a window over them, each worked out once.
     const double farthestBefore = look + uprightPaperRows * pixel + 2 * step;
     const double farthestAcross = half + std::max(m.left, m.right) + clear + 2 * step;
-    FlatWindow window = [&] {
+    // A window over the rows from `from` to `to` along the wedge.
+    const auto windowOver = [&](double from, double to) {
         double left = picture.width, top = picture.height, right = 0, bottom = 0;
-        for (const double along : {-farthestBefore, firstRows + 2 * step})
+        for (const double along : {from, to})
             for (const double across : {-farthestAcross, farthestAcross}) {
                 const PixelPoint q = pose.map(w.at(along, across));
                 left = std::min(left, q.x);
@@ -75,20 +83,23 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
         const auto whole = [](double v, double low, double high) { return static_cast<int>(std::clamp(v, low, high)); };
         return FlatWindow(picture, whole(left - 2, -1, picture.width), whole(top - 2, -1, picture.height),
                           whole(right + 2, -1, picture.width), whole(bottom + 2, -1, picture.height));
-    }();
-    auto darkAt = [&](double along, double across) {
+    };
+    FlatWindow window = windowOver(-farthestBefore, firstRows + 2 * step);
+    auto darkIn = [&](const FlatWindow& in, double along, double across) {
         const PixelPoint q = pose.map(w.at(along, across));
         if (q.x < 1 || q.y < 1 || q.x > picture.width - 2 || q.y > picture.height - 2) return false;
-        return window.sample(q.x, q.y) < markLevel;
+        return in.sample(q.x, q.y) < markLevel;
     };
+    auto darkAt = [&](double along, double across) { return darkIn(window, along, across); };
     // Before the wide end: where the printed tips end, within the wedge's own width; then, across the
     // box's width, the first mark beyond them.
     const double offPrint = 0.003 + pixel;
-    auto rowDark = [&](double along, double from, double to) {
+    auto rowDarkIn = [&](const FlatWindow& in, double along, double from, double to) {
         for (double across = from; across <= to + 1e-12; across += step)
-            if (darkAt(along, across)) return true;
+            if (darkIn(in, along, across)) return true;
         return false;
     };
+    auto rowDark = [&](double along, double from, double to) { return rowDarkIn(window, along, from, to); };
     double tips = 0;
     while (tips < tipReach && rowDark(-tips - step, -half - offPrint, half + offPrint)) tips += step;
     const double before = std::max(m.before, tips + (upright(w) ? uprightPaperRows : 4) * pixel);
@@ -129,14 +140,28 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     m.right = std::max(0.0, rightRoom - half);
     if (leftBesideLines < half + 0.5 * pixel || rightBesideLines < half + 0.5 * pixel) cramped = true;
     if (leftRoom < half || rightRoom < half) cramped = true;
-    // Then the first mark before the tips, across the box's width as it now stands.
-    double markAt = look;
-    for (double along = tips + step; along <= look + 1e-12; along += step) {
-        if (rowDark(-along, -half - m.left, half + m.right)) {
-            markAt = along;
+    // Then the first mark before the tips, across the box's width as it now stands: the rows in
+    // pieces on the crew, each piece with a window of its own (the first the one above), its rows
+    // looked through up to its first dark one or one an earlier piece found.
+    std::vector<double> rows;
+    for (double along = tips + step; along <= look + 1e-12; along += step) rows.push_back(along);
+    const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(crew.jobs(), rows.size() / leastMarkRows));
+    std::atomic<std::size_t> firstDark{rows.size()};
+    crew.runInOrder<char>(pieces, [&](std::size_t piece) {
+        const std::size_t begin = rows.size() * piece / pieces, end = rows.size() * (piece + 1) / pieces;
+        std::optional<FlatWindow> own;
+        if (piece > 0) own.emplace(windowOver(-rows[end - 1] - 2 * step, -rows[begin] + 2 * step));
+        const FlatWindow& in = own ? *own : window;
+        for (std::size_t i = begin; i < end && i < firstDark; ++i) {
+            if (!rowDarkIn(in, -rows[i], -half - m.left, half + m.right)) continue;
+            std::size_t seen = firstDark;
+            while (i < seen && !firstDark.compare_exchange_weak(seen, i)) {
+            }
             break;
         }
-    }
+        return char{};
+    });
+    const double markAt = firstDark < rows.size() ? rows[firstDark] : look;
     // Clean rows before the tips: the usual margin beyond them, less where a mark comes first.
     m.before = std::min(before, markAt - clear);
     if (m.before < tips + 1.5 * pixel) cramped = true;

@@ -4,6 +4,7 @@
 
 #include "core/chart/chart_model.h"
 #include "core/chart/pose.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 
@@ -34,7 +35,9 @@ inline constexpr double leastSidePixels = 2;
 BoxMargins usualMargins(const Pose& pose, const ModelWedge& wedge);
 
 // The margins that keep the rows the scan reads first clean, looked for in the flattened picture;
-// `cramped` tells that a mark leaves no room for them.
-BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& wedge, bool& cramped);
+// `cramped` tells that a mark leaves no room for them. The paper before the wide end is looked
+// through on the crew's threads, with the same result on any number.
+BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const ModelWedge& wedge, bool& cramped,
+                        const JobCrew& crew = 1);
 
 }  // namespace lumik::chart

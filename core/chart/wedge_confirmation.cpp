@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/shell/run_in_order.h"
-
 namespace lumik::chart {
 namespace {
 
@@ -73,14 +71,16 @@ int darkRuns(const std::vector<double>& profile, int first, int last) {
 }
 
 // The correlation of the chart's middle with the picture through a pose, the chart optionally
-// mirrored left to right (turn 1) or turned by 180 degrees (turn 2) first.
-double poseCorrelation(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
+// mirrored left to right (turn 1) or turned by 180 degrees (turn 2) first; the picture sampled on the
+// crew's threads.
+double poseCorrelation(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn,
+                       const JobCrew& crew) {
     auto place = [&](Point p) {
         if (turn == 1) p.u = -p.u;
         if (turn == 2) p = {-p.u, -p.v};
         return pose.map(p);
     };
-    return correlation(picture, points, place, 0);
+    return crew.jobs() > 1 ? sharedCorrelation(picture, points, place, 0, crew) : correlation(picture, points, place, 0);
 }
 
 }  // namespace
@@ -119,16 +119,10 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
     return true;
 }
 
-bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, unsigned jobs) {
-    if (jobs <= 1) {
-        // On one thread the turned chart is matched only when the mirrored one does not decide.
-        const double straight = poseCorrelation(picture, pose, points, 0);
-        return poseCorrelation(picture, pose, points, 1) >= straight - mirrorMargin ||
-               poseCorrelation(picture, pose, points, 2) >= straight - mirrorMargin;
-    }
-    const std::vector<double> matches =
-        runInOrder<double>(3, jobs, [&](std::size_t turn) { return poseCorrelation(picture, pose, points, static_cast<int>(turn)); });
-    return matches[1] >= matches[0] - mirrorMargin || matches[2] >= matches[0] - mirrorMargin;
+bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, const JobCrew& crew) {
+    const double straight = poseCorrelation(picture, pose, points, 0, crew);
+    return poseCorrelation(picture, pose, points, 1, crew) >= straight - mirrorMargin ||
+           poseCorrelation(picture, pose, points, 2, crew) >= straight - mirrorMargin;
 }
 
 }  // namespace lumik::chart

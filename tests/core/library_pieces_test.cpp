@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/measurement/measure_settings.h"
@@ -17,6 +21,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
 #include "core/raster/luminance_rows.h"
+#include "core/shell/job_crew.h"
 #include "core/shell/run_in_order.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
@@ -500,6 +505,62 @@ TEST(RunWatched, GivesTheItemsInOrderStopsWhenToldAndThrowsAFailure) {
                      },
                      [](std::size_t) { return true; }),
                  std::runtime_error);
+}
+
+
+// A crew's many runs in a row, of every size from none to more items than threads, give each item's
+// result in its place, each item worked once, on one thread or several; a failure is thrown and the
+// crew goes on working.
+TEST(JobCrew, RunsEachItemOnceInOrderRunAfterRun) {
+    for (const unsigned jobs : {1u, 3u, 8u}) {
+        const JobCrew crew(jobs);
+        ASSERT_EQ(crew.jobs(), jobs);
+        for (std::size_t count = 0; count < 40; ++count) {
+            std::vector<std::atomic<int>> worked(count);
+            const std::vector<std::size_t> results = crew.runInOrder<std::size_t>(count, [&](std::size_t i) {
+                ++worked[i];
+                return 3 * i + 1;
+            });
+            ASSERT_EQ(results.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(results[i], 3 * i + 1) << jobs << " jobs, item " << i << " of " << count;
+                EXPECT_EQ(worked[i].load(), 1) << jobs << " jobs, item " << i << " of " << count;
+            }
+        }
+        EXPECT_THROW(crew.runInOrder<int>(30,
+                                          [](std::size_t i) -> int {
+                                              if (i == 7) throw std::runtime_error("no work folder");
+                                              return 0;
+                                          }),
+                     std::runtime_error);
+        EXPECT_EQ(crew.runInOrder<int>(5, [](std::size_t i) { return static_cast<int>(i); }), (std::vector<int>{0, 1, 2, 3, 4}));
+    }
+}
+
+// A run within another's work (a wedge's box looked through on the crew that works out the boxes)
+// takes the threads the outer run leaves free, and every result is the one its item gives alone.
+TEST(JobCrew, RunsARunWithinAnothersWork) {
+    const JobCrew crew(6);
+    std::mutex lock;
+    std::condition_variable joined;
+    std::set<std::thread::id> innerThreads;
+    const std::vector<std::vector<std::size_t>> outer = crew.runInOrder<std::vector<std::size_t>>(3, [&](std::size_t o) {
+        return crew.runInOrder<std::size_t>(200, [&](std::size_t i) {
+            // The first items wait (a while at most) for a thread besides the outer items' own.
+            std::unique_lock<std::mutex> held(lock);
+            innerThreads.insert(std::this_thread::get_id());
+            joined.notify_all();
+            joined.wait_for(held, std::chrono::seconds(20), [&] { return innerThreads.size() > 3; });
+            return 1000 * o + i;
+        });
+    });
+    ASSERT_EQ(outer.size(), 3u);
+    for (std::size_t o = 0; o < outer.size(); ++o) {
+        ASSERT_EQ(outer[o].size(), 200u);
+        for (std::size_t i = 0; i < outer[o].size(); ++i) EXPECT_EQ(outer[o][i], 1000 * o + i);
+    }
+    // The three outer items' threads, and at least one the outer run left free.
+    EXPECT_GT(innerThreads.size(), 3u);
 }
 
 }  // namespace
