@@ -86,10 +86,11 @@ private:
         std::size_t helpers = 0;
     };
 
-    // The latest run that still has items to take (a run within another's work comes after it).
+    // The first run that still has items to take: a run's items all start before those of the runs
+    // within their work, which are shorter.
     Run* open() const {
-        for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-            if (*(*run)->next < (*run)->count) return *run;
+        for (Run* run : runs_)
+            if (*run->next < run->count) return run;
         return nullptr;
     }
 
