@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,9 +18,13 @@ namespace lumik {
 
 class JobCrew {
 public:
-    // jobs threads in all, the caller's among them (0: one per core). A number of jobs given where a
-    // crew is asked for makes a crew for that one call.
-    JobCrew(unsigned jobs) : jobs_(jobsFor(jobs)) {  // NOLINT(google-explicit-constructor)
+    // A crew keeps no more threads than this, however many jobs are asked for: the locator's runs have
+    // fewer items, and a thread more would only wait.
+    static constexpr unsigned largestCrew = 128;
+
+    // jobs threads in all, the caller's among them (0: one per core; at most largestCrew). A number of
+    // jobs given where a crew is asked for makes a crew for that one call.
+    JobCrew(unsigned jobs) : jobs_(std::min(jobsFor(jobs), largestCrew)) {  // NOLINT(google-explicit-constructor)
         for (unsigned t = 1; t < jobs_; ++t) threads_.emplace_back([this] { serve(); });
     }
     JobCrew(const JobCrew&) = delete;
@@ -39,50 +42,36 @@ public:
 
     // As lumik::runInOrder: work(i) for i = 0 .. count - 1 on the caller and whichever threads of the
     // crew are free, the results in order, and the first failure in the items' order thrown once
-    // every thread has stopped. A run asked for from within another's work takes the threads that
-    // run leaves free.
+    // every thread has stopped. A run asked for from within another's work takes the crew's threads
+    // that are free once every item of the runs before it has started.
     template <typename Result, typename Work>
     std::vector<Result> runInOrder(std::size_t count, Work work) const {
-        std::vector<Result> results(count);
-        std::vector<std::exception_ptr> failures(count);
-        std::atomic<std::size_t> next{0};
-        const std::function<void()> share = [&]() {
-            for (std::size_t i = next++; i < count; i = next++) {
-                try {
-                    results[i] = work(i);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                    next = count;
-                }
-            }
-        };
+        SharedItems<Result, Work> items(count, work);
         if (threads_.empty() || count < 2) {
-            share();
+            items.take();
         } else {
-            Run run{&share, &next, count};
+            const std::function<void()> take = [&items] { items.take(); };
+            const std::function<bool()> open = [&items] { return items.open(); };
+            Run run{&take, &open};
             {
                 const std::lock_guard<std::mutex> held(lock_);
                 runs_.push_back(&run);
             }
             wake_.notify_all();
-            share();
+            items.take();
             // No thread joins the run once it is off the list; those that joined finish their items.
             std::unique_lock<std::mutex> held(lock_);
             runs_.erase(std::find(runs_.begin(), runs_.end(), &run));
             done_.wait(held, [&] { return run.helpers == 0; });
         }
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) std::rethrow_exception(failure);
-        }
-        return results;
+        return items.results();
     }
 
 private:
-    // A run under way: its items are taken one by one from `next` by its caller and its helpers.
+    // A run under way: its items are taken one by one by its caller and its helpers.
     struct Run {
-        const std::function<void()>* share;
-        const std::atomic<std::size_t>* next;
-        std::size_t count;
+        const std::function<void()>* take;
+        const std::function<bool()>* open;
         std::size_t helpers = 0;
     };
 
@@ -90,7 +79,7 @@ private:
     // within their work, which are shorter.
     Run* open() const {
         for (Run* run : runs_)
-            if (*run->next < run->count) return run;
+            if ((*run->open)()) return run;
         return nullptr;
     }
 
@@ -103,7 +92,7 @@ private:
                 if (closing_) return;
                 ++run->helpers;
             }
-            (*run->share)();
+            (*run->take)();
             {
                 const std::lock_guard<std::mutex> held(lock_);
                 --run->helpers;

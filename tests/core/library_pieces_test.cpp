@@ -535,6 +535,8 @@ TEST(JobCrew, RunsEachItemOnceInOrderRunAfterRun) {
                      std::runtime_error);
         EXPECT_EQ(crew.runInOrder<int>(5, [](std::size_t i) { return static_cast<int>(i); }), (std::vector<int>{0, 1, 2, 3, 4}));
     }
+    // However many jobs are asked for (lumik chart --jobs 4294967295), the crew keeps a bounded number.
+    EXPECT_EQ(JobCrew(4294967295u).jobs(), JobCrew::largestCrew);
 }
 
 // A run within another's work (a wedge's box looked through on the crew that works out the boxes)
