@@ -1,5 +1,6 @@
 // JPEG intake speed: convertJpegToBmp of a 24-megapixel photograph against libjpeg-turbo's own
-// `djpeg -bmp` on the same file. Target: within 1.2 times djpeg's time.
+// `djpeg -bmp` on the same file (target: within 1.2 times djpeg's time), and its decode into memory on one
+// thread and in bands on three.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -98,6 +99,27 @@ void convertJpegToBmpOf24Megapixels(benchmark::State& state) {
     setRate(state);
 }
 
+// The decode into memory that lumik chart reads in place: JPGtoDIB, or JPGtoDIBJobs on `jobs` threads (the
+// picture in bands of rows, one decoder a band).
+void decodeInMemoryOf24Megapixels(benchmark::State& state) {
+    const lumik::ImgctlRoutines& imgctl = lumik::imgctlLibrary();
+    if (imgctl.jpgToDib == nullptr || imgctl.jpgToDibJobs == nullptr || imgctl.deleteDib == nullptr) {
+        state.SkipWithError("libimgctl.so or its JPGtoDIBJobs is not on the run path");
+        return;
+    }
+    const auto jobs = static_cast<std::uint32_t>(state.range(0));
+    const std::string jpeg = photo().jpeg();
+    for (auto _ : state) {
+        const std::uint32_t handle = jobs > 1 ? imgctl.jpgToDibJobs(jpeg.c_str(), jobs) : imgctl.jpgToDib(jpeg.c_str());
+        if (handle == 0) {
+            state.SkipWithError("the decode failed");
+            return;
+        }
+        imgctl.deleteDib(handle);
+    }
+    setRate(state);
+}
+
 // djpeg runs as a child process, so this includes starting it through the shell (a few milliseconds).
 void djpegBmpOf24Megapixels(benchmark::State& state) {
     const std::string command =
@@ -112,6 +134,7 @@ void djpegBmpOf24Megapixels(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(convertJpegToBmpOf24Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(decodeInMemoryOf24Megapixels)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(djpegBmpOf24Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 BENCHMARK_MAIN();

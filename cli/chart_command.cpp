@@ -231,7 +231,7 @@ ChartReport readChart(const ChartOptions& options, const std::vector<std::string
         } else if (needsConversion(kind)) {
             bmpPath = (std::filesystem::path(work.path()) / "chart.bmp").string();
             std::string diagnostic;
-            decoded = DecodedPhotograph::decode(photo, diagnostic, options.rawDemosaic);
+            decoded = DecodedPhotograph::decode(photo, diagnostic, options.rawDemosaic, cutJobs);
             if (!decoded.decoded()) {
                 report.errors = "error: " + photo + ": " + diagnostic + "\nerror: " + photo + ": " +
                                 std::string(catalogue.text(conversionTrouble(kind))) + "\n";

@@ -6,6 +6,7 @@
 #include "imgctl/imgctl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cinttypes>
 #include <csetjmp>
@@ -17,6 +18,7 @@
 #include <string>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -173,10 +175,13 @@ std::vector<std::size_t> arithmeticScanEnds(const unsigned char* b, std::size_t 
         // The scan's data: up to the first 0xFF that is neither a stuffed data byte (0xFF 0x00) nor a
         // restart marker, fill bytes included.
         while (i + 1 < n) {
-            if (b[i] != 0xFF) {
-                ++i;
-                continue;
+            // The next 0xFF before the last byte (a scan's data is nearly all other bytes).
+            const void* found = std::memchr(b + i, 0xFF, n - 1 - i);
+            if (found == nullptr) {
+                i = n - 1;
+                break;
             }
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - b);
             std::size_t k = i + 1;
             while (k < n && b[k] == 0xFF) {
                 ++k;
@@ -352,53 +357,21 @@ struct Taken {
     int orientation = 1;
 };
 
-// The file at path read and its header judged, up to the picture's memory: every refusal that the
-// header and the file's length give. After a longjmp this function only returns: what the clean-up
-// needs lives in d, never in a local of this function.
-bool takeHeader(Decoding& d, const char* path, Taken& taken) {
-    d.errors.decoding = &d;
-    d.info.err = jpeg_std_error(&d.errors.pub);
-    d.errors.pub.error_exit = failDecode;
-    d.errors.pub.emit_message = noteMessage;
-    d.errors.pub.output_message = silent;
-    if (setjmp(d.errors.escape) != 0) {
-        refuse(d, "the JPEG decoder stopped");
-        return false;
-    }
-    jpeg_create_decompress(&d.info);
-    d.progress.progress_monitor = watchScanData;
-    d.info.progress = &d.progress;
-    d.file = std::fopen(path, "rb");
-    if (d.file == nullptr) {
-        refuse(d, "cannot open the JPEG file: %s", std::strerror(errno));
-        return false;
-    }
-    struct stat status {};
-    if (fstat(fileno(d.file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        refuse(d, "the JPEG is not a plain file");
-        return false;
-    }
-    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
-    if (fileBytes == 0) {
-        refuse(d, "the JPEG file is empty");
-        return false;
-    }
-    // The whole file is read at once: a JPEG is small beside the picture it decodes into.
-    d.fileData.resize(static_cast<std::size_t>(fileBytes));
-    if (std::fread(d.fileData.data(), 1, d.fileData.size(), d.file) != d.fileData.size()) {
-        refuse(d, "cannot read the JPEG file: %s", std::strerror(errno));
-        return false;
-    }
-    d.scanEnds = arithmeticScanEnds(d.fileData.data(), d.fileData.size());
+// The file's bytes handed to d's decoder from memory (with the zeros of PaddedSource in front of the
+// markers at pads), and its header judged up to the picture's memory: every refusal that the header and
+// the file's length give. Runs under its caller's setjmp.
+bool readHeader(Decoding& d, const std::vector<unsigned char>& bytes, const std::vector<std::size_t>& pads,
+                Taken& taken) {
+    const auto fileBytes = static_cast<std::uint64_t>(bytes.size());
     d.source.pub.init_source = startSource;
     d.source.pub.fill_input_buffer = fillSource;
     d.source.pub.skip_input_data = skipSource;
     d.source.pub.resync_to_restart = jpeg_resync_to_restart;
     d.source.pub.term_source = endSource;
-    d.source.data = d.fileData.data();
-    d.source.size = d.fileData.size();
-    d.source.pads = d.scanEnds.data();
-    d.source.padCount = d.scanEnds.size();
+    d.source.data = bytes.data();
+    d.source.size = bytes.size();
+    d.source.pads = pads.data();
+    d.source.padCount = pads.size();
     d.info.src = &d.source.pub;
     constexpr unsigned longestMarker = 0xFFFF;
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, longestMarker);  // EXIF, for the orientation
@@ -458,13 +431,103 @@ bool takeHeader(Decoding& d, const char* path, Taken& taken) {
     return true;
 }
 
-// Decodes path into dib, upright. After a longjmp this function only returns: what the clean-up needs
-// lives in d or in the caller's dib, never in a local of this function.
-bool decodeInto(Decoding& d, const char* path, Dib& dib) {
-    Taken taken;
-    if (!takeHeader(d, path, taken)) {
+// The file at path read and its header judged, up to the picture's memory: every refusal that the
+// header and the file's length give. With a reader, the file that reader has read and taken is taken
+// again by d's own decoder over the same bytes in memory (a band of the picture decoded on a thread of
+// its own). After a longjmp this function only returns: what the clean-up needs lives in d, never in a
+// local of this function.
+bool takeHeader(Decoding& d, const char* path, Taken& taken, const Decoding* reader = nullptr) {
+    d.errors.decoding = &d;
+    d.info.err = jpeg_std_error(&d.errors.pub);
+    d.errors.pub.error_exit = failDecode;
+    d.errors.pub.emit_message = noteMessage;
+    d.errors.pub.output_message = silent;
+    if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
         return false;
     }
+    jpeg_create_decompress(&d.info);
+    d.progress.progress_monitor = watchScanData;
+    d.info.progress = &d.progress;
+    if (reader != nullptr) {
+        return readHeader(d, reader->fileData, reader->scanEnds, taken);
+    }
+    d.file = std::fopen(path, "rb");
+    if (d.file == nullptr) {
+        refuse(d, "cannot open the JPEG file: %s", std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fileno(d.file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        refuse(d, "the JPEG is not a plain file");
+        return false;
+    }
+    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    if (fileBytes == 0) {
+        refuse(d, "the JPEG file is empty");
+        return false;
+    }
+    // The whole file is read at once: a JPEG is small beside the picture it decodes into.
+    d.fileData.resize(static_cast<std::size_t>(fileBytes));
+    if (std::fread(d.fileData.data(), 1, d.fileData.size(), d.file) != d.fileData.size()) {
+        refuse(d, "cannot read the JPEG file: %s", std::strerror(errno));
+        return false;
+    }
+    d.scanEnds = arithmeticScanEnds(d.fileData.data(), d.fileData.size());
+    return readHeader(d, d.fileData, d.scanEnds, taken);
+}
+
+// Starts the decompression of a taken header; false when the decoder would give another size. Runs
+// under its caller's setjmp.
+bool startDecoding(Decoding& d, const Taken& taken) {
+    jpeg_start_decompress(&d.info);
+    if (d.info.output_width != taken.width || d.info.output_height != taken.height) {
+        refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
+               d.info.output_height, taken.width, taken.height);
+        return false;
+    }
+    return true;
+}
+
+// Stored rows first to before end of a picture whose rows stay whole, decoded straight into dib. The
+// rows above first are skipped: their data is only entropy-decoded, which meets every break and damage
+// in it as decoding them would. The band that ends with the last row reads the end of the data as a whole
+// decode does. After a longjmp this function only returns.
+bool decodeBand(Decoding& d, const Taken& taken, const Placement& placement, Dib& dib, std::uint32_t first,
+                std::uint32_t end) {
+    if (setjmp(d.errors.escape) != 0) {
+        refuse(d, "the JPEG decoder stopped");
+        return false;
+    }
+    if (!startDecoding(d, taken)) {
+        return false;
+    }
+    if (first > 0 && jpeg_skip_scanlines(&d.info, first) != first) {
+        refuse(d, "the JPEG decoder could not skip to row %u", first);
+        return false;
+    }
+    JSAMPROW rows[batchRows];
+    while (d.info.output_scanline < end) {
+        const std::uint32_t from = d.info.output_scanline;
+        const std::uint32_t count = std::min<std::uint32_t>(batchRows, end - from);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            rows[i] = placement.wholeRow(dib, from + i);
+        }
+        if (jpeg_read_scanlines(&d.info, rows, count) == 0) {
+            // A suspending source never happens with a file; stop rather than spin.
+            refuse(d, "the JPEG decoder gave no rows after row %u", from);
+            return false;
+        }
+    }
+    if (end == taken.height) {
+        jpeg_finish_decompress(&d.info);
+    }
+    return true;
+}
+
+// Decodes a taken header into dib, upright, in one pass. After a longjmp this function only returns:
+// what the clean-up needs lives in d or in the caller's dib, never in a local of this function.
+bool decodeInto(Decoding& d, const Taken& taken, Dib& dib) {
     if (setjmp(d.errors.escape) != 0) {
         refuse(d, "the JPEG decoder stopped");
         return false;
@@ -478,50 +541,159 @@ bool decodeInto(Decoding& d, const char* path, Dib& dib) {
         refuse(d, "no memory for a %u x %u picture", width, height);
         return false;
     }
-    const bool direct = placement.rowsStayWhole() && !cmyk;
-    if (!direct) {
-        const std::size_t scanline = std::size_t{cmyk ? 4u : static_cast<unsigned>(bitCount / 8)} * width;
-        d.rows = static_cast<unsigned char*>(std::malloc(scanline * batchRows));
-        d.bgrRow = static_cast<unsigned char*>(std::malloc(std::size_t{3} * width));
-        if (d.rows == nullptr || d.bgrRow == nullptr) {
-            refuse(d, "no memory for a %u x %u picture", width, height);
-            return false;
-        }
+    if (placement.rowsStayWhole() && !cmyk) {
+        return decodeBand(d, taken, placement, dib, 0, height);
     }
-
-    jpeg_start_decompress(&d.info);
-    if (d.info.output_width != width || d.info.output_height != height) {
-        refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
-               d.info.output_height, width, height);
+    const std::size_t scanline = std::size_t{cmyk ? 4u : static_cast<unsigned>(bitCount / 8)} * width;
+    d.rows = static_cast<unsigned char*>(std::malloc(scanline * batchRows));
+    d.bgrRow = static_cast<unsigned char*>(std::malloc(std::size_t{3} * width));
+    if (d.rows == nullptr || d.bgrRow == nullptr) {
+        refuse(d, "no memory for a %u x %u picture", width, height);
         return false;
     }
-    const std::size_t scanline = std::size_t{width} * static_cast<std::size_t>(d.info.output_components);
+    if (!startDecoding(d, taken)) {
+        return false;
+    }
     JSAMPROW rows[batchRows];
     while (d.info.output_scanline < height) {
         const std::uint32_t first = d.info.output_scanline;
         const std::uint32_t count = std::min<std::uint32_t>(batchRows, height - first);
         for (std::uint32_t i = 0; i < count; ++i) {
-            rows[i] = direct ? placement.wholeRow(dib, first + i) : d.rows + scanline * i;
+            rows[i] = d.rows + scanline * i;
         }
         const JDIMENSION got = jpeg_read_scanlines(&d.info, rows, count);
         if (got == 0) {
-            // A suspending source never happens with a file; stop rather than spin.
             refuse(d, "the JPEG decoder gave no rows after row %u", first);
             return false;
         }
-        if (!direct) {
-            for (JDIMENSION i = 0; i < got; ++i) {
-                const unsigned char* row = rows[i];
-                if (cmyk) {
-                    cmykToBgr(rows[i], d.bgrRow, width, d.info.saw_Adobe_marker != 0);
-                    row = d.bgrRow;
-                }
-                placement.putRow(dib, first + i, row);
+        for (JDIMENSION i = 0; i < got; ++i) {
+            const unsigned char* row = rows[i];
+            if (cmyk) {
+                cmykToBgr(rows[i], d.bgrRow, width, d.info.saw_Adobe_marker != 0);
+                row = d.bgrRow;
             }
+            placement.putRow(dib, first + i, row);
         }
     }
     jpeg_finish_decompress(&d.info);
     return true;
+}
+
+// A photograph of fewer pixels is decoded in one pass: bands would save little beside their threads.
+constexpr std::uint64_t fewestBandedPixels = std::uint64_t{2} << 20;
+// At most this many bands: each band's decoder entropy-decodes the data of every row above it, so a
+// fourth band adds more processor time than it takes off the wall time.
+constexpr unsigned mostBands = 3;
+// Skipping a row (entropy-decoding its data alone) takes a share of decoding it that grows with the data
+// a pixel has: entropy decoding costs about 9.4 times as much a byte of data as the rest of the decode
+// costs a pixel (measured on 24-megapixel charts: a share of 0.45 at quality 92, 0.075 bytes a pixel;
+// 0.68 at quality 98, 0.25 bytes; 0.24 at quality 75, 0.026 bytes). The bands are cut by it, so that
+// they end at about the same time.
+double skippedShare(std::uint64_t fileBytes, std::uint64_t pixels) {
+    const double weight = 9.4 * static_cast<double>(fileBytes) / static_cast<double>(pixels);
+    return weight / (weight + 1);
+}
+// Where skipping costs more than this share, bands take little off the wall time for the processor time
+// they add: such a photograph is decoded in one pass.
+constexpr double mostSkippedShare = 0.75;
+
+// The number of bands a taken header is decoded in at once, on up to `jobs` threads: 1 unless its rows
+// stay whole and come from one sequential Huffman-coded scan (the arithmetic decoder's end of data is
+// watched row by row, and a progressive file decodes its whole picture before it gives a row).
+unsigned bandsFor(const Decoding& d, const Taken& taken, unsigned jobs) {
+    const Placement placement{taken.orientation, taken.width, taken.height, taken.bitCount / 8};
+    const bool whole = placement.rowsStayWhole() && !taken.cmyk && d.info.progressive_mode == 0 && d.info.arith_code == 0;
+    const std::uint64_t pixels = std::uint64_t{taken.width} * taken.height;
+    if (!whole || pixels < fewestBandedPixels || skippedShare(d.fileData.size(), pixels) > mostSkippedShare) {
+        return 1;
+    }
+    return std::clamp(jobs, 1u, mostBands);
+}
+
+// The first row of each band and the picture's height after them: each band shorter than the one above
+// by the share that skipping a row costs, every band but the last a whole number of rows of 8 x 8 blocks.
+std::vector<std::uint32_t> bandRows(std::uint32_t height, unsigned bands, std::uint32_t blockRows, double skipped) {
+    std::vector<double> lengths(bands);
+    double total = 0;
+    for (unsigned k = 0; k < bands; ++k) {
+        lengths[k] = std::pow(1 - skipped, static_cast<double>(k));
+        total += lengths[k];
+    }
+    std::vector<std::uint32_t> firsts{0};
+    double reached = 0;
+    for (unsigned k = 0; k + 1 < bands; ++k) {
+        reached += lengths[k] / total;
+        const auto row = static_cast<std::uint32_t>(reached * height) / blockRows * blockRows;
+        firsts.push_back(std::max(row, firsts.back()));
+    }
+    firsts.push_back(height);
+    return firsts;
+}
+
+void release(Decoding& d) {
+    jpeg_destroy_decompress(&d.info);
+    if (d.file != nullptr) {
+        std::fclose(d.file);
+        d.file = nullptr;
+    }
+    std::free(d.rows);
+    std::free(d.bgrRow);
+    d.rows = nullptr;
+    d.bgrRow = nullptr;
+}
+
+// Decodes a taken header into dib in bands, each band by a decoder of its own on a thread of its own
+// (the first on this one, with d), straight into its rows. The rows are the ones a decode in one pass
+// gives: libjpeg decodes the rows after a skip as it would after decoding the ones skipped. False when
+// any band gave no rows; the caller then decodes the file in one pass, which says why.
+bool decodeInBands(Decoding& d, const Taken& taken, Dib& dib, unsigned bands) {
+    const Placement placement{taken.orientation, taken.width, taken.height, taken.bitCount / 8};
+    if (!allocateBits(dib, placement, taken.bitCount)) {
+        return false;
+    }
+    // Everything the bands hold is taken before the first thread starts, so that nothing can leave this
+    // function while a band is still being decoded; without it the file is decoded in one pass.
+    std::vector<std::uint32_t> firsts;
+    std::vector<std::unique_ptr<Decoding>> decodings;
+    std::vector<char> decoded;
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here;
+    try {
+        firsts = bandRows(taken.height, bands, static_cast<std::uint32_t>(d.info.max_v_samp_factor * DCTSIZE),
+                          skippedShare(d.fileData.size(), std::uint64_t{taken.width} * taken.height));
+        for (unsigned k = 1; k < bands; ++k) {
+            decodings.push_back(std::make_unique<Decoding>());
+        }
+        decoded.assign(bands, 0);
+        threads.reserve(bands);
+        here.reserve(bands);
+    } catch (...) {
+        return false;
+    }
+    const auto decodeOne = [&](unsigned k) {
+        Decoding& band = k == 0 ? d : *decodings[k - 1];
+        Taken again;
+        decoded[k] = (k == 0 || takeHeader(band, nullptr, again, &d)) &&
+                     decodeBand(band, taken, placement, dib, firsts[k], firsts[k + 1]);
+    };
+    here.push_back(0);
+    for (unsigned k = 1; k < bands; ++k) {
+        try {
+            threads.emplace_back(decodeOne, k);
+        } catch (...) {
+            here.push_back(k);  // no thread to be had: decoded on this one
+        }
+    }
+    for (const unsigned k : here) {
+        decodeOne(k);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::unique_ptr<Decoding>& band : decodings) {
+        release(*band);
+    }
+    return std::all_of(decoded.begin(), decoded.end(), [](char ok) { return ok != 0; });
 }
 
 // Starts the decompression of a taken header for rows handed out one by one, upright as stored.
@@ -537,13 +709,7 @@ bool startRows(Decoding& d, const Taken& taken) {
             return false;
         }
     }
-    jpeg_start_decompress(&d.info);
-    if (d.info.output_width != taken.width || d.info.output_height != taken.height) {
-        refuse(d, "the JPEG decoder gives %u x %u pixels for a %u x %u picture", d.info.output_width,
-               d.info.output_height, taken.width, taken.height);
-        return false;
-    }
-    return true;
+    return startDecoding(d, taken);
 }
 
 // The next row into pixels, as JPGtoDIB puts it into its bitmap.
@@ -656,22 +822,8 @@ uint32_t decodeWith(Decode decode, const char* path) {
     }
 }
 
-}  // namespace
-
-long long fileBytes(const char* path) {
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(path, failed);
-    return failed ? -1 : static_cast<long long>(size);
-}
-
-}  // namespace imgctl
-
-extern "C" {
-
-uint32_t JPGtoDIB(const char* jpegPath) { return JPGtoDIBReason(jpegPath, nullptr, 0); }
-
-uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize) {
-    using namespace imgctl;
+// JPGtoDIBReason on up to `jobs` threads.
+uint32_t decodeJpeg(const char* jpegPath, unsigned jobs, char* reason, uint32_t reasonSize) {
     const auto tell = [reason, reasonSize](const char* text) {
         if (reason != nullptr && reasonSize > 0) {
             std::snprintf(reason, reasonSize, "%s", text);
@@ -685,15 +837,24 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
     try {
         lastError().clear();
         auto decoding = std::make_unique<Decoding>();
-        Decoding& d = *decoding;
         Dib dib;
-        const bool decoded = decodeInto(d, jpegPath, dib);
-        jpeg_destroy_decompress(&d.info);
-        if (d.file != nullptr) {
-            std::fclose(d.file);
+        Taken taken;
+        bool decoded = takeHeader(*decoding, jpegPath, taken);
+        const unsigned bands = decoded ? bandsFor(*decoding, taken, jobs) : 1;
+        if (bands > 1) {
+            decoded = decodeInBands(*decoding, taken, dib, bands);
+            if (!decoded) {
+                // A band gave no rows: the file is decoded again in one pass, which says why.
+                release(*decoding);
+                decoding = std::make_unique<Decoding>();
+                dib = Dib{};
+                decoded = takeHeader(*decoding, jpegPath, taken) && decodeInto(*decoding, taken, dib);
+            }
+        } else if (decoded) {
+            decoded = decodeInto(*decoding, taken, dib);
         }
-        std::free(d.rows);
-        std::free(d.bgrRow);
+        Decoding& d = *decoding;
+        release(d);
         if (!decoded) {
             const char* why = d.reason[0] != '\0' ? d.reason : "the JPEG could not be decoded";
             tell(why);
@@ -710,6 +871,26 @@ uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize)
         return 0;
     }
 }
+
+}  // namespace
+
+long long fileBytes(const char* path) {
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
+    return failed ? -1 : static_cast<long long>(size);
+}
+
+}  // namespace imgctl
+
+extern "C" {
+
+uint32_t JPGtoDIB(const char* jpegPath) { return JPGtoDIBReason(jpegPath, nullptr, 0); }
+
+uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize) {
+    return imgctl::decodeJpeg(jpegPath, 1, reason, reasonSize);
+}
+
+uint32_t JPGtoDIBJobs(const char* jpegPath, uint32_t jobs) { return imgctl::decodeJpeg(jpegPath, jobs, nullptr, 0); }
 
 struct ImgctlRows {
     imgctl::Decoding decoding;
@@ -773,13 +954,7 @@ void JPGRowsClose(ImgctlRows* rows) {
     if (rows == nullptr) {
         return;
     }
-    imgctl::Decoding& d = rows->decoding;
-    jpeg_destroy_decompress(&d.info);
-    if (d.file != nullptr) {
-        std::fclose(d.file);
-    }
-    std::free(d.rows);
-    std::free(d.bgrRow);
+    imgctl::release(rows->decoding);
     delete rows;
 }
 

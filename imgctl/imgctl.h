@@ -28,6 +28,12 @@ IMGCTL_EXPORT uint32_t JPGtoDIB(const char* jpegPath);
  * there and falls back to JPGtoDIB. */
 IMGCTL_EXPORT uint32_t JPGtoDIBReason(const char* jpegPath, char* reason, uint32_t reasonSize);
 
+/* JPGtoDIB on up to jobs threads: a large colour or grey JPEG of one sequential scan is decoded in
+ * bands of rows at once, each band by a decoder of its own that skips the rows above it. The picture,
+ * and every refusal with its reason (DIBError), are JPGtoDIB's. Later addition: a caller falls back to
+ * JPGtoDIB without it. */
+IMGCTL_EXPORT uint32_t JPGtoDIBJobs(const char* jpegPath, uint32_t jobs);
+
 /* The same for a PNG file (8 or 16 bits a sample, grey, grey with alpha, RGB, RGBA or palette,
  * interlaced or not) and for the first picture of a TIFF file (8 or 16 bits, grey, RGB or an 8-bit
  * palette, strips or tiles, stored, LZW, Deflate or PackBits). 16-bit samples are rounded to 8 bits;

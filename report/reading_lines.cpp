@@ -41,17 +41,8 @@ WedgeOutcome annotationOutcome(chart::WedgeShade shade) {
     return WedgeOutcome::notMeasured;
 }
 
-}  // namespace
-
-Json flagsJson(const Catalogue& catalogue, const std::vector<TrustCode>& codes) {
-    Json flags = Json::array();
-    for (TrustCode code : codes) {
-        flags.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
-    }
-    return flags;
-}
-
-Json measuredJson(const Catalogue& catalogue, MessageKey status, const std::string& result,
+// The fields of a measurement from its status to its noise level.
+Json measuredHead(const Catalogue& catalogue, MessageKey status, const std::string& result,
                   const std::vector<std::string>& messages, const MeasureState& m) {
     Json j;
     j["status"] = std::string(catalogue.text(status));
@@ -67,6 +58,22 @@ Json measuredJson(const Catalogue& catalogue, MessageKey status, const std::stri
     j["limitRow"] = m.limitRow;
     j["whiteLevel"] = fourDecimals(m.whiteLevel);
     j["noiseLevel"] = fourDecimals(m.noiseLevel);
+    return j;
+}
+
+}  // namespace
+
+Json flagsJson(const Catalogue& catalogue, const std::vector<TrustCode>& codes) {
+    Json flags = Json::array();
+    for (TrustCode code : codes) {
+        flags.push_back({{"code", trustCodeName(code)}, {"message", std::string(catalogue.text(trustMessage(code)))}});
+    }
+    return flags;
+}
+
+Json measuredJson(const Catalogue& catalogue, MessageKey status, const std::string& result,
+                  const std::vector<std::string>& messages, const MeasureState& m) {
+    Json j = measuredHead(catalogue, status, result, messages, m);
     Json rows = Json::object();
     for (int row = 0; row < m.lineEdges.rows(); ++row) {
         int last = 0;
@@ -116,6 +123,7 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
     std::vector<std::string> notes;
     for (MessageKey note : wedge.notes) notes.emplace_back(catalogue.text(note));
     if (wedge.recut) notes.emplace_back(catalogue.text(wedge.recutNote));
+    if (wedge.shortPaper) notes.emplace_back(catalogue.text(MessageKey::chartNoteShortPaper));
     const std::string select = numberText(box.select.x1) + "," + numberText(box.select.y1) + "," +
                                numberText(box.select.x2) + "," + numberText(box.select.y2);
     const std::string direction = box.direction == Direction::slant45 ? std::string(catalogue.text(MessageKey::dirSlant))
@@ -135,10 +143,10 @@ WedgeLine wedgeLine(const Catalogue& catalogue, const std::string& photo, const 
     j["notes"] = notes;
     if (ok) {
         const chart::WedgeReading& reading = wedge.reading;
-        const Json measured = measuredJson(catalogue, reading.status, reading.result, reading.messages, reading.measure);
-        for (const auto& [key, field] : measured.items()) {
-            if (key != "rows") j[key] = field;
-        }
+        // The measurement's fields without its rows (an object of a key a row, slow to build, that the
+        // line leaves out); its flags are the family's.
+        const Json measured = measuredHead(catalogue, reading.status, reading.result, reading.messages, reading.measure);
+        for (const auto& [key, field] : measured.items()) j[key] = field;
         j["flags"] = flagsJson(catalogue, wedge.flags);
         // What the family of cuts adds: a value far outside the wedge's range is none, with its reason.
         if (wedge.outOfRange) {

@@ -204,6 +204,27 @@ struct FamilyCut {
     std::size_t member = 0;
 };
 
+// A work folder of its own for each of `count` cuts measured at once, so that no two cuts share a
+// buffer file: `stem` and the cut's number in `base`. The folders are made and taken away by the
+// calling thread alone: when the program ends during the cuts (its end takes the work folder away), no
+// cut makes one again.
+struct CutFolders {
+    CutFolders(const std::string& base, const std::string& stem, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            paths.push_back((std::filesystem::path(base) / (stem + std::to_string(i))).string());
+            std::error_code ignored;
+            std::filesystem::create_directories(paths.back(), ignored);
+        }
+    }
+    CutFolders(const CutFolders&) = delete;
+    CutFolders& operator=(const CutFolders&) = delete;
+    ~CutFolders() {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+    std::vector<std::string> paths;
+};
+
 }  // namespace
 
 ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, const PictureSource& photograph,
@@ -233,27 +254,11 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
     };
     std::vector<ChartWedge> measured;
     if (request.jobs > 1) {
-        // Each cut with a quiet bar, a shell and a work folder of its own, so that no two cuts share a
-        // buffer file. The folders are made and taken away by the calling thread alone: when the
-        // program ends during the cuts (its end takes the work folder away), no cut makes one again.
-        auto folderOf = [&](std::size_t i) {
-            return (std::filesystem::path(cut.workFolder) / ("cut" + std::to_string(i))).string();
-        };
-        struct CutFolders {
-            std::vector<std::string> paths;
-            ~CutFolders() {
-                std::error_code ignored;
-                for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
-            }
-        } folders;
-        for (std::size_t i = 0; i < cuts.size(); ++i) {
-            folders.paths.push_back(folderOf(i));
-            std::error_code ignored;
-            std::filesystem::create_directories(folders.paths.back(), ignored);
-        }
+        // Each cut with a quiet bar, a shell and a work folder of its own.
+        const CutFolders folders(cut.workFolder, "cut", cuts.size());
         auto quietCut = [&](std::size_t i) {
             CutSource own = cut;
-            own.workFolder = folderOf(i);
+            own.workFolder = folders.paths[i];
             RecordingHost quiet(catalogue);
             ShellState shell;
             return measureCut(i, quiet, shell, own, 0);
@@ -292,11 +297,58 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         if (chart.cancelled && (last < first + size || measured[last - 1].reading.cancelled)) break;
         FamilyAgreement agreement = familyAgreement(valuesOf(measured.begin() + static_cast<std::ptrdiff_t>(first),
                                                              measured.begin() + static_cast<std::ptrdiff_t>(last)));
+        const auto measuredIn = [](auto begin, auto end) {
+            return static_cast<int>(std::count_if(begin, end, [](const ChartWedge& m) { return m.measured(); }));
+        };
+        // The cuts reported instead of the family's, when they are cut again below.
+        std::vector<ChartWedge> cleaned;
+        // A value the family can stand by: most of its cuts give it, and the lines do not hold again
+        // after its limit (recovered: the limit lay at something in the first rows, not where they merge).
+        const auto standsBy = [](const FamilyAgreement& a, auto begin, int measuredCuts) {
+            if (a.chosen < 0 || weakAgreement(a.agreed, measuredCuts)) return false;
+            const std::vector<TrustCode>& flags = (begin + a.chosen)->flags;
+            return std::find(flags.begin(), flags.end(), TrustCode::recovered) == flags.end();
+        };
+        // A central 45-degree family that gives no value it can stand by is cut again as the family of
+        // its box with the top brought to shortPaperRows rows before the lines (shortPaperBox): on a JPEG
+        // copy the ringing before the wide end passes for the wedge's top in the located box's cuts.
+        // These are drags, each with a work folder of its own, kept when the family stands by their
+        // value; else the family stands as it was. Not where the chart is large enough for averaged cuts:
+        // there the box holds far more rows of paper than the ringing spans, and what breaks its first
+        // rows is the lines' staggered tips, which the shorter box holds as well (on the printed chart at
+        // 9000 rows and the photograph enlarged to 13500 x 9000 its family gave nothing, in 6 % more time).
+        const int factor = averagingFactorOf(boxes[i], location);
+        const auto plainBegin = measured.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto plainEnd = measured.begin() + static_cast<std::ptrdiff_t>(last);
+        const bool plainAgreed = standsBy(agreement, plainBegin, measuredIn(plainBegin, plainEnd));
+        const std::optional<WedgeBox> shorter =
+            verdicts[i].cut == WedgeCut::none || chart.cancelled || plainAgreed || factor > 1
+                ? std::nullopt
+                : shortPaperBox(boxes[i], photograph);
+        bool shortPaper = false;
+        if (shorter) {
+            const std::vector<WedgeBox> members = cutFamily(*shorter, photograph.width, photograph.height);
+            const CutFolders folders(cut.workFolder, "short", members.size());
+            std::vector<ChartWedge> again =
+                runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
+                    CutSource own = cut;
+                    own.workFolder = folders.paths[k];
+                    RecordingHost quiet(catalogue);
+                    ShellState shell;
+                    return cutAndMeasure(catalogue, own, photograph, members[k], verdicts[i], location.chartHeight,
+                                         quiet, shell, 0, 1, nullptr);
+                });
+            const FamilyAgreement shortAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
+            if (standsBy(shortAgreement, again.begin(), measuredIn(again.begin(), again.end()))) {
+                agreement = shortAgreement;
+                cleaned = std::move(again);
+                shortPaper = true;
+            }
+        }
         // Without a value anywhere in the family, the family is cut again with the paper beside its lines
         // clean; a family that gives none that way either is reported by its located box, which says why.
         // Still without one, and where the chart is far larger than the wedge needs, its cuts are averaged.
         // These cuts are along the axis, in memory (no buffer file): they share the jobs of the reading.
-        std::vector<ChartWedge> cleaned;
         auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
             cleaned = runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
                 RecordingHost quiet(catalogue);
@@ -315,7 +367,6 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                 return cleanAndMeasure(catalogue, cut, photograph, member, location, quiet, shell, nullptr);
             });
         }
-        const int factor = averagingFactorOf(boxes[i], location);
         if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled && factor > 1) {
             cutAgain(averagedFamily(boxes[i], factor, photograph.width, photograph.height),
                      [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
@@ -328,9 +379,9 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         const std::size_t end = cleaned.empty() ? last : cleaned.size();
         ChartWedge wedge = std::move(from[begin + static_cast<std::size_t>(std::max(agreement.chosen, 0))]);
         wedge.member = static_cast<std::size_t>(std::max(agreement.chosen, 0));
-        wedge.family = static_cast<int>(std::count_if(from.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                      from.begin() + static_cast<std::ptrdiff_t>(end),
-                                                      [](const ChartWedge& m) { return m.measured(); }));
+        wedge.shortPaper = shortPaper;
+        wedge.family = measuredIn(from.begin() + static_cast<std::ptrdiff_t>(begin),
+                                  from.begin() + static_cast<std::ptrdiff_t>(end));
         if (agreement.chosen >= 0) {
             wedge.agreed = agreement.agreed;
             wedge.spread = std::array<int, 2>{agreement.low, agreement.high};
@@ -493,6 +544,7 @@ SavedResult resultOf(const Catalogue& catalogue, const ChartWedge& wedge) {
     } else {
         for (MessageKey note : wedge.notes) addNote(row.notes, catalogue.text(note));
     }
+    if (wedge.shortPaper) addNote(row.notes, catalogue.text(MessageKey::chartNoteShortPaper));
     if (wedge.cut == WedgeCut::none) {
         if (!wedge.cutFailed) row.value = catalogue.text(MessageKey::chartNotMeasured);
         return row;

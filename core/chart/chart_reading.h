@@ -39,6 +39,9 @@ struct ChartWedge {
     // (averagedCutAlongAxis) and measured with the photograph's height divided by it, after no cut of
     // its family, the clean ones included, gave a value; 1 for every other cut.
     int averaged = 1;
+    // Cut as a member of the family around the box with the top brought to an upright box's rows of
+    // paper before the wide end (shortPaperBox), after the located box's family agreed on no value.
+    bool shortPaper = false;
     // Why the wedge was not cut (the box's notes, an upside-down wedge); empty for a cut wedge.
     std::vector<MessageKey> notes;
     // The cut along the axis could not be made from the photograph (cutDiagnostics say why); the

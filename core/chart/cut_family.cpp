@@ -51,6 +51,56 @@ std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change,
 
 namespace {
 
+// Where the lines show in a 45-degree box's cut: the first row, from its top, whose darkest sample lies
+// below the middle between the paper of its first row and the darkest sample of the rows looked at
+// (a quarter of the box's length, well into the lines' solid part). The ringing around the lines'
+// ends, a few grey levels deep, stays far above the middle of the lines' contrast. Rows of the cut lie
+// 1/sqrt(2) pixel apart along the wedge, its samples half a pixel apart across it, read bilinearly.
+// Nothing when no row reaches it.
+std::optional<double> rowsBeforeLines(const WedgeBox& box, const PictureSource& photograph) {
+    const std::array<PixelPoint, 4>& o = box.outline;
+    const PixelPoint a = unit((o[2].x + o[3].x - o[0].x - o[1].x) / 2, (o[2].y + o[3].y - o[0].y - o[1].y) / 2);
+    const double row = 1 / std::sqrt(2.0);
+    const double length = std::hypot((o[2].x + o[3].x - o[0].x - o[1].x) / 2, (o[2].y + o[3].y - o[0].y - o[1].y) / 2);
+    const double across = std::hypot(o[1].x - o[0].x, o[1].y - o[0].y);
+    const int rows = static_cast<int>(length / 4 / row);
+    const int samples = static_cast<int>(across / 0.5) + 1;
+    if (rows < 2 || samples < 2) return std::nullopt;
+    std::vector<float> darkest(static_cast<std::size_t>(rows));
+    float paper = 0;
+    for (int k = 0; k < rows; ++k) {
+        float low = 255;
+        for (int j = 0; j < samples; ++j) {
+            const double t = static_cast<double>(j) / (samples - 1);
+            const PixelPoint p{o[0].x + t * (o[1].x - o[0].x) + k * row * a.x, o[0].y + t * (o[1].y - o[0].y) + k * row * a.y};
+            const float v = bilinear(photograph, p.x, p.y);
+            low = std::min(low, v);
+            if (k == 0) paper += v / static_cast<float>(samples);
+        }
+        darkest[static_cast<std::size_t>(k)] = low;
+    }
+    const float middle = (paper + *std::min_element(darkest.begin(), darkest.end())) / 2;
+    const auto first = std::find_if(darkest.begin(), darkest.end(), [&](float v) { return v < middle; });
+    if (first == darkest.end()) return std::nullopt;
+    return static_cast<double>(first - darkest.begin());
+}
+
+}  // namespace
+
+std::optional<WedgeBox> shortPaperBox(const WedgeBox& box, const PictureSource& photograph) {
+    const ModelWedge* wedge = chartModel().wedge(box.name);
+    if (wedge == nullptr || !wedge->central || box.direction != Direction::slant45) return std::nullopt;
+    // A photograph that could not be read again (its reader said why) shows nothing to place the box by.
+    if (leavesPicture(box.outline, photograph.width, photograph.height)) return std::nullopt;
+    const std::optional<double> paper = rowsBeforeLines(box, photograph);
+    if (!paper || *paper < shortPaperRows + 1) return std::nullopt;
+    std::optional<WedgeBox> shorter = changedBox(box, {shortPaperRows - *paper, 0, 0}, photograph.width, photograph.height);
+    if (shorter && sameDrag(shorter->select, box.select)) return std::nullopt;
+    return shorter;
+}
+
+namespace {
+
 // The family's members, each change scaled by `factor`, the top raised by `raise` rows more and the
 // sides moved out by `widen` pixels more: the first member as it comes (the located box itself when
 // nothing is raised or widened), then every other one that stays in the photograph and drags

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/chart/wedge_box.h"
+#include "core/raster/picture_source.h"
 
 namespace lumik::chart {
 
@@ -30,6 +31,29 @@ const std::vector<CutChange>& familyChanges();
 // The box moved by `change`: its outline, and its drag worked out from the outline as the locator
 // works out the located one. Nothing when the moved box leaves the photograph.
 std::optional<WedgeBox> changedBox(const WedgeBox& box, const CutChange& change, int width, int height);
+
+// The rows of paper a central 45-degree wedge's box keeps before its lines in the family the chart
+// reading cuts around shortPaperBox when the located box's family stands by no value (fewer than half
+// of its cuts back it, or it carries recovered); counted to the first row of its cut whose darkest
+// sample lies halfway between the paper and the lines (about 2 rows into the wide end's blur at 2000
+// rows).
+// The located box keeps 0.006 of the chart's height (about 17 rows at 2000 rows), and on a JPEG copy
+// that paper is smooth: the scan takes its noise from the first row and the wedge's top from the first
+// row darker than 5 times that noise, and the ringing around the lines' ends, up to 10 grey levels deep
+// in the rows before them, then passes for the top; the first row the scan counts lines in crosses the
+// ringing, not the lines ("The resolution is too low", D9 of the shared photograph at JPEG 90 and 75).
+// A first row in the ringing's outer part takes the ringing as noise and finds the top where the lines
+// begin. On five copies of the shared photograph at JPEG 90, 75 and 50, 7 rows gave D9 981 to 985 (the
+// photograph 974); 5 rows 985 to 990, the first row deeper in the ringing, whose noise then ends the
+// wedge a few rows early; 9 rows 975 to 983, but counted to the first row a quarter of the way to the
+// lines (a row sooner), 9 rows left a JPEG 50 copy without a value and another at 486: ringing again.
+inline constexpr double shortPaperRows = 7;
+
+// The located box of a central 45-degree wedge with its top brought to shortPaperRows rows of its cut
+// before the wedge's lines, as they show in the photograph; nothing when the box holds no more than a
+// row beyond them (or the moved box drags what the located one drags), or no row of its first quarter
+// shows the lines.
+std::optional<WedgeBox> shortPaperBox(const WedgeBox& box, const PictureSource& photograph);
 
 // The located box and every member of its family that stays in the photograph and cuts differently
 // from those before it (at small sizes two changes can round to the same drag), the located box first.

@@ -47,9 +47,13 @@ constexpr double middleSearchShare = 0.0006;
 constexpr double middleToleranceShare = 0.00045;
 // The lens's radial term is kept when it is at least this large (a point at the picture's corner
 // moves by this share of the half diagonal) and finds at least this share of the chart's edge
-// samples in view more than the homography alone.
+// samples in view more than the homography alone. A lens bends every outer shape alike, so a real
+// term finds a fifth or more (the printed chart drawn with the least kept term, 0.01, 23 % in a
+// 1000-row frame); a print whose outer shapes stand a few pixels off the chart's model lets a small term catch
+// a few of them (the shared photograph turned in an editor: 2 to 5 %), and that term moves the
+// crosses' arms by tens of pixels and the central wedges' boxes by several.
 constexpr double leastRadial = 0.01;
-constexpr double leastRadialGain = 0.03;
+constexpr double leastRadialGain = 0.1;
 // The lens's stages look for each ring's edges within this share of the chart's height (3 pixels at
 // least): a strong barrel moves the outer ring by more than the inner ring's homography foresees.
 constexpr double lensSearchShare = 0.005;

@@ -39,6 +39,7 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.jpgRowsOpen = bindRoutine<decltype(routines.jpgRowsOpen)>(library, "JPGRowsOpen");
     routines.jpgRowsNext = bindRoutine<decltype(routines.jpgRowsNext)>(library, "JPGRowsNext");
     routines.jpgRowsClose = bindRoutine<decltype(routines.jpgRowsClose)>(library, "JPGRowsClose");
+    routines.jpgToDibJobs = bindRoutine<decltype(routines.jpgToDibJobs)>(library, "JPGtoDIBJobs");
     return routines;
 }
 

@@ -32,6 +32,7 @@ struct ImgctlRoutines {
     decltype(&::JPGRowsOpen) jpgRowsOpen = nullptr;
     decltype(&::JPGRowsNext) jpgRowsNext = nullptr;
     decltype(&::JPGRowsClose) jpgRowsClose = nullptr;
+    decltype(&::JPGtoDIBJobs) jpgToDibJobs = nullptr;
 };
 
 // Loads the shared library libraryName (searched for as the system searches for shared libraries) and

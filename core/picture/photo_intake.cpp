@@ -216,7 +216,7 @@ namespace {
 // The photograph at source decoded by its kind's reader into a bitmap of imgctl's: its handle, or 0
 // with diagnostic saying why. No error leaves here.
 std::uint32_t decodedHandle(const ImgctlRoutines& imgctl, PhotoKind kind, const std::string& source,
-                            std::string& diagnostic, RawDemosaic demosaic) {
+                            std::string& diagnostic, RawDemosaic demosaic, unsigned jobs = 1) {
     const bool bound = kind == PhotoKind::jpeg   ? imgctl.jpgToDib != nullptr
                        : kind == PhotoKind::png  ? imgctl.pngToDib != nullptr
                        : kind == PhotoKind::tiff ? imgctl.tifToDib != nullptr
@@ -229,7 +229,9 @@ std::uint32_t decodedHandle(const ImgctlRoutines& imgctl, PhotoKind kind, const 
     const char* path = source.c_str();
     std::uint32_t handle = 0;
     switch (kind) {
-        case PhotoKind::jpeg: handle = imgctl.jpgToDib(path); break;
+        case PhotoKind::jpeg:
+            handle = jobs > 1 && imgctl.jpgToDibJobs != nullptr ? imgctl.jpgToDibJobs(path, jobs) : imgctl.jpgToDib(path);
+            break;
         case PhotoKind::png: handle = imgctl.pngToDib(path); break;
         case PhotoKind::tiff: handle = imgctl.tifToDib(path); break;
         case PhotoKind::raw: handle = imgctl.rawToDib(path, demosaicEntry(demosaic).libRawQuality); break;
@@ -306,7 +308,8 @@ void DecodedPhotograph::release() noexcept {
     }
 }
 
-DecodedPhotograph DecodedPhotograph::decode(const std::string& source, std::string& diagnostic, RawDemosaic demosaic) {
+DecodedPhotograph DecodedPhotograph::decode(const std::string& source, std::string& diagnostic, RawDemosaic demosaic,
+                                            unsigned jobs) {
     DecodedPhotograph photograph;
     const PhotoKind kind = photoKind(source);
     if (!needsConversion(kind)) {
@@ -318,7 +321,7 @@ DecodedPhotograph DecodedPhotograph::decode(const std::string& source, std::stri
         diagnostic = "the imgctl library cannot lend its decoded pictures";
         return photograph;
     }
-    photograph.handle_ = decodedHandle(imgctl, kind, source, diagnostic, demosaic);
+    photograph.handle_ = decodedHandle(imgctl, kind, source, diagnostic, demosaic, jobs);
     ImgctlDibView view{};
     if (photograph.handle_ == 0 || imgctl.dibView(photograph.handle_, &view) == 0) {
         if (photograph.handle_ != 0) diagnostic = "the decoded picture of " + source + " went missing";

@@ -60,11 +60,12 @@ public:
     DecodedPhotograph(DecodedPhotograph&& other) noexcept;
     DecodedPhotograph& operator=(DecodedPhotograph&& other) noexcept;
 
-    // The photograph at source decoded (a camera raw with the given method). decoded() is false, and
-    // diagnostic says why for developers, when convertPhotographToBmp would have written no BMP; a
-    // picture the buffer's mapping would refuse throws FileError with that mapping's words.
+    // The photograph at source decoded (a camera raw with the given method), a JPEG on up to `jobs`
+    // threads. decoded() is false, and diagnostic says why for developers, when convertPhotographToBmp
+    // would have written no BMP; a picture the buffer's mapping would refuse throws FileError with that
+    // mapping's words.
     static DecodedPhotograph decode(const std::string& source, std::string& diagnostic,
-                                    RawDemosaic demosaic = defaultRawDemosaic);
+                                    RawDemosaic demosaic = defaultRawDemosaic, unsigned jobs = 1);
 
     bool decoded() const { return rows_ != nullptr; }
     const BmpHeader& header() const { return header_; }

@@ -247,7 +247,7 @@ bool WedgeFinder::findWedges() {
     }
     wedges_.clear();
     for (const chart::WedgeBox& box : found->wedges) {
-        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt, 1, box});
+        wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt, 1, box, std::nullopt});
     }
     location_ = std::move(found);
     pictureKey_ = picture.cacheKey();
@@ -344,8 +344,13 @@ void WedgeFinder::measureAllWedges() {
             for (const std::vector<std::string>* said : {&wedge.cutDiagnostics, &wedge.dragDiagnostics, &wedge.reading.diagnostics}) {
                 for (const std::string& detail : *said) host_.dialogs.diagnose(wedge.box.name + ": " + detail);
             }
-            // A wedge cut again along its axis is handed over along its axis too.
+            // A wedge cut again along its axis is handed over along its axis too; one cut again with its
+            // box's top nearer the lines, as that box.
             const int position = wedgeNamed(wedge.box.name);
+            if (position >= 0) {
+                wedges_[static_cast<std::size_t>(position)].shortPaper =
+                    wedge.shortPaper ? std::optional<chart::WedgeBox>(wedge.box) : std::nullopt;
+            }
             if (wedge.recut && position >= 0) {
                 wedges_[static_cast<std::size_t>(position)].cut.cut = chart::WedgeCut::axis;
                 wedges_[static_cast<std::size_t>(position)].cleanBeside =
@@ -389,7 +394,7 @@ bool WedgeFinder::handOver(const std::string& name) {
     };
     const FoundWedge& wedge = wedges()[static_cast<std::size_t>(index)];
     if (wedge.cut.cut == chart::WedgeCut::axis) {
-        const chart::WedgeBox box = wedge.averaged > 1 ? wedge.averagedBox : wedge.box;
+        const chart::WedgeBox box = wedge.averaged > 1 ? wedge.averagedBox : wedge.shortPaper ? *wedge.shortPaper : wedge.box;
         const std::optional<chart::Pose> pose = wedge.cleanBeside;
         const int averaged = wedge.averaged;
         try {
@@ -400,6 +405,7 @@ bool WedgeFinder::handOver(const std::string& name) {
     }
     const bool measurable = wedge.verdict.ok;
     chooseWedge(index);
+    if (wedge.shortPaper) form_.selectBox(wedge.shortPaper->select, wedge.shortPaper->name);
     try {
         // Trim Execute, with its save question and its hand-over.
         Trimming trimming(session_, host_, form_.settings());

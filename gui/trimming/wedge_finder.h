@@ -51,6 +51,9 @@ public:
         // box of the family it reported: handed over so cut, measured with the height it was measured with.
         int averaged = 1;
         chart::WedgeBox averagedBox;
+        // The box of the family Measure all wedges reported when it cut the wedge again with the box's
+        // top nearer its lines (the located box's family agreed on no value): handed over as that box.
+        std::optional<chart::WedgeBox> shortPaper;
     };
 
     // Find wedges: true when the chart was found (its boxes are then drawn). A photograph that shows

@@ -151,7 +151,7 @@ void WedgeFinder::openSession() {
     forget();
     if (!location.wedges.empty()) {
         for (const chart::WedgeBox& box : location.wedges) {
-            wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt, 1, box});
+            wedges_.push_back({box, chart::wedgeVerdict(box), chart::cutVerdict(box), std::nullopt, 1, box, std::nullopt});
         }
         location_ = std::move(location);
         pictureKey_ = surface_->picture().cacheKey();

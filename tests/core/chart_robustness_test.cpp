@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,9 @@ TEST_P(PrintedChart, EveryWedgeReadsAsItsTrueBoxOrIsFlagged) {
         EXPECT_NE(std::find(located.missing.begin(), located.missing.end(), name), located.missing.end()) << name;
     }
     std::printf("%s radial term located %.4f true %.4f\n", c.name, located.location.pose.lens.radial, rendered.pose.lens.radial);
+    // A chart drawn without distortion keeps the plain pose exactly; a distorted one gets its term, to
+    // 2 % of it, the least the fit keeps (0.01) included.
+    EXPECT_NEAR(located.location.pose.lens.radial, rendered.pose.lens.radial, 0.02 * std::abs(rendered.pose.lens.radial));
     const chart::ChartReading truth = read.byPose(c.upsideDown ? turnedOver(rendered.pose) : rendered.pose);
     int valued = 0;
     for (const std::string& name : centralNames()) {
@@ -196,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         // pincushion: the fitted radial term puts every box on its curved wedge.
         Condition{"webcam_barrel", {640, 480, 0.85, 1, 0, 1.0, 4}, false, 0, 3, {}, false, -0.3},
         Condition{"barrel_mild", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, -0.1},
+        Condition{"barrel_least", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, -0.01},
         Condition{"barrel_2400", {3600, 2400, 0.9, 0, 0, 1.2, 1}, false, 0, 6, {}, true, -0.2},
         Condition{"pincushion", {1500, 1000, 0.9, 0, 0, 1.0, 1}, false, 0, 4, {}, false, 0.1},
         Condition{"pincushion_mild_1024", {1536, 1024, 0.9, 0, 0, 1.2, 1}, false, 0, 4, {}, false, 0.05},
@@ -261,7 +266,7 @@ TEST(AveragedCut, AChartAndItsTwiceEnlargedCopyAveragedByTwoReadTheSame) {
 }
 
 // The shared photograph's copies, each a picture made from the photograph's pixels.
-enum class Copy { jpeg90, jpeg75, shrunk, framedSmall, turnedOver, enlarged };
+enum class Copy { jpeg90, jpeg75, jpeg50, shrunk, framedSmall, turnedOver, enlarged, turned };
 
 struct PhotoCase {
     const char* name;
@@ -273,11 +278,15 @@ struct PhotoCase {
     double tolerance;
     // Compared wedges that still miss: reported in docs/chart-accuracy.md, printed here, not asserted.
     std::vector<std::string> open;
+    // Compared wedges that must give their value without a flag: no flag excuses them.
+    std::vector<std::string> unflagged;
     // An enlarged copy's size, and whether it is read in the default build only (too slow for the
     // sanitizers).
     int width = 0;
     int height = 0;
     bool large = false;
+    // A turned copy's turn, degrees counter-clockwise on the screen (pnmrotate's).
+    double turn = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const PhotoCase& c) { return out << c.name; }
@@ -346,6 +355,36 @@ synth::Picture enlarged(const synth::Picture& picture, int width, int height) {
 
 std::filesystem::path sharedPhotograph() { return std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg"; }
 
+// The shared photograph turned by `degrees` in an editor: decoded by djpeg, turned by pnmrotate (three
+// shears, each mixing neighbouring pixels, on a frame grown to hold the whole picture), and read back;
+// an empty picture when a program failed.
+synth::Picture turnedPhotograph(double degrees, const TempFolder& folder) {
+    const std::string pnm = folder.file("photo.ppm");
+    const ProgramOutput decoded = runProgram(LUMIK_DJPEG, {"-pnm", "-outfile", pnm, sharedPhotograph().string()}, folder.file("djpeg.err"));
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    const ProgramOutput turned = runProgram(LUMIK_PNMROTATE, {std::to_string(degrees), pnm}, folder.file("pnmrotate.err"));
+    EXPECT_EQ(turned.exitCode, 0) << turned.err;
+    // A binary PPM: "P6", width, height and the largest sample (255), each after white space, then one
+    // white space and the pixels.
+    std::istringstream header(turned.out);
+    std::string magic;
+    int width = 0, height = 0, largest = 0;
+    header >> magic >> width >> height >> largest;
+    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+    if (decoded.exitCode != 0 || turned.exitCode != 0 || magic != "P6" || largest != 255 || width <= 0 || height <= 0 ||
+        turned.out.size() < start + 3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        ADD_FAILURE() << "pnmrotate gave no picture";
+        return {};
+    }
+    synth::Picture picture(width, height);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(turned.out.data() + start);
+    for (synth::Pixel& p : picture.pixels) {
+        p = {bytes[0], bytes[1], bytes[2]};
+        bytes += 3;
+    }
+    return picture;
+}
+
 // The shared photograph decoded by djpeg into a BMP in folder; empty when djpeg failed.
 std::string decodedPhotograph(const TempFolder& folder) {
     const std::string decoded = folder.file("photo.bmp");
@@ -373,7 +412,8 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     switch (c.copy) {
     case Copy::jpeg90:
     case Copy::jpeg75:
-        copy = throughJpeg(decoded, c.copy == Copy::jpeg90 ? 90 : 75, folder, c.name);
+    case Copy::jpeg50:
+        copy = throughJpeg(decoded, c.copy == Copy::jpeg90 ? 90 : c.copy == Copy::jpeg75 ? 75 : 50, folder, c.name);
         break;
     case Copy::shrunk:
         writeFile(copy, bmpBytes(halved(photo)));
@@ -393,6 +433,14 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         writeFile(copy, bmpBytes(enlarged(photo, c.width, c.height)));
         copy = throughJpeg(copy, 95, folder, c.name);
         break;
+    case Copy::turned: {
+        // The chart keeps its size in pixels while the frame grows: values per the copy's height.
+        const synth::Picture copied = turnedPhotograph(c.turn, folder);
+        ASSERT_GT(copied.height, 0);
+        writeFile(copy, bmpBytes(copied));
+        valueScale = static_cast<double>(copied.height) / photo.height;
+        break;
+    }
     case Copy::turnedOver: {
         synth::Picture turned(photo.width, photo.height);
         for (int y = 0; y < photo.height; ++y)
@@ -406,6 +454,12 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     if (c.copy == Copy::turnedOver) {
         EXPECT_NEAR(std::abs(read.reading.location.rotation), 180, 0.2);
     }
+    if (c.copy == Copy::turned) {
+        EXPECT_NEAR(read.reading.location.rotation, -c.turn, 0.2);
+        // Turning the photograph gives its lens no distortion: the copy keeps the photograph's pose, a
+        // plane map without a radial term.
+        EXPECT_EQ(read.reading.location.pose.lens.radial, reference.reading.location.pose.lens.radial);
+    }
     for (const std::string& name : centralNames()) {
         const chart::ChartWedge* wedge = wedgeNamed(read.reading, name);
         ASSERT_NE(wedge, nullptr) << name;
@@ -415,11 +469,17 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         const bool flagged = std::any_of(wedge->flags.begin(), wedge->flags.end(), [&](TrustCode code) {
             return !(c.copy == Copy::framedSmall && code == TrustCode::framing);
         });
+        std::string flags;
+        for (const TrustCode code : wedge->flags) flags += std::string(" ") + trustCodeName(code);
         std::printf("%s %s copy %s photograph %s%s\n", c.name, name.c_str(), value ? std::to_string(*value / valueScale).c_str() : "-",
-                    photographs ? std::to_string(*photographs).c_str() : "-", flagged ? " flagged" : "");
+                    photographs ? std::to_string(*photographs).c_str() : "-", flags.c_str());
         const bool compared = std::find(c.compared.begin(), c.compared.end(), name) != c.compared.end();
         const bool open = std::find(c.open.begin(), c.open.end(), name) != c.open.end();
-        if (!compared || open || flagged) continue;
+        const bool unflagged = std::find(c.unflagged.begin(), c.unflagged.end(), name) != c.unflagged.end();
+        if (unflagged) {
+            EXPECT_FALSE(flagged) << name;
+        }
+        if (!compared || open || (flagged && !unflagged)) continue;
         ASSERT_TRUE(photographs) << name;
         ASSERT_TRUE(value) << name << " gives no value";
         EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
@@ -458,20 +518,28 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
     std::printf("%s: %d wedges read from averaged cuts\n", c.name, averaged);
 }
 
-// H9 of the JPEG copies stays open against the photograph: the photograph's H9 limit is one dark pixel
-// (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the JPEG 90
-// copy against the photograph with that pixel mended.
+// H9 of the JPEG 90 and 75 copies stays open against the photograph: the photograph's H9 limit is one
+// dark pixel (it carries loneMerge), which the compression smooths away; SharedPhotographH9 holds the
+// JPEG 90 copy against the photograph with that pixel mended. D9 of those copies reads within 4 % and
+// without a flag: their located boxes' cuts took the ringing before its wide end for its top, and the
+// family with the box's top brought nearer the lines (shortPaperBox) reads it. At JPEG 50 no value
+// lies more than 5 % from the photograph's without a flag.
 INSTANTIATE_TEST_SUITE_P(
     Copies, SharedPhotograph,
-    ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9", "D9"}},
-                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}},
-                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}},
-                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}},
+    ::testing::Values(PhotoCase{"jpeg90", Copy::jpeg90, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9"}, {"D9"}},
+                      PhotoCase{"jpeg75", Copy::jpeg75, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.04, {"H9"}, {"D9"}},
+                      PhotoCase{"jpeg50", Copy::jpeg50, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.05, {}, {}},
+                      PhotoCase{"shrunk", Copy::shrunk, {"V5", "H5", "D5"}, 0.04, {}, {}},
+                      PhotoCase{"framedSmall", Copy::framedSmall, {"V5", "H5", "D5"}, 0.04, {}, {}},
+                      PhotoCase{"turnedOver", Copy::turnedOver, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}},
+                      // Turned by 5 degrees either way in an editor: the resampling softens the 9-line
+                      // wedges V9 and H9 (a softer photograph's values, not compared).
+                      PhotoCase{"turned5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, {}, 0, 0, false, 5},
+                      PhotoCase{"turnedMinus5", Copy::turned, {"V5", "H5", "D5", "D9"}, 0.02, {}, {}, 0, 0, false, -5},
                       // D5 and D9 are read from their cuts averaged (the plain cuts of their families give
                       // no value: their first counted rows cross the lines' blurred, staggered tips).
-                      PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 8000, 5333, true},
-                      PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, 13500, 9000,
+                      PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 8000, 5333, true},
+                      PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 13500, 9000,
                                 true}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });
 

@@ -236,6 +236,76 @@ TEST(FamilyPhases, EachPhaseTwiceOverEightMembers) {
     EXPECT_EQ(samplingPhase(0).y, 0);
 }
 
+// A 45-degree box's top is brought to shortPaperRows rows of its cut before the first row where the
+// lines show in the photograph, whatever the ringing before them; a box with no more paper than that
+// (and a row), an upright box, a cross's arm and a box in which no lines show keep no such member.
+struct ShortPaperCase {
+    const char* name;
+    const char* wedge;
+    Direction direction;
+    double paperPixels;  // from the box's top to the lines, along the wedge; negative: no lines at all
+    bool ringing;        // a few pixels 10 grey levels below the paper just before the lines
+    bool moved;
+};
+void PrintTo(const ShortPaperCase& c, std::ostream* out) { *out << c.name; }
+
+class ShortPaper : public ::testing::TestWithParam<ShortPaperCase> {};
+
+TEST_P(ShortPaper, BringsTheTopToItsRowsBeforeTheLines) {
+    const ShortPaperCase& c = GetParam();
+    // The box of a wedge running down and to the right, its wide end's edge through (150, 150).
+    WedgeBox box;
+    box.name = c.wedge;
+    box.direction = c.direction;
+    box.outline = {PixelPoint{100, 200}, PixelPoint{200, 100}, PixelPoint{400, 300}, PixelPoint{300, 400}};
+    box.select = dragOf(box.outline, Direction::slant45);
+    GreyImage picture(500, 500);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            // Along the wedge from the box's top, at the pixel's centre.
+            const double along = (x + 0.5 - 150 + y + 0.5 - 150) / std::sqrt(2.0);
+            const bool lines = c.paperPixels >= 0 && along >= c.paperPixels;
+            const bool ring = c.ringing && !lines && along >= c.paperPixels - 4 && (x + 2 * y) % 7 == 0;
+            picture.at(x, y) = lines ? 50.0f : ring ? 200.0f : 210.0f;
+        }
+    const std::optional<WedgeBox> shorter = shortPaperBox(box, PictureSource::of(picture));
+    ASSERT_EQ(shorter.has_value(), c.moved);
+    if (!shorter) return;
+    // The top moved along the wedge (half a pixel right and down for each row of 1/sqrt(2) pixel), to
+    // shortPaperRows rows before the lines, to within a row; the narrow end stays.
+    const double moved = 2 * (shorter->outline[0].x - box.outline[0].x);
+    EXPECT_NEAR(shorter->outline[0].y - box.outline[0].y, shorter->outline[0].x - box.outline[0].x, 1e-9);
+    EXPECT_NEAR(shorter->outline[1].x - box.outline[1].x, shorter->outline[0].x - box.outline[0].x, 1e-9);
+    EXPECT_NEAR(c.paperPixels * std::sqrt(2.0) - moved, shortPaperRows, 1.0);
+    for (std::size_t k : {2u, 3u}) {
+        EXPECT_DOUBLE_EQ(shorter->outline[k].x, box.outline[k].x);
+        EXPECT_DOUBLE_EQ(shorter->outline[k].y, box.outline[k].y);
+    }
+    EXPECT_EQ(shorter->select.direction, Direction::slant45);
+    EXPECT_GT(shorter->select.y1, box.select.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ShortPaper,
+    ::testing::Values(ShortPaperCase{"D9LocatedAt2000Rows", "D9", Direction::slant45, 12.4, false, true},
+                      ShortPaperCase{"D9WithRinging", "D9", Direction::slant45, 12.4, true, true},
+                      ShortPaperCase{"D5WithRinging", "D5", Direction::slant45, 20, true, true},
+                      // 4.5 pixels: the lines show from the 7th row of the cut on.
+                      ShortPaperCase{"littlePaperAlready", "D9", Direction::slant45, 4.5, false, false},
+                      ShortPaperCase{"noLinesInTheBox", "D9", Direction::slant45, -1, false, false},
+                      ShortPaperCase{"uprightWedge", "V9", Direction::straight, 12.4, false, false},
+                      ShortPaperCase{"crossArm", "TL-N9", Direction::slant45, 12.4, false, false}),
+    [](const ::testing::TestParamInfo<ShortPaperCase>& p) { return std::string(p.param.name); });
+
+// A photograph that could not be read again holds no pixels to place the box by.
+TEST(ShortPaper, NeedsThePhotographsPixels) {
+    WedgeBox box;
+    box.name = "D9";
+    box.direction = Direction::slant45;
+    box.outline = {PixelPoint{100, 200}, PixelPoint{200, 100}, PixelPoint{400, 300}, PixelPoint{300, 400}};
+    EXPECT_FALSE(shortPaperBox(box, PictureSource{}));
+}
+
 // A wedge as the reading holds it after a measurement that showed `value`.
 ChartWedge valued(const std::string& name, int value, bool lowerBound = false, int height = 1000) {
     ChartWedge wedge;

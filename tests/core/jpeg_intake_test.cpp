@@ -772,14 +772,16 @@ void expectTheWholeDecodesRows(const std::string& jpeg) {
     imgctl.deleteDib(handle);
 }
 
-// Colours that change from pixel to pixel: smooth ramps with a little hashed noise in each channel.
-std::string colourfulBmp(const TempFolder& folder, int width, int height) {
+// Colours that change from pixel to pixel: smooth ramps with a little hashed noise in each channel (up to
+// `noise` either way).
+std::string colourfulBmp(const TempFolder& folder, int width, int height, int noise = 20) {
     Picture picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
             const auto channel = [&](int ramp, unsigned shift) {
-                return static_cast<std::uint8_t>(std::clamp(ramp + static_cast<int>((hash >> shift) % 41) - 20, 0, 255));
+                const int shake = static_cast<int>((hash >> shift) % static_cast<unsigned>(2 * noise + 1)) - noise;
+                return static_cast<std::uint8_t>(std::clamp(ramp + shake, 0, 255));
             };
             picture.at(x, y) = {channel(255 * x / width, 0), channel(255 * y / height, 8), channel(128 + (x - y) % 100, 16)};
         }
@@ -788,6 +790,18 @@ std::string colourfulBmp(const TempFolder& folder, int width, int height) {
     testing::writeFile(path, testing::bmpBytes(picture, 24));
     return path;
 }
+
+// Every layout of file that cjpeg writes.
+const CjpegVariant fileLayouts[] = {{"halfChroma", "-quality 92", false},
+                                    {"halfChromaAcross", "-quality 92 -sample 2x1", false},
+                                    {"halfChromaDown", "-quality 92 -sample 1x2", false},
+                                    {"fullChroma", "-quality 92 -sample 1x1", false},
+                                    {"progressive", "-quality 92 -progressive", false},
+                                    {"restartEveryRow", "-quality 92 -restart 1", false},
+                                    {"restartEvery7Blocks", "-quality 92 -restart 7B", false},
+                                    {"arithmetic", "-quality 92 -arithmetic", false},
+                                    {"rgbComponents", "-quality 92 -rgb", false},
+                                    {"greyscale", "-quality 92 -grayscale", true}};
 
 class RowReading : public ::testing::TestWithParam<CjpegVariant> {};
 
@@ -799,18 +813,7 @@ TEST_P(RowReading, GivesTheRowsOfTheWholeDecode) {
     expectTheWholeDecodesRows(jpeg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RowReading,
-    ::testing::Values(CjpegVariant{"halfChroma", "-quality 92", false},
-                      CjpegVariant{"halfChromaAcross", "-quality 92 -sample 2x1", false},
-                      CjpegVariant{"halfChromaDown", "-quality 92 -sample 1x2", false},
-                      CjpegVariant{"fullChroma", "-quality 92 -sample 1x1", false},
-                      CjpegVariant{"progressive", "-quality 92 -progressive", false},
-                      CjpegVariant{"restartEveryRow", "-quality 92 -restart 1", false},
-                      CjpegVariant{"arithmetic", "-quality 92 -arithmetic", false},
-                      CjpegVariant{"rgbComponents", "-quality 92 -rgb", false},
-                      CjpegVariant{"greyscale", "-quality 92 -grayscale", true}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Files, RowReading, ::testing::ValuesIn(fileLayouts), ByName());
 
 TEST(RowReadingCmyk, GivesTheRowsOfTheWholeDecode) {
     TempFolder folder;
@@ -858,6 +861,133 @@ TEST(RowReadingRefusals, FollowTheWholeDecode) {
     imgctl.deleteDib(upright);
     EXPECT_EQ(imgctl.jpgRowsOpen(turned.c_str(), &info, rowsReason, sizeof rowsReason), nullptr);
     EXPECT_NE(std::string(rowsReason).find("turned or mirrored"), std::string::npos) << rowsReason;
+}
+
+// A large JPEG decoded on several threads (JPGtoDIBJobs: in bands of rows, each band's decoder skipping
+// the rows above it) gives the bitmap of the decode in one pass, byte for byte, for every layout of file:
+// the half-sized colour planes' fancy upsampling across the bands' edges, restart markers, a picture
+// whose size cuts its last blocks, one stored upside down; and the files it decodes in one pass anyway.
+// The pictures hold some 2.1 megapixels, the fewest that are decoded in bands, with little noise: a file
+// of much data a pixel (where skipping rows costs nearly as much as decoding them) is decoded in one pass.
+constexpr int bandedWidth = 1601;
+constexpr int bandedHeight = 1333;
+constexpr int bandedNoise = 3;
+
+std::string bytesOfDecode(std::uint32_t handle) {
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    ImgctlDibView view{};
+    if (handle == 0 || imgctl.dibView(handle, &view) == 0) return {};
+    std::string bytes = std::to_string(view.width) + "x" + std::to_string(view.height) + "x" + std::to_string(view.bitCount) + ":";
+    bytes.append(reinterpret_cast<const char*>(view.bits), view.stride * view.height);
+    imgctl.deleteDib(handle);
+    return bytes;
+}
+
+void expectTheBandsDecodeTheWhole(const std::string& jpeg) {
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    ASSERT_NE(imgctl.jpgToDibJobs, nullptr);
+    const std::string whole = bytesOfDecode(imgctl.jpgToDib(jpeg.c_str()));
+    ASSERT_FALSE(whole.empty());
+    for (const std::uint32_t jobs : {2u, 3u, 8u}) {
+        EXPECT_TRUE(bytesOfDecode(imgctl.jpgToDibJobs(jpeg.c_str(), jobs)) == whole) << jobs << " jobs";
+    }
+}
+
+class BandedDecoding : public ::testing::TestWithParam<CjpegVariant> {};
+
+TEST_P(BandedDecoding, GivesTheBitmapOfTheDecodeInOnePass) {
+    TempFolder folder;
+    const std::string bmp = colourfulBmp(folder, bandedWidth, bandedHeight, bandedNoise);
+    const std::string jpeg = folder.file("photo.jpg");
+    run(LUMIK_CJPEG, GetParam().options, bmp, jpeg);
+    expectTheBandsDecodeTheWhole(jpeg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BandedDecoding, ::testing::ValuesIn(fileLayouts), ByName());
+
+TEST(BandedDecodingTurned, GivesTheBitmapOfTheDecodeInOnePass) {
+    TempFolder folder;
+    Picture picture(bandedWidth, bandedHeight);
+    for (int y = 0; y < bandedHeight; ++y) {
+        for (int x = 0; x < bandedWidth; ++x) {
+            picture.at(x, y) = {static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), static_cast<std::uint8_t>(x ^ y)};
+        }
+    }
+    for (const std::uint32_t orientation : {4u, 6u}) {
+        const std::string jpeg = folder.file("turned" + std::to_string(orientation) + ".jpg");
+        testing::writeJpeg(jpeg, picture, testing::exifBlock({{0x0112, 3, "", orientation}}));
+        expectTheBandsDecodeTheWhole(jpeg);
+    }
+}
+
+// A large JPEG whose data breaks off in any band is refused on several threads as in one pass, with
+// the same reason; one whose data is overwritten with other bytes in any band gives what the decode in
+// one pass gives: the same refusal, or the same bitmap of what the decoder makes of the bytes.
+struct BandDamage {
+    const char* name;
+    double at;           // where in the scan's data, as a share of it
+    bool cut;            // the file ends there (with its end marker); otherwise 200 bytes are overwritten
+    const char* reason;  // what the decode in one pass says of a cut file
+};
+void PrintTo(const BandDamage& c, std::ostream* out) { *out << c.name; }
+class BandedDamage : public ::testing::TestWithParam<BandDamage> {};
+
+TEST_P(BandedDamage, GivesWhatTheDecodeInOnePassGives) {
+    const BandDamage c = GetParam();
+    TempFolder folder;
+    const std::string whole = folder.file("whole.jpg");
+    run(LUMIK_CJPEG, "-quality 75", colourfulBmp(folder, bandedWidth, bandedHeight, bandedNoise), whole);
+    const Bytes bytes = testing::readFile(whole);
+    const auto [start, end] = scans(bytes).at(0);
+    const auto at = start + static_cast<std::size_t>(static_cast<double>(end - start) * c.at);
+    Bytes damaged = bytes;
+    if (c.cut) {
+        damaged = cut(bytes, at);
+        damaged.push_back(0xFF);
+        damaged.push_back(0xD9);
+    } else {
+        for (std::size_t i = at; i < at + 200; ++i) {
+            damaged.at(i) = static_cast<std::uint8_t>((i * 2654435761u) >> 24) & 0x7F;  // never a marker's 0xFF
+        }
+    }
+    const std::string jpeg = folder.file("damaged.jpg");
+    testing::writeFile(jpeg, damaged);
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    char onePass[256] = {};
+    const std::string decoded = bytesOfDecode(imgctl.jpgToDibReason(jpeg.c_str(), onePass, sizeof onePass));
+    if (c.cut) {
+        EXPECT_TRUE(decoded.empty());
+        EXPECT_NE(std::string(onePass).find(c.reason), std::string::npos) << onePass;
+    }
+    for (const std::uint32_t jobs : {2u, 3u}) {
+        EXPECT_TRUE(bytesOfDecode(imgctl.jpgToDibJobs(jpeg.c_str(), jobs)) == decoded) << jobs << " jobs";
+        char bands[256] = {};
+        if (decoded.empty()) imgctl.dibError(bands, sizeof bands);
+        EXPECT_STREQ(bands, decoded.empty() ? onePass : "") << jobs << " jobs";
+    }
+}
+
+// Three bands hold about 54 %, 30 % and 16 % of the rows.
+INSTANTIATE_TEST_SUITE_P(
+    Files, BandedDamage,
+    ::testing::Values(BandDamage{"endsInTheFirstBand", 0.2, true, "breaks off"},
+                      BandDamage{"endsInTheSecondBand", 0.7, true, "breaks off"},
+                      BandDamage{"endsInTheLastBand", 0.97, true, "breaks off"},
+                      BandDamage{"overwrittenInTheFirstBand", 0.2, false, ""},
+                      BandDamage{"overwrittenInTheSecondBand", 0.7, false, ""},
+                      BandDamage{"overwrittenInTheLastBand", 0.97, false, ""}),
+    ByName());
+
+// The hostile files are refused on several threads with the reason of the decode in one pass.
+TEST_P(ClaimingFiles, AreRefusedAlikeOnSeveralThreads) {
+    const std::string path = hostileFile(GetParam().file);
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    char onePass[256] = {};
+    ASSERT_EQ(imgctl.jpgToDibReason(path.c_str(), onePass, sizeof onePass), 0u);
+    EXPECT_EQ(imgctl.jpgToDibJobs(path.c_str(), 3), 0u);
+    char bands[256] = {};
+    imgctl.dibError(bands, sizeof bands);
+    EXPECT_STREQ(bands, onePass);
 }
 
 }  // namespace

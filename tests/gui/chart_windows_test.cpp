@@ -625,6 +625,36 @@ private slots:
         QVERIFY(measuring.saveEvidenceAction->isEnabled());
     }
 
+    // D9 of the shared photograph saved at JPEG 75: its located box's cuts agree on no value, and the
+    // family with the box's top nearer the lines gives it. The table shows lumik chart's value with its
+    // note, and a double-click hands over that family's drag, whose cut gives the same result.
+    void aWedgeCutWithItsTopNearerTheLinesIsHandedOverAsThatDrag() {
+        const std::filesystem::path photograph = std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg";
+        if (!std::filesystem::exists(photograph)) QSKIP("the shared photograph is not there");
+        TempFolder folder;
+        const std::string decoded = folder.file("photo.bmp"), copy = folder.file("jpeg75.jpg");
+        QCOMPARE(runProgram(LUMIK_DJPEG, {"-bmp", "-outfile", decoded, photograph.string()}, folder.file("djpeg.err")).exitCode, 0);
+        QCOMPARE(runProgram(LUMIK_CJPEG, {"-quality", "75", "-outfile", copy, decoded}, folder.file("cjpeg.err")).exitCode, 0);
+        const ChartPrint print = lumikChart(copy, folder);
+        QVERIFY2(print.wedges.count("D9") == 1, print.err.c_str());
+        const Json& d9 = print.wedges.at("D9");
+        const std::string note(englishCatalogue().text(MessageKey::chartNoteShortPaper));
+        QVERIFY(d9["notes"] == Json::array({note}));
+        QVERIFY(d9["resolution"].is_number());
+        ProgramRun run;
+        gui::WedgeFinder& finder = foundIn(run, copy);
+        run.main->trimmingWindow().findChild<QAction*>(QStringLiteral("measureAllWedges"))->trigger();
+        gui::ChartResultsWindow* results = finder.resultsWindow();
+        QVERIFY(results != nullptr);
+        const int row = rowNamed(results->table, "D9");
+        QVERIFY(row >= 0);
+        QCOMPARE(results->table->item(row, 3)->text(), qt(printedValue(d9)));
+        QCOMPARE(results->table->item(row, 5)->text(), qt(note));
+        emit results->table->cellDoubleClicked(row, 0);
+        QCOMPARE(run.main->measuringWindow().resultText(), d9["result"].get<std::string>());
+        QCOMPARE(run.session.measure.resolutionValue, d9["resolution"].get<std::int32_t>());
+    }
+
     void aTurnedPhotographsAxisBoxesLookMeasurableAndClickAsTheirDrag() {
         ProgramRun run;
         gui::WedgeFinder& finder = foundIn(run, turnedPath_);
