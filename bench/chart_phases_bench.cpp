@@ -23,6 +23,7 @@
 #include "core/chart/chart_model.h"
 #include "core/chart/cut_family.h"
 #include "core/chart/wedge_road.h"
+#include "core/picture/banded_photograph.h"
 #include "core/picture/photo_intake.h"
 #include "core/session/session.h"
 #include "core/shell/recording_host.h"
@@ -147,6 +148,40 @@ void reading(benchmark::State& state, const std::string& photo, const std::vecto
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The reading in passes of a photograph too large to be decoded whole (lumik chart's way for a JPEG of
+// more than 128 MiB decoded): its counters say how many sketches and full passes over the rows it took.
+void readingInPasses(benchmark::State& state, const std::string& photo, const std::vector<std::string>& names) {
+    const Catalogue& catalogue = englishCatalogue();
+    std::string folder = (std::filesystem::temp_directory_path() / "lumik-passes-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    int passes = 0, sketches = 0;
+    for (auto _ : state) {
+        const auto banded = BandedPhotograph::open(photo);
+        if (!banded || !banded->large()) {
+            state.SkipWithError("not a JPEG read in passes");
+            break;
+        }
+        Session opened(catalogue);
+        setBufferPaths(opened.shell, folder);
+        RecordingHost windows(catalogue);
+        Host host = windows.host();
+        openHeldTrimSource(opened, host, folder + "/chart.bmp", banded->header(), banded->tiles());
+        const chart::CutSource cut{opened.trimSource, windows.trimFileName, std::to_string(banded->header().height),
+                                   folder};
+        chart::ChartRequest request;
+        request.wedgeNames = names;
+        RecordingHost quiet(catalogue);
+        const auto read = chart::readChartInBands(catalogue, cut, *banded, request, quiet, opened.shell);
+        if (!read || !read->location.found) state.SkipWithError("no chart read in passes");
+        passes = banded->passes();
+        sketches = banded->sketches();
+    }
+    state.counters["passes"] = passes;
+    state.counters["sketches"] = sketches;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +200,12 @@ int main(int argc, char** argv) {
     rounds(benchmark::RegisterBenchmark("the axis cuts' families (cuts alone)", axisCuts, photo));
     rounds(benchmark::RegisterBenchmark("read six central wedges (locate included)", reading, photo, wedgeNames(false)));
     rounds(benchmark::RegisterBenchmark("read with the arms (locate included)", reading, photo, wedgeNames(true)));
+    const auto banded = BandedPhotograph::open(photo);
+    if (banded && banded->large()) {
+        const auto once = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); };
+        once(benchmark::RegisterBenchmark("read six central wedges in passes", readingInPasses, photo, wedgeNames(false)));
+        once(benchmark::RegisterBenchmark("read with the arms in passes", readingInPasses, photo, wedgeNames(true)));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

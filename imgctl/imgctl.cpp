@@ -899,6 +899,11 @@ struct ImgctlRows {
 };
 
 ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason, uint32_t reasonSize) {
+    return JPGRowsOpenScaled(jpegPath, 1, info, reason, reasonSize);
+}
+
+ImgctlRows* JPGRowsOpenScaled(const char* jpegPath, uint32_t scaleDenom, ImgctlRowsInfo* info, char* reason,
+                              uint32_t reasonSize) {
     using namespace imgctl;
     const auto tell = [reason, reasonSize](const char* text) {
         if (reason != nullptr && reasonSize > 0) {
@@ -910,6 +915,10 @@ ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason
         tell("no JPEG file named");
         return nullptr;
     }
+    if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) {
+        tell("a JPEG is scaled by 1, 2, 4 or 8 only");
+        return nullptr;
+    }
     try {
         auto rows = std::make_unique<ImgctlRows>();
         Decoding& d = rows->decoding;
@@ -919,6 +928,13 @@ ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason
             refuse(d, "the JPEG is stored turned or mirrored (orientation %d): its rows do not come upright one by one",
                    taken.orientation);
             opened = false;
+        }
+        if (opened && scaleDenom != 1) {
+            // The header was judged at its full size; the rows come scaled, each side rounded up.
+            d.info.scale_num = 1;
+            d.info.scale_denom = scaleDenom;
+            taken.width = (taken.width + scaleDenom - 1) / scaleDenom;
+            taken.height = (taken.height + scaleDenom - 1) / scaleDenom;
         }
         opened = opened && startRows(d, taken);
         if (!opened) {

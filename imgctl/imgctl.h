@@ -125,6 +125,12 @@ typedef struct ImgctlRowsInfo {
 } ImgctlRowsInfo;
 
 IMGCTL_EXPORT ImgctlRows* JPGRowsOpen(const char* jpegPath, ImgctlRowsInfo* info, char* reason, uint32_t reasonSize);
+/* The same rows scaled down in the decoder's inverse transform by scaleDenom (2, 4 or 8; 1 is
+ * JPGRowsOpen): a sketch of the picture, far faster to decode, whose rows are read with JPGRowsNext
+ * (info tells their size, each side rounded up). What JPGRowsOpen refuses is refused, with the same
+ * reason. A later addition: a caller goes without the sketch when the library lacks it. */
+IMGCTL_EXPORT ImgctlRows* JPGRowsOpenScaled(const char* jpegPath, uint32_t scaleDenom, ImgctlRowsInfo* info,
+                                            char* reason, uint32_t reasonSize);
 IMGCTL_EXPORT int32_t JPGRowsNext(ImgctlRows* rows, unsigned char* pixels);
 IMGCTL_EXPORT void JPGRowsClose(ImgctlRows* rows);
 

@@ -665,6 +665,20 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
     PictureTiles& tiles = photograph.tiles();
     const PictureSource source = PictureSource::of(tiles);
     ChartLocation location;
+    if (photograph.sketch()) {
+        // The chart located on the sketch alone, every read a stand-in from it, plans the first pass: the
+        // tiles around what it read (the location on the photograph's own values lies a pixel or two
+        // away) and its boxes. Its location is never taken: a pass follows whatever it found.
+        // The sketch's rows come in any order: its location runs on a few jobs (on more, their threads'
+        // memory grows more than their time shrinks).
+        SearchEffort effort;
+        effort.jobs = std::min(jobsFor(request.jobs), sketchLocatingJobs);
+        tiles.startSketchPass(sketchReadReach);
+        location = locateChart(source, request.wedgeNames, effort);
+        tiles.finishPass();
+        tiles.takeMissed(0);
+        planBoxes(tiles, location.wedges);
+    }
     for (int pass = 0;; ++pass) {
         if (pass == locating || !photograph.startPass()) return std::nullopt;
         location = locateChart(source, request.wedgeNames);
@@ -683,6 +697,8 @@ std::optional<ChartReading> readChartInBands(const Catalogue& catalogue, const C
         return chart;
     }
     keepBoxesOnly(tiles, location.wedges);
+    // The cuts read their boxes' tiles only: the sketch's memory goes to them.
+    tiles.dropSketch();
     // The cuts at once take no more than what half the photograph's decoded size leaves beside the tiles
     // and the rest of the reading.
     ChartRequest bounded = request;

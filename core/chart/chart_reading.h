@@ -150,6 +150,10 @@ ChartReading readChart(const Catalogue& catalogue, const CutSource& cut, const P
 // passes (in those, only the tiles read).
 inline constexpr int missedTileReach = 1;
 inline constexpr int exactPasses = 2;
+// Pixels around each read of the location on a photograph's sketch whose tiles the first pass holds.
+inline constexpr int sketchReadReach = 1;
+// The jobs that the location on the sketch runs on at most.
+inline constexpr unsigned sketchLocatingJobs = 4;
 // The passes over a photograph's rows that readChartInBands makes at most for its location and then
 // for its measurement, before it gives up for the whole decode.
 inline constexpr int locatingPasses = 6;
@@ -166,7 +170,8 @@ inline constexpr std::uint64_t restOfTheReading = std::uint64_t{40} << 20;
 inline constexpr std::uint64_t leastCutsBudget = std::uint64_t{48} << 20;
 
 // readChart on a photograph read in passes over its rows (cut.source holding its tiles): the chart
-// located on a pass's rows, then again with the tiles its reads missed held, until a location misses no
+// first located on the photograph's sketch (a quarter of its size, decoded in a fraction of a pass's
+// time) to plan the tiles of the first pass, then located on a pass's rows, then again with the tiles its reads missed held, until a location misses no
 // tile; then the found boxes measured, again until no cut misses a tile. What it gives is what readChart
 // gives on the whole decode (every value it read was the photograph's own); nothing when a pass's rows
 // stopped, the passes did not suffice or the cuts were cancelled on a reading that missed, for the

@@ -1,7 +1,14 @@
 #include "core/picture/banded_photograph.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "core/picture/jpeg_intake.h"
 #include "core/picture/photo_intake.h"
+#include "core/raster/luma.h"
 
 namespace lumik {
 namespace {
@@ -63,6 +70,44 @@ bool BandedPhotograph::startPass() {
     ++passes_;
     ImgctlRows* rows = rows_;
     tiles_->startPass([rows](std::uint8_t* pixels) { return rowReading()->jpgRowsNext(rows, pixels) != 0; });
+    return true;
+}
+
+bool BandedPhotograph::sketch() {
+    try {
+        return decodeSketch();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool BandedPhotograph::decodeSketch() {
+    const ImgctlRoutines* reading = rowReading();
+    if (reading == nullptr || imgctlLibrary().jpgRowsOpenScaled == nullptr) return false;
+    ImgctlRowsInfo info{};
+    const std::unique_ptr<ImgctlRows, void (*)(ImgctlRows*)> rows(
+        imgctlLibrary().jpgRowsOpenScaled(path_.c_str(), sketchScale, &info, nullptr, 0), reading->jpgRowsClose);
+    const auto scaled = [](std::int32_t side) {
+        return (static_cast<std::uint32_t>(side) + sketchScale - 1) / sketchScale;
+    };
+    if (rows == nullptr || info.width != scaled(header_.width) || info.height != scaled(header_.height) ||
+        info.bitCount != header_.bitCount) {
+        return false;
+    }
+    const int width = static_cast<int>(info.width);
+    const int height = static_cast<int>(info.height);
+    const int pixelBytes = info.bitCount / 8;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes));
+    std::vector<float> row(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> greys(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        if (reading->jpgRowsNext(rows.get(), pixels.data()) == 0) return false;
+        locatingGreyRow(pixels.data(), width, pixelBytes, 2, 1, 0, row.data());
+        std::transform(row.begin(), row.end(), greys.begin() + static_cast<std::ptrdiff_t>(y) * width,
+                       [](float grey) { return static_cast<std::uint8_t>(std::clamp(std::lround(grey), 0L, 255L)); });
+    }
+    tiles_->takeSketch(sketchShift, width, height, std::move(greys));
+    ++sketches_;
     return true;
 }
 

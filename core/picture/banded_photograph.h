@@ -41,18 +41,30 @@ public:
     bool finishPass();
     // Decodes one whole pass for the planned tiles; false as finishPass.
     bool pass() { return startPass() && finishPass(); }
-    // The passes made.
+    // The passes made over the photograph's rows at full size.
     int passes() const { return passes_; }
+
+    // Decodes the photograph at 1 / sketchScale of its size, far faster than a pass, and hands it to the
+    // tiles as their sketch (PictureTiles::takeSketch); false when the library cannot scale or the rows
+    // stopped (the reading then goes without it). A quarter: its location lies nearer the photograph's
+    // own than an eighth's, for a few hundredths of a second more.
+    static constexpr int sketchShift = 2;
+    static constexpr std::uint32_t sketchScale = 1u << sketchShift;
+    bool sketch();
+    // The sketches decoded.
+    int sketches() const { return sketches_; }
 
 private:
     BandedPhotograph() = default;
     void closeRows();
+    bool decodeSketch();
 
     std::string path_;
     BmpHeader header_;
     std::unique_ptr<PictureTiles> tiles_;
     ImgctlRows* rows_ = nullptr;
     int passes_ = 0;
+    int sketches_ = 0;
 };
 
 }  // namespace lumik

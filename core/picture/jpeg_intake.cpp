@@ -37,6 +37,7 @@ ImgctlRoutines bindImgctl(const char* libraryName) {
     routines.photoFacts = bindRoutine<decltype(routines.photoFacts)>(library, "PhotoFacts");
     routines.dibView = bindRoutine<decltype(routines.dibView)>(library, "DIBView");
     routines.jpgRowsOpen = bindRoutine<decltype(routines.jpgRowsOpen)>(library, "JPGRowsOpen");
+    routines.jpgRowsOpenScaled = bindRoutine<decltype(routines.jpgRowsOpenScaled)>(library, "JPGRowsOpenScaled");
     routines.jpgRowsNext = bindRoutine<decltype(routines.jpgRowsNext)>(library, "JPGRowsNext");
     routines.jpgRowsClose = bindRoutine<decltype(routines.jpgRowsClose)>(library, "JPGRowsClose");
     routines.jpgToDibJobs = bindRoutine<decltype(routines.jpgToDibJobs)>(library, "JPGtoDIBJobs");

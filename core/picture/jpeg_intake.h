@@ -30,6 +30,7 @@ struct ImgctlRoutines {
     decltype(&::PhotoFacts) photoFacts = nullptr;
     decltype(&::DIBView) dibView = nullptr;
     decltype(&::JPGRowsOpen) jpgRowsOpen = nullptr;
+    decltype(&::JPGRowsOpenScaled) jpgRowsOpenScaled = nullptr;
     decltype(&::JPGRowsNext) jpgRowsNext = nullptr;
     decltype(&::JPGRowsClose) jpgRowsClose = nullptr;
     decltype(&::JPGtoDIBJobs) jpgToDibJobs = nullptr;

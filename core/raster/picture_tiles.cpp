@@ -23,7 +23,7 @@ PictureTiles::PictureTiles(int width, int height, int pixelBytes)
     planned_.assign(count, 0);
     kept_.assign(count, 0);
     poolOf_.assign(count, -1);
-    missed_.assign(count, 0);
+    missed_ = std::vector<std::atomic<char>>(count);
     meanGrey_.assign(count, unknownGrey);
 }
 
@@ -90,6 +90,7 @@ void PictureTiles::letGoOfTheRest() {
 bool PictureTiles::wanted() const { return std::find(planned_.begin(), planned_.end(), 1) != planned_.end(); }
 
 void PictureTiles::startPass(RowFeed feed) {
+    missReach_ = 0;
     feed_ = std::move(feed);
     row_ = -1;
     passing_ = true;
@@ -104,6 +105,31 @@ void PictureTiles::startPass(RowFeed feed) {
         poolOf_[i] = static_cast<std::int32_t>(pools_.size() - 1);
     }
     std::fill(planned_.begin(), planned_.end(), 0);
+}
+
+void PictureTiles::takeSketch(int shift, int width, int height, std::vector<std::uint8_t> greys) {
+    if (width < 1 || height < 1 || greys.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
+    sketch_ = std::move(greys);
+    sketchShift_ = shift;
+    sketchWidth_ = width;
+    sketchHeight_ = height;
+}
+
+void PictureTiles::dropSketch() {
+    std::vector<std::uint8_t>().swap(sketch_);
+    sketchWidth_ = sketchHeight_ = 0;
+}
+
+void PictureTiles::startSketchPass(int missReach) {
+    if (sketch_.empty()) return;
+    missReach_ = missReach;
+    sketching_ = true;
+}
+
+void PictureTiles::sketchRow(int y, int count, float* out) const {
+    const int sy = std::min(y >> sketchShift_, sketchHeight_ - 1);
+    const std::uint8_t* row = sketch_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sketchWidth_);
+    for (int x = 0; x < count; ++x) out[x] = row[std::min(x >> sketchShift_, sketchWidth_ - 1)];
 }
 
 bool PictureTiles::advanceTo(int y) const {
@@ -136,7 +162,10 @@ void PictureTiles::keepRow(int y) const {
 }
 
 bool PictureTiles::finishPass() {
-    if (passing_) {
+    if (sketching_) {
+        sketching_ = false;
+        missReach_ = 0;
+    } else if (passing_) {
         advanceTo(height_ - 1);
         passing_ = false;
         feed_ = nullptr;
@@ -148,6 +177,10 @@ bool PictureTiles::finishPass() {
 }
 
 void PictureTiles::greyRow(int y, int count, float* out) const {
+    if (sketching_) {
+        sketchRow(y, count, out);
+        return;
+    }
     if (passing_ && y >= row_ && advanceTo(y)) {
         locatingGreyRow(rowPixels_.data(), count, pixelBytes_, 2, 1, 0, out);
         // The tiles' middle rows give each tile its stand-in grey.
@@ -174,25 +207,40 @@ const std::uint8_t* PictureTiles::heldOrMissed(int x, int y, std::uint8_t* stand
         const_cast<PictureTiles*>(this)->finishPass();
     }
     if (tiles_[i] != nullptr) return tiles_[i] + pixelOffset(x, y);
-    std::lock_guard lock(missing_);
-    missed_[i] = 1;
-    anyMissed_ = true;
-    const auto level = static_cast<std::uint8_t>(std::clamp(std::lround(meanGrey_[i]), 0L, 255L));
-    std::fill_n(standIn, pixelBytes_, level);
+    if (missReach_ > 0) {
+        forTilesOf(x - missReach_, y - missReach_, x + missReach_, y + missReach_,
+                   [this](std::size_t t) { missed_[t].store(1, std::memory_order_relaxed); });
+    }
+    missed_[i].store(1, std::memory_order_relaxed);
+    anyMissed_.store(true, std::memory_order_relaxed);
+    std::fill_n(standIn, pixelBytes_, standInLevel(x, y));
     return standIn;
+}
+
+std::uint8_t PictureTiles::standInLevel(int x, int y) const {
+    if (!sketch_.empty()) {
+        return sketch_[static_cast<std::size_t>(std::min(y >> sketchShift_, sketchHeight_ - 1)) * static_cast<std::size_t>(sketchWidth_) +
+                       static_cast<std::size_t>(std::min(x >> sketchShift_, sketchWidth_ - 1))];
+    }
+    return static_cast<std::uint8_t>(std::clamp(std::lround(meanGrey_[tileIndex(x, y)]), 0L, 255L));
 }
 
 float PictureTiles::missedGrey(int x, int y) const {
     std::uint8_t standIn[3];
     const std::uint8_t* p = heldOrMissed(x, y, standIn);
     if (p != standIn) return pixelBytes_ == 1 ? p[0] : locatingGrey(p[2], p[1], p[0]);
-    // The tiles' mean greys read bilinearly between their centres.
-    const double fx = std::clamp((x + 0.5) / tileSide - 0.5, 0.0, across_ - 1.0);
-    const double fy = std::clamp((y + 0.5) / tileSide - 0.5, 0.0, down_ - 1.0);
+    // The sketch's greys, or else the tiles' mean greys, read bilinearly between their centres.
+    const bool sketched = !sketch_.empty();
+    const int across = sketched ? sketchWidth_ : across_;
+    const int down = sketched ? sketchHeight_ : down_;
+    const double side = sketched ? static_cast<double>(1 << sketchShift_) : static_cast<double>(tileSide);
+    const double fx = std::clamp((x + 0.5) / side - 0.5, 0.0, across - 1.0);
+    const double fy = std::clamp((y + 0.5) / side - 0.5, 0.0, down - 1.0);
     const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, across_ - 1), y1 = std::min(y0 + 1, down_ - 1);
+    const int x1 = std::min(x0 + 1, across - 1), y1 = std::min(y0 + 1, down - 1);
     const auto mean = [&](int tx, int ty) {
-        return meanGrey_[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across_) + static_cast<std::size_t>(tx)];
+        const std::size_t i = static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx);
+        return sketched ? static_cast<float>(sketch_[i]) : meanGrey_[i];
     };
     const double sx = fx - x0, sy = fy - y0;
     const double top = mean(x0, y0) + sx * (mean(x1, y0) - mean(x0, y0));
@@ -226,17 +274,17 @@ void PictureTiles::colourSpan(int y, int first, int count, std::uint8_t* r, std:
 }
 
 bool PictureTiles::takeMissed(int reach) {
-    std::lock_guard lock(missing_);
-    const bool any = anyMissed_;
+    // The reads that noted them are over (their threads joined).
+    const bool any = anyMissed_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < missed_.size(); ++i) {
-        if (missed_[i] == 0) continue;
-        missed_[i] = 0;
+        if (missed_[i].load(std::memory_order_relaxed) == 0) continue;
+        missed_[i].store(0, std::memory_order_relaxed);
         const int tx = static_cast<int>(i % static_cast<std::size_t>(across_));
         const int ty = static_cast<int>(i / static_cast<std::size_t>(across_));
         plan((tx - reach) << tileShift, (ty - reach) << tileShift, ((tx + reach) << tileShift) + tileSide - 1,
              ((ty + reach) << tileShift) + tileSide - 1);
     }
-    anyMissed_ = false;
+    anyMissed_.store(false, std::memory_order_relaxed);
     return any;
 }
 

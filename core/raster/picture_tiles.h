@@ -2,16 +2,17 @@
 // pixels while the rest is never kept. The rows come from their decoder one by one, in passes over the
 // whole photograph: each pass hands every row to the pyramid that asks for it and keeps the tiles
 // planned for it. A read of a tile that is not held is noted as missed and given a stand-in value (the
-// tiles' mean greys where the pass's pyramid saw them, read bilinearly for the grey); whoever reads
+// photograph's sketch when one was taken, else the tiles' mean greys where the pass's pyramid saw them,
+// read bilinearly for the grey); whoever reads
 // through these tiles plans the missed tiles and reads again, until a reading misses nothing. That
 // reading read the photograph's own values only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/raster/luma.h"
@@ -54,6 +55,18 @@ public:
     bool wanted() const;
     // Starts a pass over the photograph's rows; the rows are pulled from `feed` as they are asked for.
     void startPass(RowFeed feed);
+    // Takes a sketch of the photograph: its locating greys (rounded) at 1 / 2^shift of its size (width x
+    // height, row after row), which stand in for every tile not held from now on, read bilinearly between
+    // the sketch's pixel centres.
+    void takeSketch(int shift, int width, int height, std::vector<std::uint8_t> greys);
+    // Gives the sketch's memory back: the stand-ins are the tiles' mean greys again.
+    void dropSketch();
+    // Starts a pass over the sketch instead of the photograph's rows (after takeSketch): every row asked
+    // for comes from the sketch, each of its values standing for its 2^shift pixels, as a pass's rows
+    // would for its pyramid (from any thread, in any order); nothing is held by it and its plans wait
+    // for the next pass. Each read of a tile not held notes as missed the tiles of the pixels within
+    // missReach of the one read. finishPass ends it.
+    void startSketchPass(int missReach);
     // Pulls the pass's remaining rows. False when the feed stopped before the last row (nothing the
     // pass gave may then be trusted).
     bool finishPass();
@@ -83,6 +96,10 @@ private:
     void forTilesOf(int x0, int y0, int x1, int y1, Mark mark) const;
     // A read of a tile not held: noted, and the stand-in value given.
     float missedGrey(int x, int y) const;
+    // The stand-in byte of a pixel whose tile is not held.
+    std::uint8_t standInLevel(int x, int y) const;
+    // The first `count` values of the sketch's row that holds row y, each repeated for its pixels.
+    void sketchRow(int y, int count, float* out) const;
     // The pixel's bytes, or (noted as missed) the stand-in grey in `standIn`.
     const std::uint8_t* heldOrMissed(int x, int y, std::uint8_t* standIn) const;
     // Pulls rows until row y is the pass's current row; false when the feed stopped.
@@ -114,9 +131,17 @@ private:
     std::vector<std::uint8_t*> filled_;
     // The mean grey of each tile where a pass's pyramid read it (the stand-in value).
     mutable std::vector<float> meanGrey_;
-    mutable std::mutex missing_;
-    mutable std::vector<char> missed_;
-    mutable bool anyMissed_ = false;
+    // The sketch, when taken: its greys, its size and how many times smaller than the photograph.
+    std::vector<std::uint8_t> sketch_;
+    int sketchShift_ = 0;
+    int sketchWidth_ = 0;
+    int sketchHeight_ = 0;
+    bool sketching_ = false;
+    // Pixels around a missed read whose tiles are noted with it (in a pass over the sketch).
+    int missReach_ = 0;
+    // The tiles a read missed since the last takeMissed, noted from any thread.
+    mutable std::vector<std::atomic<char>> missed_;
+    mutable std::atomic<bool> anyMissed_ = false;
 };
 
 }  // namespace lumik

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,16 @@ public:
     // jobs threads in all, the caller's among them (0: one per core; at most largestCrew). A number of
     // jobs given where a crew is asked for makes a crew for that one call.
     JobCrew(unsigned jobs) : jobs_(std::min(jobsFor(jobs), largestCrew)) {  // NOLINT(google-explicit-constructor)
-        for (unsigned t = 1; t < jobs_; ++t) threads_.emplace_back([this] { serve(); });
+        // Fewer threads (none at all) when the system gives no more: the work goes on on those there are.
+        threads_.reserve(jobs_ - 1);
+        for (unsigned t = 1; t < jobs_; ++t) {
+            try {
+                threads_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        jobs_ = static_cast<unsigned>(threads_.size()) + 1;
     }
     JobCrew(const JobCrew&) = delete;
     JobCrew& operator=(const JobCrew&) = delete;
@@ -38,6 +48,7 @@ public:
         for (std::thread& thread : threads_) thread.join();
     }
 
+    // The threads it has, the caller's among them.
     unsigned jobs() const { return jobs_; }
 
     // As lumik::runInOrder: work(i) for i = 0 .. count - 1 on the caller and whichever threads of the

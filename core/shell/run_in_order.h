@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +19,22 @@ namespace lumik {
 
 // The threads a run takes: as many as asked, or one per core when 0 is asked.
 inline unsigned jobsFor(unsigned asked) { return asked != 0 ? asked : std::max(1u, std::thread::hardware_concurrency()); }
+
+// Up to `count` threads running body(); fewer (none at all) when the system gives no more, so that the
+// work goes on on the threads there are. The threads are joined when the group goes, on every way out.
+template <typename Body>
+std::vector<std::jthread> startThreads(unsigned count, Body& body) {
+    std::vector<std::jthread> threads;
+    threads.reserve(count);
+    for (unsigned t = 0; t < count; ++t) {
+        try {
+            threads.emplace_back([&body] { body(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    return threads;
+}
 
 // The items of one run shared by its threads: each thread takes the next item until none is left.
 // A failure is kept in its item's place and ends the taking; results() throws the first failure in the
@@ -63,10 +80,11 @@ std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
     jobs = jobsFor(jobs);
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
     SharedItems<Result, Work> items(count, work);
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back([&items] { items.take(); });
-    items.take();
-    for (std::thread& thread : threads) thread.join();
+    auto take = [&items] { items.take(); };
+    {
+        const std::vector<std::jthread> threads = startThreads(jobs > 1 ? jobs - 1 : 0, take);
+        items.take();
+    }
     return items.results();
 }
 
@@ -104,15 +122,24 @@ std::vector<Result> runWatched(std::size_t count, unsigned jobs, Work work, Watc
         --running;
         changed.notify_one();
     };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(worker);
+    std::vector<std::jthread> threads = startThreads(jobs, worker);
     {
         std::unique_lock<std::mutex> held(lock);
+        // Threads that could not be started run no worker; with none at all, this thread works alone
+        // (it counts itself in, and its worker out).
+        running -= jobs - static_cast<unsigned>(threads.size());
+        if (threads.empty()) running = 1;
         std::size_t seen = 0;
         held.unlock();
         const bool started = watch(seen);
         held.lock();
         if (!started) stop = true;
+        if (started && threads.empty()) {
+            held.unlock();
+            worker();
+            watch(finished);
+            held.lock();
+        }
         while (started && running > 0) {
             changed.wait_for(held, interval, [&] { return finished != seen || running == 0; });
             seen = finished;
@@ -125,7 +152,7 @@ std::vector<Result> runWatched(std::size_t count, unsigned jobs, Work work, Watc
             }
         }
     }
-    for (std::thread& thread : threads) thread.join();
+    threads.clear();  // joined
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

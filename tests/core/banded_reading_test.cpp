@@ -97,15 +97,60 @@ TEST(PictureTiles, APassWhoseRowsStopIsNotWhole) {
     EXPECT_TRUE(tiles.takeMissed(0));
 }
 
+// A sketch of the photograph (takeSketch) stands in for the tiles not held, read bilinearly between its
+// pixels' centres; a pass over it gives its rows as a pass gives the photograph's, holds nothing, notes
+// the tiles within its reach of every read as missed, and leaves what was planned to the next pass.
+TEST(PictureTiles, APassOverTheSketchHoldsNothingAndPlansAroundItsReads) {
+    PictureTiles tiles(FedPicture::width, FedPicture::height, 3);
+    // 5 x 5 values for 40 x 35 pixels, an eighth of the size with the last row and column cut.
+    std::vector<std::uint8_t> sketch(25);
+    for (int i = 0; i < 25; ++i) sketch[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 * i);
+    tiles.takeSketch(3, 5, 5, sketch);
+    tiles.plan(0, 0, 3, 3);
+    tiles.startSketchPass(2);
+    std::vector<float> row(FedPicture::width);
+    tiles.greyRow(9, FedPicture::width, row.data());
+    EXPECT_EQ(row[0], 50.0f);   // sketch row 1, column 0
+    EXPECT_EQ(row[39], 90.0f);  // sketch row 1, column 4
+    EXPECT_FALSE(tiles.takeMissed(0)) << "the sketch's rows miss nothing";
+    // Pixel (5, 12) lies 3/16 of the way from sketch column 0 to 1 and 1/16 from row 1 to 2: 55; its
+    // read notes the tiles of pixels 3..7, 10..14: tile (0, 0) alone.
+    EXPECT_FLOAT_EQ(tiles.grey(5, 12), 55.0f);
+    std::uint8_t r[1], g[1], b[1];
+    tiles.colourSpan(34, 15, 1, r, g, b);  // sketch pixel (1, 4): 210; its tiles reach to column 17
+    EXPECT_EQ(r[0], 210);
+    EXPECT_EQ(b[0], 210);
+    EXPECT_TRUE(tiles.finishPass());
+    EXPECT_EQ(tiles.heldBytes(), 0u);
+    EXPECT_TRUE(tiles.takeMissed(0));
+    FedPicture picture;
+    tiles.startPass(picture.feed());
+    EXPECT_TRUE(tiles.finishPass());
+    // Held: tile (0, 0) planned before and read, tiles (0, 2) and (1, 2) read within reach.
+    EXPECT_EQ(tiles.heldBytes(), 3u * 16u * 16u * 3u);
+    std::uint8_t pixel[3];
+    tiles.pixelSpan(34, 17, 1, pixel);
+    EXPECT_EQ(pixel[2], FedPicture::byte(17, 34, 2));
+    tiles.pixelSpan(2, 2, 1, pixel);
+    EXPECT_EQ(pixel[0], FedPicture::byte(2, 2, 0));
+    EXPECT_FALSE(tiles.takeMissed(0));
+}
+
 // A chart of 2400 x 1200 pixels: taller than the pyramid keeps whole, so that the locator reads the full
 // picture where it looks, as it does at 100 megapixels.
 class BandedReading : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { photo = rendered("chart.jpg", 0); }
+
+    // The chart photographed square on, or leaning back (its top narrower by `keystone` of its width):
+    // the location on its sketch then lands far enough off that its first pass misses a few tiles.
+    std::string rendered(const std::string& name, double keystone) const {
         synth::ChartScene scene = synth::ChartScene::framed(2400, 1200, 0.95);
         scene.blurSigma = 1.0;
-        photo = folder.file("chart.jpg");
-        testing::writeJpeg(photo, testing::renderedChart(scene).picture);
+        scene.keystone = keystone;
+        const std::string path = folder.file(name);
+        testing::writeJpeg(path, testing::renderedChart(scene).picture);
+        return path;
     }
 
     // The reading's JSON lines, as lumik chart prints them.
@@ -128,40 +173,51 @@ protected:
     std::string photo;
 };
 
+// The reading in passes gives the whole decode's reading byte for byte, planned on one sketch: in one
+// pass when the sketch's location lies near enough, in two when the first missed a few tiles.
 TEST_F(BandedReading, GivesTheReadingOfTheWholeDecode) {
-    std::string diagnostic;
-    const DecodedPhotograph whole = DecodedPhotograph::decode(photo, diagnostic);
-    ASSERT_TRUE(whole.decoded()) << diagnostic;
-    Session wholeSession(englishCatalogue());
-    FakeHost wholeHost(wholeSession);
-    Host wholeWindows = wholeHost.host();
-    openHeldTrimSource(wholeSession, wholeWindows, folder.file("whole.bmp"), whole.header(), whole.rows());
-    const chart::CutSource wholeCut{wholeSession.trimSource, "whole.bmp", "1200", folder.path().string()};
-    RecordingHost quiet(englishCatalogue());
-    const chart::ChartReading wholeReading =
-        chart::readChart(englishCatalogue(), wholeCut, whole.pictureSource(), request(), quiet, wholeSession.shell);
-    ASSERT_TRUE(wholeReading.location.found);
+    struct Case {
+        std::string photo;
+        int passes;
+    };
+    for (const Case& one : {Case{photo, 1}, Case{rendered("leaning.jpg", 0.1), 2}}) {
+        SCOPED_TRACE(one.photo);
+        std::string diagnostic;
+        const DecodedPhotograph whole = DecodedPhotograph::decode(one.photo, diagnostic);
+        ASSERT_TRUE(whole.decoded()) << diagnostic;
+        Session wholeSession(englishCatalogue());
+        FakeHost wholeHost(wholeSession);
+        Host wholeWindows = wholeHost.host();
+        openHeldTrimSource(wholeSession, wholeWindows, folder.file("whole.bmp"), whole.header(), whole.rows());
+        const chart::CutSource wholeCut{wholeSession.trimSource, "whole.bmp", "1200", folder.path().string()};
+        RecordingHost quiet(englishCatalogue());
+        const chart::ChartReading wholeReading =
+            chart::readChart(englishCatalogue(), wholeCut, whole.pictureSource(), request(), quiet, wholeSession.shell);
+        ASSERT_TRUE(wholeReading.location.found);
 
-    const auto banded = BandedPhotograph::open(photo);
-    ASSERT_NE(banded, nullptr);
-    EXPECT_FALSE(banded->large());
-    Session session(englishCatalogue());
-    FakeHost host(session);
-    Host windows = host.host();
-    openHeldTrimSource(session, windows, folder.file("whole.bmp"), banded->header(), banded->tiles());
-    const chart::CutSource cut{session.trimSource, "whole.bmp", "1200", folder.path().string()};
-    const auto reading = chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell);
-    ASSERT_TRUE(reading.has_value());
-    EXPECT_EQ(lines(*reading), lines(wholeReading));
-    // It took more than one pass, and held a part of the picture only.
-    EXPECT_GE(banded->passes(), 2);
-    EXPECT_LT(banded->tiles().heldBytes(), std::size_t{2400} * 1200 * 3 / 2);
+        const auto banded = BandedPhotograph::open(one.photo);
+        ASSERT_NE(banded, nullptr);
+        EXPECT_FALSE(banded->large());
+        Session session(englishCatalogue());
+        FakeHost host(session);
+        Host windows = host.host();
+        openHeldTrimSource(session, windows, folder.file("whole.bmp"), banded->header(), banded->tiles());
+        const chart::CutSource cut{session.trimSource, "whole.bmp", "1200", folder.path().string()};
+        const auto reading = chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell);
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_EQ(lines(*reading), lines(wholeReading));
+        // It held a part of the picture only.
+        EXPECT_EQ(banded->sketches(), 1);
+        EXPECT_EQ(banded->passes(), one.passes);
+        EXPECT_LT(banded->tiles().heldBytes(), std::size_t{2400} * 1200 * 3 / 2);
+    }
 }
 
 // A reading whose reads still missed tiles when its passes ran out gives nothing: the caller decodes
 // the photograph whole rather than take a value read from a stand-in.
 TEST_F(BandedReading, GivesNothingWhenItsPassesLeaveAReadMissed) {
-    const auto banded = BandedPhotograph::open(photo);
+    const std::string leaning = rendered("leaning.jpg", 0.1);
+    const auto banded = BandedPhotograph::open(leaning);
     ASSERT_NE(banded, nullptr);
     Session session(englishCatalogue());
     FakeHost host(session);
@@ -172,7 +228,7 @@ TEST_F(BandedReading, GivesNothingWhenItsPassesLeaveAReadMissed) {
     EXPECT_FALSE(chart::readChartInBands(englishCatalogue(), cut, *banded, request(), quiet, session.shell, 1, 1));
     EXPECT_EQ(banded->passes(), 1);
     // With passes enough, the same photograph is read.
-    const auto again = BandedPhotograph::open(photo);
+    const auto again = BandedPhotograph::open(leaning);
     Session second(englishCatalogue());
     FakeHost secondHost(second);
     Host secondWindows = secondHost.host();

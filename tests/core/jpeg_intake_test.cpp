@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -861,6 +862,71 @@ TEST(RowReadingRefusals, FollowTheWholeDecode) {
     imgctl.deleteDib(upright);
     EXPECT_EQ(imgctl.jpgRowsOpen(turned.c_str(), &info, rowsReason, sizeof rowsReason), nullptr);
     EXPECT_NE(std::string(rowsReason).find("turned or mirrored"), std::string::npos) << rowsReason;
+
+    // The sketch's rows are refused alike, with the same reasons, and scaled by 1, 2, 4 or 8 only.
+    ASSERT_NE(imgctl.jpgRowsOpenScaled, nullptr);
+    char sketchReason[256] = {};
+    EXPECT_EQ(imgctl.jpgRowsOpenScaled(huge.c_str(), 8, &info, sketchReason, sizeof sketchReason), nullptr);
+    EXPECT_STREQ(sketchReason, wholeReason);
+    EXPECT_EQ(imgctl.jpgRowsOpenScaled(turned.c_str(), 8, &info, sketchReason, sizeof sketchReason), nullptr);
+    EXPECT_STREQ(sketchReason, rowsReason);
+    for (const std::uint32_t scale : {0u, 3u, 16u}) {
+        EXPECT_EQ(imgctl.jpgRowsOpenScaled(whole.c_str(), scale, &info, sketchReason, sizeof sketchReason), nullptr);
+        EXPECT_STREQ(sketchReason, "a JPEG is scaled by 1, 2, 4 or 8 only");
+    }
+}
+
+// The rows scaled in the decoder (JPGRowsOpenScaled): each side rounded up, and each pixel close to the
+// mean of the whole decode's pixels it stands for, for every layout of file; scaled by 1, the rows of
+// JPGRowsOpen.
+TEST_P(RowReading, ScaledGivesTheMeansOfTheWholeDecodesBlocks) {
+    TempFolder folder;
+    const std::string bmp = colourfulBmp(folder, 357, 203);
+    const std::string jpeg = folder.file("photo.jpg");
+    run(LUMIK_CJPEG, GetParam().options, bmp, jpeg);
+    const ImgctlRoutines& imgctl = imgctlLibrary();
+    ASSERT_NE(imgctl.jpgRowsOpenScaled, nullptr);
+    ImgctlRowsInfo full{};
+    const auto rows = rowsReadOneByOne(jpeg, full);
+    ASSERT_EQ(rows.size(), 203u);
+    const int pixel = full.bitCount / 8;
+    for (const std::uint32_t scale : {1u, 4u, 8u}) {
+        ImgctlRowsInfo info{};
+        ImgctlRows* reading = imgctl.jpgRowsOpenScaled(jpeg.c_str(), scale, &info, nullptr, 0);
+        ASSERT_NE(reading, nullptr);
+        EXPECT_EQ(info.width, (357 + scale - 1) / scale);
+        EXPECT_EQ(info.height, (203 + scale - 1) / scale);
+        EXPECT_EQ(info.bitCount, full.bitCount);
+        std::vector<unsigned char> row(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(pixel));
+        int worst = 0;
+        double apart = 0;
+        for (std::uint32_t y = 0; y < info.height; ++y) {
+            ASSERT_NE(imgctl.jpgRowsNext(reading, row.data()), 0);
+            for (std::uint32_t x = 0; x < info.width; ++x) {
+                for (int c = 0; c < pixel; ++c) {
+                    double sum = 0;
+                    int count = 0;
+                    for (std::uint32_t by = y * scale; by < std::min(203u, (y + 1) * scale); ++by) {
+                        for (std::uint32_t bx = x * scale; bx < std::min(357u, (x + 1) * scale); ++bx, ++count) {
+                            sum += rows[by][bx * static_cast<std::uint32_t>(pixel) + static_cast<std::uint32_t>(c)];
+                        }
+                    }
+                    const int mean = static_cast<int>(std::lround(sum / count));
+                    const int off = std::abs(mean - row[x * static_cast<std::uint32_t>(pixel) + static_cast<std::uint32_t>(c)]);
+                    worst = std::max(worst, off);
+                    apart += off;
+                }
+            }
+        }
+        EXPECT_EQ(imgctl.jpgRowsNext(reading, row.data()), 0);
+        imgctl.jpgRowsClose(reading);
+        // Scaled by 1 the rows are the whole decode's; by 4 or 8 each is its block's mean but for the rounding
+        // of a transform cut to its first terms and, where the colours jump, the half-sized colour planes
+        // scaled without the whole decode's upsampling.
+        apart /= static_cast<double>(info.width) * info.height * pixel;
+        EXPECT_LE(worst, scale == 1 ? 0 : 48) << "scaled by " << scale;
+        EXPECT_LE(apart, scale == 1 ? 0.0 : 5.0) << "scaled by " << scale;
+    }
 }
 
 // A large JPEG decoded on several threads (JPGtoDIBJobs: in bands of rows, each band's decoder skipping

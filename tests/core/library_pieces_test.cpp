@@ -2,10 +2,12 @@
 // control, the wedge geometry table, the BMP layout, reading a picture without a session, selections as
 // data, and the trimming window's open flow.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -563,6 +565,42 @@ TEST(JobCrew, RunsARunWithinAnothersWork) {
     }
     // The three outer items' threads, and at least one the outer run left free.
     EXPECT_GT(innerThreads.size(), 3u);
+}
+
+// When the system gives no thread (here: no room left for a thread's stack), the work is done on the
+// threads there are, the calling one at least: every result in order, nothing ended or lost. Runs in
+// a child process of its own and ends it: 0 when every result came.
+[[noreturn]] void runWithoutRoomForThreads() {
+    auto square = [](std::size_t i) { return static_cast<int>(i * i); };
+    // The address space the process holds now, and 1 MiB more: an 8 MiB thread stack cannot be had.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t held = static_cast<rlim_t>(pages) * 4096;
+    const rlimit tight{held + (rlim_t{1} << 20), held + (rlim_t{1} << 20)};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(3);
+    const std::vector<int> ordered = runInOrder<int>(30, 8, square);
+    std::size_t watched = 0;
+    const std::vector<int> watchedRun = runWatched<int>(30, 8, square, [&](std::size_t finished) {
+        watched = finished;
+        return true;
+    });
+    const std::vector<int> crewRun = JobCrew(8).runInOrder<int>(30, square);
+    bool same = ordered.size() == 30 && watchedRun.size() == 30 && watched == 30 && crewRun.size() == 30;
+    for (std::size_t i = 0; same && i < 30; ++i) {
+        same = ordered[i] == square(i) && watchedRun[i] == square(i) && crewRun[i] == square(i);
+    }
+    std::_Exit(same ? 0 : 4);
+}
+
+TEST(RunInOrder, GoesOnOnTheCallingThreadWhenNoThreadCanStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    EXPECT_EXIT(runWithoutRoomForThreads(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
