@@ -539,6 +539,8 @@ TEST(JobCrew, RunsEachItemOnceInOrderRunAfterRun) {
     }
     // However many jobs are asked for (lumik chart --jobs 4294967295), the crew keeps a bounded number.
     EXPECT_EQ(JobCrew(4294967295u).jobs(), JobCrew::largestCrew);
+    // A run of no item starts no thread and gives nothing, on a crew and on threads of its own alike.
+    EXPECT_TRUE(runInOrder<int>(0, 4, [](std::size_t i) { return static_cast<int>(i); }).empty());
 }
 
 // A run within another's work (a wedge's box looked through on the crew that works out the boxes)
