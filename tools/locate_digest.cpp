@@ -2,8 +2,10 @@
 // one line per value, so that a change meant to make the locator faster can be shown to leave its
 // results bit for bit as they were (run it before and after, compare with diff).
 //
-//   lumik_locate_digest PHOTO...
+//   lumik_locate_digest [--jobs N] PHOTO...
 //
+// With --jobs the locator runs on N threads (0: one a core), as lumik chart runs it on a photograph
+// held whole; its digest must be the same as on one.
 // Every wedge of the model is located (the six central ones and the crosses' arms), in the picture as
 // lumik chart reads it (a BMP mapped, any other photograph decoded) and, up to 2400 rows, in its grey
 // copy in floating point as well.
@@ -18,11 +20,18 @@
 #include "core/picture/mapped_picture.h"
 #include "core/picture/photo_intake.h"
 #include "core/raster/grey_image.h"
+#include "core/shell/run_in_order.h"
 
 int main(int argc, char** argv) {
     using namespace lumik;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumik_locate_digest PHOTO...\n");
+    chart::SearchEffort effort;
+    int firstPhoto = 1;
+    if (argc > 2 && std::string(argv[1]) == "--jobs") {
+        effort.jobs = jobsFor(static_cast<unsigned>(std::stoul(argv[2])));
+        firstPhoto = 3;
+    }
+    if (argc <= firstPhoto) {
+        std::fprintf(stderr, "usage: lumik_locate_digest [--jobs N] PHOTO...\n");
         return 2;
     }
     std::vector<std::string> names;
@@ -46,7 +55,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     };
-    for (int i = 1; i < argc; ++i) {
+    for (int i = firstPhoto; i < argc; ++i) {
         const std::string path = argv[i];
         const bool bmp = path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
         DecodedPhotograph decoded;
@@ -68,14 +77,14 @@ int main(int argc, char** argv) {
         }
         const PictureSource source = decoded.decoded() ? decoded.pictureSource() : mapped.pictureSource();
         std::printf("%s", argv[i]);
-        print(chart::locateChart(source, names));
+        print(chart::locateChart(source, names, effort));
         if (source.height <= 2400) {
             GreyImage grey(source.width, source.height);
             for (int y = 0; y < source.height; ++y) {
                 source.greyRow(y, source.width, grey.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width));
             }
             std::printf("%s in grey", argv[i]);
-            print(chart::locateChart(grey, names));
+            print(chart::locateChart(PictureSource::of(grey), names, effort));
         }
     }
     return status;

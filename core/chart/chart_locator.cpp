@@ -8,7 +8,7 @@
 #include "core/chart/chart_search.h"
 #include "core/chart/edge_fit.h"
 #include "core/chart/wedge_confirmation.h"
-#include "core/shell/run_in_order.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 namespace {
@@ -64,14 +64,14 @@ constexpr double largestEdgeRms = 1.5;
 // The chart placed from the coarse search's matches of one round: each refined level by level towards
 // the full picture, the best refined fitted to the solid shapes' edges, and judged.
 ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std::vector<CoarseMatch>& matches,
-                     const SearchEffort& effort, Templates& templates) {
+                     const SearchEffort& effort, Templates& templates, const JobCrew& crew) {
     ChartLocation location;
     Similarity best;
     double score = -2;
     for (const CoarseMatch& match : matches) {
         if (match.score < leastMatch) continue;
         double refined = match.score;
-        const Similarity pose = refine(pyramid, match.pose, effort.climbRounds, templates, refined);
+        const Similarity pose = refine(pyramid, match.pose, effort.climbRounds, templates, refined, crew);
         if (refined > score) {
             score = refined;
             best = pose;
@@ -81,7 +81,7 @@ ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std:
     location.score = score;
 
     // Fine: the solid shapes' edges in the full picture.
-    const EdgeFit fit = fitEdges(full, Pose::of(best.x, best.y, best.scale, best.angle / degree), best.scale);
+    const EdgeFit fit = fitEdges(full, Pose::of(best.x, best.y, best.scale, best.angle / degree), best.scale, crew);
     if (!fit.enough) return location;
     const Pose& pose = fit.pose;
     location.edgeRms = fit.rms;
@@ -91,7 +91,7 @@ ChartLocation placed(const Pyramid& pyramid, const FlatPicture& full, const std:
     location.rotation = pose.rotationDegrees();
     location.found = (location.edgeFraction >= leastEdgeFraction || fit.middleFraction >= leastMiddleFraction) &&
                      fit.rms <= largestEdgeRms && location.score >= leastMatch;
-    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight))) location.found = false;
+    if (location.found && mirroredOrTurned(full, pose, templates.forChart(location.chartHeight), crew)) location.found = false;
     return location;
 }
 
@@ -100,14 +100,16 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
     ChartLocation location;
     location.refusal = shapeRefusal(source.width, source.height);
     if (location.refusal != ShapeRefusal::none) return location;
-    const Pyramid pyramid = buildPyramid(source, effort.jobs);
+    // The threads every stage below shares its work among, started once.
+    const JobCrew crew(effort.jobs);
+    const Pyramid pyramid = buildPyramid(source, crew);
     const FlatPicture full = pyramid.full(source);
     // Coarse: every position, scale and angle on the smallest level, first for the poses most
     // photographs have (upright, the chart filling 60 % of the frame or more); only when they place no
     // chart for the others (small in the frame, turned over).
-    Templates templates(effort.finestStep);
+    Templates templates(effort.finestStep, crew);
     for (const CoarsePoses poses : {CoarsePoses::usual, CoarsePoses::unusual}) {
-        location = placed(pyramid, full, coarseSearch(pyramid.coarse(), effort, poses), effort, templates);
+        location = placed(pyramid, full, coarseSearch(pyramid.coarse(), effort, poses, crew), effort, templates, crew);
         if (location.found) break;
     }
     if (!location.found) return location;
@@ -118,7 +120,7 @@ ChartLocation locate(const PictureSource& source, const std::vector<std::string>
         if (const ModelWedge* w = chartModel().wedge(name)) named.push_back(w);
     }
     // Each wedge's box on its own, on the jobs, in the order named.
-    location.wedges = runInOrder<WedgeBox>(named.size(), effort.jobs, [&](std::size_t i) {
+    location.wedges = crew.runInOrder<WedgeBox>(named.size(), [&](std::size_t i) {
         return locatedBox(full, pose, *named[i], source.width, source.height);
     });
     return location;

@@ -58,8 +58,9 @@ struct SearchEffort {
     int positionStep = 2;       // pixels of the coarse level between the positions tried
     double scaleFactor = 1.06;  // from one chart size tried to the next
     int climbRounds = 6;        // the climb's rounds, each with half the steps of the one before
-    // Threads the pyramid's first reduction, the coarse search's sizes and the wedges' boxes run on
-    // (the picture read from all of them at once).
+    // Threads the pyramid's first reduction, the coarse search's sizes, the templates' rows, the edge
+    // fit's samples, the mirror check's matches and the wedges' boxes run on (the picture read from
+    // all of them at once).
     unsigned jobs = 1;
 };
 ChartLocation locateChart(const PictureSource& picture, const std::vector<std::string>& wedgeNames,

@@ -1,14 +1,10 @@
 #include "core/chart/chart_pyramid.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <thread>
 #include <vector>
-
-#include "core/shell/run_in_order.h"
 
 namespace lumik::chart {
 namespace {
@@ -51,36 +47,41 @@ void reduceRows(const PictureSource& source, int k, int first, int end, GreyImag
     }
 }
 
-// The same for every row, on up to `jobs` threads, each a band of rows of its own.
-GreyImage reduced(const PictureSource& source, int k, unsigned jobs) {
+// rows(first, end) for bands of the rows from 0 to before `height`, one band a job of the crew; a band
+// of fewer than leastRows rows is not worth a thread.
+template <class Rows>
+void inBands(int height, int leastRows, const JobCrew& crew, const Rows& rows) {
+    const int bands = static_cast<int>(std::clamp<long>(static_cast<long>(crew.jobs()), 1L, std::max(1L, static_cast<long>(height) / leastRows)));
+    crew.runInOrder<char>(static_cast<std::size_t>(bands), [&](std::size_t band) {
+        const int b = static_cast<int>(band);
+        rows(height * b / bands, height * (b + 1) / bands);
+        return char{};
+    });
+}
+
+// The same for every row, each band of rows on a job of the crew.
+GreyImage reduced(const PictureSource& source, int k, const JobCrew& crew) {
     const int factor = 1 << k;
     GreyImage out(std::max(1, source.width / factor), std::max(1, source.height / factor));
-    // A band of fewer than 64 rows is not worth a thread.
-    const int bands = static_cast<int>(std::clamp<long>(static_cast<long>(jobs), 1L, std::max(1L, static_cast<long>(out.height) / 64)));
-    // The bands are taken in turn by this thread and the ones the system gives, joined on every way out.
-    std::atomic<int> nextBand{0};
-    auto work = [&] {
-        for (int band = nextBand++; band < bands; band = nextBand++) {
-            reduceRows(source, k, out.height * band / bands, out.height * (band + 1) / bands, out);
-        }
-    };
-    {
-        const std::vector<std::jthread> threads = startThreads(static_cast<unsigned>(bands - 1), work);
-        work();
-    }
+    inBands(out.height, 64, crew, [&](int first, int end) { reduceRows(source, k, first, end, out); });
     return out;
 }
 
-// Halves a picture by averaging 2 x 2 pixels (a last odd row or column is dropped).
-GreyImage halve(const GreyImage& in) {
-    GreyImage out(std::max(1, in.width / 2), std::max(1, in.height / 2));
-    for (int y = 0; y < out.height; ++y) {
+// The rows from `first` to before `end` of a picture halved by averaging 2 x 2 pixels.
+void halveRows(const GreyImage& in, int first, int end, GreyImage& out) {
+    for (int y = first; y < end; ++y) {
         const int y0 = std::min(2 * y, in.height - 1), y1 = std::min(2 * y + 1, in.height - 1);
         for (int x = 0; x < out.width; ++x) {
             const int x0 = std::min(2 * x, in.width - 1), x1 = std::min(2 * x + 1, in.width - 1);
             out.at(x, y) = 0.25f * (in.at(x0, y0) + in.at(x1, y0) + in.at(x0, y1) + in.at(x1, y1));
         }
     }
+}
+
+// Halves a picture by averaging 2 x 2 pixels (a last odd row or column is dropped).
+GreyImage halve(const GreyImage& in, const JobCrew& crew) {
+    GreyImage out(std::max(1, in.width / 2), std::max(1, in.height / 2));
+    inBands(out.height, 64, crew, [&](int first, int end) { halveRows(in, first, end, out); });
     return out;
 }
 
@@ -121,13 +122,11 @@ GreyImage envelope(const GreyImage& small) {
     return e;
 }
 
-// Divides a picture by the paper's brightness, so that paper is about 1: the paper read bilinearly at
-// each pixel's centre as GreyImage::sample reads it, with what depends only on the column or only on
-// the row worked out once (the same floats, in the same order).
-void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
-    std::vector<PaperSpan> columns(static_cast<std::size_t>(picture.width));
-    for (int x = 0; x < picture.width; ++x) columns[static_cast<std::size_t>(x)] = paperSpan((x + 0.5) * paperScale, paper.width);
-    for (int y = 0; y < picture.height; ++y) {
+// The rows from `first` to before `end` of a picture divided by the paper's brightness, read at the
+// columns' spans.
+void flattenRows(GreyImage& picture, const GreyImage& paper, double paperScale, const std::vector<PaperSpan>& columns,
+                 int first, int end) {
+    for (int y = first; y < end; ++y) {
         const PaperSpan row = paperSpan((y + 0.5) * paperScale, paper.height);
         for (int x = 0; x < picture.width; ++x) {
             const PaperSpan& column = columns[static_cast<std::size_t>(x)];
@@ -138,6 +137,15 @@ void flatten(GreyImage& picture, const GreyImage& paper, double paperScale) {
             picture.at(x, y) /= top + row.share * (bottom - top);
         }
     }
+}
+
+// Divides a picture by the paper's brightness, so that paper is about 1: the paper read bilinearly at
+// each pixel's centre as GreyImage::sample reads it, with what depends only on the column or only on
+// the row worked out once (the same floats, in the same order).
+void flatten(GreyImage& picture, const GreyImage& paper, double paperScale, const JobCrew& crew) {
+    std::vector<PaperSpan> columns(static_cast<std::size_t>(picture.width));
+    for (int x = 0; x < picture.width; ++x) columns[static_cast<std::size_t>(x)] = paperSpan((x + 0.5) * paperScale, paper.width);
+    inBands(picture.height, 64, crew, [&](int first, int end) { flattenRows(picture, paper, paperScale, columns, first, end); });
 }
 
 }  // namespace
@@ -180,7 +188,7 @@ float FlatWindow::at(int x, int y) const {
     return value;
 }
 
-Pyramid buildPyramid(const PictureSource& source, unsigned jobs) {
+Pyramid buildPyramid(const PictureSource& source, const JobCrew& crew) {
     // Only frames longer than 3:1 are halved for coarsePixels; the refused shapes keep them short.
     int last = 0;
     while ((source.height >> last) >= coarseSide && (source.width >> last) >= coarseSide) ++last;
@@ -190,12 +198,12 @@ Pyramid buildPyramid(const PictureSource& source, unsigned jobs) {
     while (first < last && (source.height >> first) > keptHeight) ++first;
     std::vector<GreyImage>& levels = pyramid.levels;
     levels.resize(static_cast<std::size_t>(last) + 1);
-    levels[static_cast<std::size_t>(first)] = reduced(source, first, jobs);
-    for (int k = first + 1; k <= last; ++k) levels[static_cast<std::size_t>(k)] = halve(levels[static_cast<std::size_t>(k) - 1]);
+    levels[static_cast<std::size_t>(first)] = reduced(source, first, crew);
+    for (int k = first + 1; k <= last; ++k) levels[static_cast<std::size_t>(k)] = halve(levels[static_cast<std::size_t>(k) - 1], crew);
     // The paper's brightness from the smallest level, then every level kept flattened with it.
     pyramid.paper = envelope(levels.back());
     for (int k = first; k <= last; ++k) {
-        flatten(levels[static_cast<std::size_t>(k)], pyramid.paper, 1.0 / std::pow(2.0, static_cast<double>(last - k)));
+        flatten(levels[static_cast<std::size_t>(k)], pyramid.paper, 1.0 / std::pow(2.0, static_cast<double>(last - k)), crew);
     }
     return pyramid;
 }

@@ -7,6 +7,7 @@
 
 #include "core/raster/grey_image.h"
 #include "core/raster/picture_source.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 
@@ -90,8 +91,9 @@ struct Pyramid {
     FlatPicture full(const PictureSource& source) const;
 };
 
-// `jobs` threads share the first level's reduction, a band of its rows each (the same floats whatever
-// their number): the source must then be safe to read from several threads at once.
-Pyramid buildPyramid(const PictureSource& source, unsigned jobs = 1);
+// The crew's threads share the first level's reduction, each level's halving and its flattening, a
+// band of rows each (the same floats whatever their number): the source must then be safe to read
+// from several threads at once.
+Pyramid buildPyramid(const PictureSource& source, const JobCrew& crew = 1);
 
 }  // namespace lumik::chart

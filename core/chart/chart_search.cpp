@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/shell/run_in_order.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 namespace {
@@ -95,32 +95,57 @@ struct LaneSums {
 // (far more than the rounding of a point's place).
 constexpr double surelyInside = 1e-6;
 
-// Hill climbing of the similarity on one picture level.
+// The climb's trials of a pass, in their order: each parameter a step down, then up.
+constexpr std::size_t climbTrials = 8;
+// A climb whose template has at least this many points scores its trials on the crew's threads;
+// a smaller template's correlation takes less time than handing it to a thread.
+constexpr std::size_t sharedClimbPoints = 8000;
+
+// Hill climbing of the similarity on one picture level: each pass tries every parameter a step down
+// and a step up, each trial from the pose the ones before it left, and keeps a trial that scores
+// higher. On the crew, the trials still to come are scored at once from the same pose, and those
+// after one that is kept scored again from the pose it gives.
 Similarity climb(const GreyImage& picture, const std::vector<TemplatePoint>& points, Similarity pose, int rounds,
-                 double& score) {
+                 double& score, const JobCrew& crew) {
     const SummedTemplate summed(points);
     auto correlationAt = [&](const Similarity& at) { return similarityCorrelation(picture, summed, at, climbLeastInside); };
+    const std::size_t together = points.size() >= sharedClimbPoints ? std::min<std::size_t>(crew.jobs(), climbTrials) : 1;
     double stepXY = 1.0, stepScale = 0.01, stepAngle = 0.5 * degree;
+    const auto trialOf = [&](std::size_t trial) {
+        Similarity moved = pose;
+        const std::size_t k = trial / 2;
+        const int sign = trial % 2 == 0 ? -1 : 1;
+        if (k == 0) moved.x += sign * stepXY;
+        if (k == 1) moved.y += sign * stepXY;
+        if (k == 2) moved.scale *= 1 + sign * stepScale;
+        if (k == 3) moved.angle += sign * stepAngle;
+        return moved;
+    };
     score = correlationAt(pose);
     for (int round = 0; round < rounds; ++round) {
         bool improved = true;
         int guard = 0;
         while (improved && guard++ < climbPasses) {
             improved = false;
-            for (int k = 0; k < 4; ++k)
-                for (int sign : {-1, 1}) {
-                    Similarity trial = pose;
-                    if (k == 0) trial.x += sign * stepXY;
-                    if (k == 1) trial.y += sign * stepXY;
-                    if (k == 2) trial.scale *= 1 + sign * stepScale;
-                    if (k == 3) trial.angle += sign * stepAngle;
-                    const double s = correlationAt(trial);
-                    if (s > score) {
-                        score = s;
-                        pose = trial;
-                        improved = true;
-                    }
+            for (std::size_t next = 0; next < climbTrials;) {
+                const std::size_t count = std::min(together, climbTrials - next);
+                std::vector<Similarity> trials;
+                for (std::size_t i = 0; i < count; ++i) trials.push_back(trialOf(next + i));
+                const std::vector<double> scores =
+                    count == 1 ? std::vector<double>{correlationAt(trials[0])}
+                               : crew.runInOrder<double>(count, [&](std::size_t i) { return correlationAt(trials[i]); });
+                std::size_t kept = count;
+                for (std::size_t i = 0; i < count && kept == count; ++i)
+                    if (scores[i] > score) kept = i;
+                if (kept == count) {
+                    next += count;
+                    continue;
                 }
+                score = scores[kept];
+                pose = trials[kept];
+                improved = true;
+                next += kept + 1;
+            }
         }
         stepXY /= 2;
         stepScale /= 2;
@@ -171,42 +196,57 @@ double similarityCorrelation(const GreyImage& picture, const SummedTemplate& sum
     return sums.correlation().value_or(-1);
 }
 
-std::vector<TemplatePoint> chartTemplate(double step) {
+std::vector<TemplatePoint> chartTemplate(double step, const JobCrew& crew) {
     const ChartModel& model = chartModel();
-    std::vector<TemplatePoint> points;
     const int sub = 5;
     // The sub-samples' offsets, from the first to the last.
     const auto offset = [&](int i) { return (i + 0.5 - sub / 2.0) * step / sub; };
-    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) {
-        for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) {
-            int black = 0;
-            // Paper with no mark near is white at every sub-sample.
-            if (!model.clearOf({u + offset(0), v + offset(0)}, {u + offset(sub - 1), v + offset(sub - 1)})) {
-                for (int j = 0; j < sub; ++j)
-                    for (int i = 0; i < sub; ++i)
-                        black += model.black({u + offset(i), v + offset(j)}) ? 1 : 0;
+    // The grid's places, each row's the same; the rows are made on the crew's threads.
+    std::vector<double> vs, us;
+    for (double v = -templateHalfHeight; v <= templateHalfHeight + 1e-9; v += step) vs.push_back(v);
+    for (double u = -templateHalfWidth; u <= templateHalfWidth + 1e-9; u += step) us.push_back(u);
+    const std::vector<std::vector<TemplatePoint>> rows =
+        crew.runInOrder<std::vector<TemplatePoint>>(vs.size(), [&](std::size_t row) {
+            const double v = vs[row];
+            std::vector<TemplatePoint> points;
+            points.reserve(us.size());
+            for (const double u : us) {
+                int black = 0;
+                // Paper with no mark near is white at every sub-sample.
+                if (!model.clearOf({u + offset(0), v + offset(0)}, {u + offset(sub - 1), v + offset(sub - 1)})) {
+                    for (int j = 0; j < sub; ++j)
+                        for (int i = 0; i < sub; ++i)
+                            black += model.black({u + offset(i), v + offset(j)}) ? 1 : 0;
+                }
+                points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
             }
-            points.push_back({{u, v}, 1.0f - static_cast<float>(black) / (sub * sub)});
-        }
-    }
+            return points;
+        });
+    std::vector<TemplatePoint> points;
+    points.reserve(vs.size() * us.size());
+    for (const std::vector<TemplatePoint>& row : rows) points.insert(points.end(), row.begin(), row.end());
     return points;
 }
 
 const std::vector<TemplatePoint>& Templates::forScale(double pixelsPerUnit) {
     const int doublings = std::max(0, static_cast<int>(std::lround(std::log2(templateSpacing / pixelsPerUnit / finest_))));
     auto [at, fresh] = made_.try_emplace(doublings);
-    if (fresh) at->second = chartTemplate(finest_ * std::pow(2.0, doublings));
+    if (fresh) at->second = chartTemplate(finest_ * std::pow(2.0, doublings), crew_);
     return at->second;
 }
 
 const std::vector<TemplatePoint>& Templates::forChart(double chartHeight) {
     return chartHeight >= smallChartSpacing / finest_
                ? forScale(templateSpacing / finest_)
-               : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight)).first->second;
+               : made_.try_emplace(-1, chartTemplate(smallChartSpacing / chartHeight, crew_)).first->second;
 }
 
 std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses) {
-    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep);
+    return coarseSearch(coarse, effort, poses, JobCrew(effort.jobs));
+}
+
+std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses, const JobCrew& crew) {
+    const std::vector<TemplatePoint> points = chartTemplate(effort.coarseStep, crew);
     const std::size_t count = points.size();
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) values[i] = points[i].value;
@@ -235,7 +275,7 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     // Each size and angle's best position (the first of its highest score, in the positions' order) on
     // the jobs, each with its own sums; then the best of each kind taken in the order tried, as one pass
     // over every size, angle and position would take it.
-    const std::vector<CoarseMatch> bestTried = runInOrder<CoarseMatch>(tried.size(), effort.jobs, [&](std::size_t n) {
+    const std::vector<CoarseMatch> bestTried = crew.runInOrder<CoarseMatch>(tried.size(), [&](std::size_t n) {
         const double scale = tried[n].scale, angle = tried[n].angle;
         CoarseMatch family;
         std::vector<int> dx(count), dy(count);
@@ -475,10 +515,11 @@ std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffor
     return found;
 }
 
-Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score) {
+Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score,
+                  const JobCrew& crew) {
     const std::vector<GreyImage>& levels = pyramid.levels;
     for (std::size_t k = levels.size(); k-- > 0;) {
-        best = climb(levels[k], templates.forScale(best.scale), best, rounds, score);
+        best = climb(levels[k], templates.forScale(best.scale), best, rounds, score, crew);
         if (k == static_cast<std::size_t>(pyramid.first) || best.scale > refinedChart) {
             // Up to full size.
             const double factor = std::pow(2.0, static_cast<double>(k));

@@ -3,6 +3,7 @@
 // the pyramid's last level, and the climb that refines it level by level.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -12,6 +13,7 @@
 #include "core/chart/chart_locator.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/pose.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 
@@ -32,7 +34,8 @@ struct TemplatePoint {
     float value;
 };
 
-std::vector<TemplatePoint> chartTemplate(double step);
+// Its rows are made on the crew's threads, the same on any number.
+std::vector<TemplatePoint> chartTemplate(double step, const JobCrew& crew = 1);
 
 struct Similarity {
     double x = 0, y = 0, scale = 1, angle = 0;  // centre in pixels, pixels per chart unit, radians
@@ -62,6 +65,20 @@ struct CorrelationSums {
     }
 };
 
+// Whether a template point placed at q counts in a correlation with a picture: it lands at least a
+// pixel inside its edges.
+template <class Picture>
+bool landsInside(const Picture& picture, PixelPoint q) {
+    return !(q.x < 1 || q.y < 1 || q.x > picture.width - 1.0 || q.y > picture.height - 1.0);
+}
+
+// The correlation of the sums over a template of `count` points: -1 when fewer than `least` of them
+// (a share) or than leastCorrelatedPoints were summed, or when either side is flat.
+inline double correlationOf(const CorrelationSums& sums, double least, std::size_t count) {
+    if (sums.n < least * static_cast<double>(count) || sums.n < leastCorrelatedPoints) return -1;
+    return sums.correlation().value_or(-1);
+}
+
 // Normalised correlation of the template with a picture (width, height, sample(x, y)), the template's
 // points placed in the picture by place(Point) -> PixelPoint, counting only the points that land
 // inside; -1 when fewer than `least` of them (a share) or than leastCorrelatedPoints do, or when
@@ -69,14 +86,37 @@ struct CorrelationSums {
 template <class Picture, class Place>
 double correlation(const Picture& picture, const std::vector<TemplatePoint>& points, const Place& place, double least) {
     CorrelationSums sums;
-    const double maxX = picture.width - 1.0, maxY = picture.height - 1.0;
     for (const TemplatePoint& t : points) {
         const PixelPoint q = place(t.p);
-        if (q.x < 1 || q.y < 1 || q.x > maxX || q.y > maxY) continue;
+        if (!landsInside(picture, q)) continue;
         sums.add(t.value, picture.sample(q.x, q.y));
     }
-    if (sums.n < least * static_cast<double>(points.size()) || sums.n < leastCorrelatedPoints) return -1;
-    return sums.correlation().value_or(-1);
+    return correlationOf(sums, least, points.size());
+}
+
+// correlation(), bit for bit, with the picture sampled on the crew's threads, a piece of the points
+// each, and the sums made in the points' order afterwards.
+template <class Picture, class Place>
+double sharedCorrelation(const Picture& picture, const std::vector<TemplatePoint>& points, const Place& place, double least,
+                         const JobCrew& crew) {
+    constexpr std::size_t leastPiece = 1024;  // points: fewer are not worth a thread
+    std::vector<double> samples(points.size());
+    std::vector<char> inside(points.size(), 0);
+    const std::size_t pieces = std::min<std::size_t>(2 * crew.jobs(), (points.size() + leastPiece - 1) / leastPiece);
+    crew.runInOrder<char>(pieces, [&](std::size_t piece) {
+        const std::size_t end = points.size() * (piece + 1) / pieces;
+        for (std::size_t i = points.size() * piece / pieces; i < end; ++i) {
+            const PixelPoint q = place(points[i].p);
+            if (!landsInside(picture, q)) continue;
+            inside[i] = 1;
+            samples[i] = picture.sample(q.x, q.y);
+        }
+        return char{};
+    });
+    CorrelationSums sums;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (inside[i]) sums.add(points[i].value, samples[i]);
+    return correlationOf(sums, least, points.size());
 }
 
 // A template with its own sums over all its points, as correlation() adds them, and its points'
@@ -95,10 +135,11 @@ double similarityCorrelation(const GreyImage& picture, const SummedTemplate& sum
 
 // The templates the climb and the mirror check correlate with, each made once. The climb's has a
 // point every 1.5 pixels or so, at least every finestStep of the chart: its spacing is finestStep
-// times a power of two, so that the levels share the templates made.
+// times a power of two, so that the levels share the templates made. Each is made on the crew's
+// threads.
 class Templates {
 public:
-    explicit Templates(double finestStep) : finest_(finestStep) {}
+    Templates(double finestStep, const JobCrew& crew) : finest_(finestStep), crew_(crew) {}
     const std::vector<TemplatePoint>& forScale(double pixelsPerUnit);
     // The mirror check's, for a chart chartHeight pixels high: the finest, or a point every 2 pixels
     // on a chart too small for it.
@@ -106,6 +147,7 @@ public:
 
 private:
     double finest_;
+    const JobCrew& crew_;
     std::map<int, std::vector<TemplatePoint>> made_;
 };
 
@@ -124,11 +166,15 @@ enum class CoarsePoses { usual, unusual };
 // gives the best match of each kind of pose, best first: upright or turned over, the chart small in its
 // frame or not; the climbing refines them and keeps the one that holds. (On the coarse level a small or
 // turned template can match a part of the chart about as well as the whole chart matches.)
+// Its sizes and angles are tried on the crew's threads (on effort.jobs threads of its own without one).
 std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses);
+std::vector<CoarseMatch> coarseSearch(const GreyImage& coarse, const SearchEffort& effort, CoarsePoses poses, const JobCrew& crew);
 
 // Climbs from the coarse level towards the full picture level by level, up to a chart of about 200
 // pixels or the finest level kept; the similarity comes back in the full picture's pixels, its
-// correlation in `score`.
-Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score);
+// correlation in `score`. A climb whose template is large tries its steps on the crew's threads, with
+// the same result on any number.
+Similarity refine(const Pyramid& pyramid, Similarity best, int rounds, Templates& templates, double& score,
+                  const JobCrew& crew = 1);
 
 }  // namespace lumik::chart

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
+
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 namespace {
@@ -56,6 +59,10 @@ constexpr double leastRadialGain = 0.1;
 constexpr double lensSearchShare = 0.005;
 // Edge samples closer than this many pixels to the picture's border are not looked for.
 constexpr double borderPixels = 6;
+// The samples whose edges are looked for are shared out in this many pieces a job, of at least
+// leastPiece samples each; the pieces' finds are joined in the samples' order.
+constexpr std::size_t piecesPerJob = 2;
+constexpr std::size_t leastPiece = 16;
 
 // An edge sample of a solid shape: a point on its edge and the outward normal (black to white).
 struct EdgeSample {
@@ -294,23 +301,61 @@ Pose fitPose(const Pose& start, const std::vector<FoundEdge>& edges, int paramet
 struct EdgeCount {
     std::size_t usable = 0;
     std::size_t found = 0;
+
+    void join(const EdgeCount& next) {
+        usable += next.usable;
+        found += next.found;
+    }
 };
 
-EdgeCount edgesOnPose(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Pose& pose, double unit, double radius) {
-    EdgeCount count;
+// Of the samples within `radius` of the chart's centre whose pose lands inside the photograph, each
+// usable(sample, its place, the piece's tally) in the samples' order, the pieces on the crew's
+// threads; a `Piece` joins the next one's tally after its own.
+template <class Piece, class Usable>
+Piece forUsableSamples(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Pose& pose, double radius,
+                       const JobCrew& crew, const Usable& usable) {
+    std::vector<std::pair<const EdgeSample*, PixelPoint>> inside;
     for (const EdgeSample& s : samples) {
         if (std::hypot(s.m.u, s.m.v) > radius) continue;
         const PixelPoint p = pose.map(s.m);
         if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels || p.y > full.height - borderPixels)
             continue;
+        inside.emplace_back(&s, p);
+    }
+    const std::size_t pieces =
+        std::min<std::size_t>(piecesPerJob * crew.jobs(), (inside.size() + leastPiece - 1) / leastPiece);
+    const std::vector<Piece> tallies = crew.runInOrder<Piece>(pieces, [&](std::size_t piece) {
+        Piece tally;
+        const std::size_t end = inside.size() * (piece + 1) / pieces;
+        for (std::size_t i = inside.size() * piece / pieces; i < end; ++i) usable(*inside[i].first, inside[i].second, tally);
+        return tally;
+    });
+    Piece all;
+    for (const Piece& tally : tallies) all.join(tally);
+    return all;
+}
+
+EdgeCount edgesOnPose(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Pose& pose, double unit,
+                      double radius, const JobCrew& crew) {
+    return forUsableSamples<EdgeCount>(full, samples, pose, radius, crew, [&](const EdgeSample& s, PixelPoint p, EdgeCount& count) {
         ++count.usable;
         FoundEdge e;
-        if (!findEdge(full, pose, s, std::max(middleSearch, middleSearchShare * unit), e)) continue;
+        if (!findEdge(full, pose, s, std::max(middleSearch, middleSearchShare * unit), e)) return;
         const double off = std::abs((e.target.x - p.x) * e.normal.x + (e.target.y - p.y) * e.normal.y);
         if (off <= std::max(middleTolerance, middleToleranceShare * unit)) ++count.found;
-    }
-    return count;
+    });
 }
+
+// The edges a stage found, in the samples' order, and the samples it looked for them at.
+struct StageFinds {
+    std::size_t usable = 0;
+    std::vector<FoundEdge> edges;
+
+    void join(const StageFinds& next) {
+        usable += next.usable;
+        edges.insert(edges.end(), next.edges.begin(), next.edges.end());
+    }
+};
 
 struct Stage {
     double radius;  // chart units from the centre
@@ -320,20 +365,16 @@ struct Stage {
 
 // The stages from `pose` on; false when one finds too few edges to fit.
 bool fitStages(const FlatPicture& full, const std::vector<EdgeSample>& samples, const Stage* first, const Stage* last,
-               Pose& pose, double& rms, double& inliers, std::size_t& usable, std::size_t& foundCount) {
+               const JobCrew& crew, Pose& pose, double& rms, double& inliers, std::size_t& usable, std::size_t& foundCount) {
     for (const Stage* stage = first; stage != last; ++stage) {
-        std::vector<FoundEdge> edges;
-        usable = 0;
-        for (const EdgeSample& s : samples) {
-            if (std::hypot(s.m.u, s.m.v) > stage->radius) continue;
-            const PixelPoint p = pose.map(s.m);
-            if (p.x < borderPixels || p.y < borderPixels || p.x > full.width - borderPixels ||
-                p.y > full.height - borderPixels)
-                continue;
-            ++usable;
+        const StageFinds finds = forUsableSamples<StageFinds>(full, samples, pose, stage->radius, crew,
+                                                              [&](const EdgeSample& s, PixelPoint, StageFinds& piece) {
+            ++piece.usable;
             FoundEdge e;
-            if (findEdge(full, pose, s, stage->search, e)) edges.push_back(e);
-        }
+            if (findEdge(full, pose, s, stage->search, e)) piece.edges.push_back(e);
+        });
+        const std::vector<FoundEdge>& edges = finds.edges;
+        usable = finds.usable;
         foundCount = edges.size();
         if (edges.size() < leastEdges) return false;
         pose = fitPose(pose, edges, stage->parameters, rms, inliers);
@@ -343,7 +384,7 @@ bool fitStages(const FlatPicture& full, const std::vector<EdgeSample>& samples, 
 
 }  // namespace
 
-EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
+EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit, const JobCrew& crew) {
     EdgeFit fit;
     const std::vector<EdgeSample> samples = edgeSamples();
     const Stage stages[] = {{0.45, 4, std::max(3.0, 0.01 * unit)}, {0.45, 4, 3.0}, {0.55, 8, 3.0},
@@ -355,19 +396,19 @@ EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
                           {2.0, 9, ring}, {2.0, 9, 3.0}, {2.0, 9, 2.0}};
     double rms = 0, inliers = 0;
     std::size_t usable = 0, foundCount = 0;
-    if (!fitStages(full, samples, stages, stages + 3, pose, rms, inliers, usable, foundCount)) return fit;
+    if (!fitStages(full, samples, stages, stages + 3, crew, pose, rms, inliers, usable, foundCount)) return fit;
     Pose middle = pose;
-    if (!fitStages(full, samples, stages + 3, std::end(stages), pose, rms, inliers, usable, foundCount)) return fit;
+    if (!fitStages(full, samples, stages + 3, std::end(stages), crew, pose, rms, inliers, usable, foundCount)) return fit;
     // The radial term is kept only where it finds clearly more of the chart's edges on the fitted
     // pose than the homography alone: an undistorted photograph keeps the plain pose exactly.
     middle.lens.centre = {full.width / 2.0, full.height / 2.0};
     middle.lens.reach = std::hypot(full.width / 2.0, full.height / 2.0);
     double lensRms = 0, lensInliers = 0;
     std::size_t lensUsable = 0, lensFound = 0;
-    if (fitStages(full, samples, lens, std::end(lens), middle, lensRms, lensInliers, lensUsable, lensFound) &&
+    if (fitStages(full, samples, lens, std::end(lens), crew, middle, lensRms, lensInliers, lensUsable, lensFound) &&
         std::abs(middle.lens.radial) >= leastRadial) {
-        const EdgeCount plain = edgesOnPose(full, samples, pose, unit, 2.0);
-        const EdgeCount curved = edgesOnPose(full, samples, middle, unit, 2.0);
+        const EdgeCount plain = edgesOnPose(full, samples, pose, unit, 2.0, crew);
+        const EdgeCount curved = edgesOnPose(full, samples, middle, unit, 2.0, crew);
         const double gain = static_cast<double>(curved.found) - static_cast<double>(plain.found);
         if (gain >= leastRadialGain * static_cast<double>(std::max(plain.usable, curved.usable)) && lensRms <= rms) {
             pose = middle;
@@ -377,7 +418,7 @@ EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit) {
             foundCount = lensFound;
         }
     }
-    const EdgeCount middleCount = edgesOnPose(full, samples, pose, unit, middleRadius);
+    const EdgeCount middleCount = edgesOnPose(full, samples, pose, unit, middleRadius, crew);
     fit.middleFraction = middleCount.usable ? static_cast<double>(middleCount.found) / static_cast<double>(middleCount.usable) : 0;
     fit.enough = true;
     fit.pose = pose;

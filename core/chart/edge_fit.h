@@ -4,6 +4,7 @@
 
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/pose.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 
@@ -21,7 +22,9 @@ struct EdgeFit {
 
 inline constexpr double middleRadius = 0.55;
 
-// Fits the pose to the edges, starting from the climbed pose, whose chart is `unit` pixels high.
-EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit);
+// Fits the pose to the edges, starting from the climbed pose, whose chart is `unit` pixels high; the
+// edges are looked for on the crew's threads (the picture read from all of them at once), with the
+// same result on any number.
+EdgeFit fitEdges(const FlatPicture& full, Pose pose, double unit, const JobCrew& crew);
 
 }  // namespace lumik::chart

@@ -71,14 +71,16 @@ int darkRuns(const std::vector<double>& profile, int first, int last) {
 }
 
 // The correlation of the chart's middle with the picture through a pose, the chart optionally
-// mirrored left to right (turn 1) or turned by 180 degrees (turn 2) first.
-double poseCorrelation(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn) {
+// mirrored left to right (turn 1) or turned by 180 degrees (turn 2) first; the picture sampled on the
+// crew's threads.
+double poseCorrelation(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, int turn,
+                       const JobCrew& crew) {
     auto place = [&](Point p) {
         if (turn == 1) p.u = -p.u;
         if (turn == 2) p = {-p.u, -p.v};
         return pose.map(p);
     };
-    return correlation(picture, points, place, 0);
+    return crew.jobs() > 1 ? sharedCorrelation(picture, points, place, 0, crew) : correlation(picture, points, place, 0);
 }
 
 }  // namespace
@@ -117,10 +119,10 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
     return true;
 }
 
-bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points) {
-    const double straight = poseCorrelation(picture, pose, points, 0);
-    return poseCorrelation(picture, pose, points, 1) >= straight - mirrorMargin ||
-           poseCorrelation(picture, pose, points, 2) >= straight - mirrorMargin;
+bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, const JobCrew& crew) {
+    const double straight = poseCorrelation(picture, pose, points, 0, crew);
+    return poseCorrelation(picture, pose, points, 1, crew) >= straight - mirrorMargin ||
+           poseCorrelation(picture, pose, points, 2, crew) >= straight - mirrorMargin;
 }
 
 }  // namespace lumik::chart

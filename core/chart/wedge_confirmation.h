@@ -8,6 +8,7 @@
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_search.h"
 #include "core/chart/pose.h"
+#include "core/shell/job_crew.h"
 
 namespace lumik::chart {
 
@@ -18,6 +19,7 @@ bool confirmWedge(const FlatPicture& picture, const Pose& pose, const ModelWedge
 
 // A chart photographed in a mirror or upside down fits the symmetric shapes as well; its bars and
 // diamond then match the chart mirrored or turned by 180 degrees (nearly) as well as the chart itself.
-bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points);
+// The picture is sampled on the crew's threads (read from all of them at once).
+bool mirroredOrTurned(const FlatPicture& picture, const Pose& pose, const std::vector<TemplatePoint>& points, const JobCrew& crew);
 
 }  // namespace lumik::chart

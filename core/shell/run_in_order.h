@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumik {
@@ -35,35 +36,56 @@ std::vector<std::jthread> startThreads(unsigned count, Body& body) {
     return threads;
 }
 
+// The items of one run shared by its threads: each thread takes the next item until none is left.
+// A failure is kept in its item's place and ends the taking; results() throws the first failure in the
+// items' order, once every thread has stopped, or gives the results in order.
+template <typename Result, typename Work>
+class SharedItems {
+public:
+    SharedItems(std::size_t count, Work& work) : count_(count), work_(work), results_(count), failures_(count) {}
+
+    void take() {
+        for (std::size_t i = next_++; i < count_; i = next_++) {
+            try {
+                results_[i] = work_(i);
+            } catch (...) {
+                failures_[i] = std::current_exception();
+                next_ = count_;
+            }
+        }
+    }
+    // Whether an item is left to take.
+    bool open() const { return next_ < count_; }
+    std::vector<Result> results() {
+        for (const std::exception_ptr& failure : failures_) {
+            if (failure) std::rethrow_exception(failure);
+        }
+        return std::move(results_);
+    }
+
+private:
+    std::size_t count_;
+    Work& work_;
+    std::atomic<std::size_t> next_{0};
+    std::vector<Result> results_;
+    std::vector<std::exception_ptr> failures_;
+};
+
 // Runs work(i) for i = 0 .. count - 1 on up to jobs threads (0: one per core) and returns the results
 // in order. A failure that no result can hold (no work folder, say) ends the whole run, whatever the
 // number of jobs: no new item starts, and the first failure in the items' order is thrown once every
 // thread has stopped.
 template <typename Result, typename Work>
 std::vector<Result> runInOrder(std::size_t count, unsigned jobs, Work work) {
-    std::vector<Result> results(count);
     jobs = jobsFor(jobs);
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, count));
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> failures(count);
-    auto worker = [&]() {
-        for (std::size_t i = next++; i < count; i = next++) {
-            try {
-                results[i] = work(i);
-            } catch (...) {
-                failures[i] = std::current_exception();
-                next = count;
-            }
-        }
-    };
+    SharedItems<Result, Work> items(count, work);
+    auto take = [&items] { items.take(); };
     {
-        const std::vector<std::jthread> threads = startThreads(jobs - 1, worker);
-        worker();
+        const std::vector<std::jthread> threads = startThreads(jobs > 1 ? jobs - 1 : 0, take);
+        items.take();
     }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
-    return results;
+    return items.results();
 }
 
 // Runs work(i) as runInOrder does, on up to jobs threads (0: one per core), while the calling thread

@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/measurement/measure_settings.h"
@@ -19,6 +23,7 @@
 #include "core/picture/bmp_reader.h"
 #include "core/picture/bmp_writer.h"
 #include "core/raster/luminance_rows.h"
+#include "core/shell/job_crew.h"
 #include "core/shell/run_in_order.h"
 #include "core/shell/work_folder.h"
 #include "core/trimming/selection.h"
@@ -504,6 +509,66 @@ TEST(RunWatched, GivesTheItemsInOrderStopsWhenToldAndThrowsAFailure) {
                  std::runtime_error);
 }
 
+
+// A crew's many runs in a row, of every size from none to more items than threads, give each item's
+// result in its place, each item worked once, on one thread or several; a failure is thrown and the
+// crew goes on working.
+TEST(JobCrew, RunsEachItemOnceInOrderRunAfterRun) {
+    for (const unsigned jobs : {1u, 3u, 8u}) {
+        const JobCrew crew(jobs);
+        ASSERT_EQ(crew.jobs(), jobs);
+        for (std::size_t count = 0; count < 40; ++count) {
+            std::vector<std::atomic<int>> worked(count);
+            const std::vector<std::size_t> results = crew.runInOrder<std::size_t>(count, [&](std::size_t i) {
+                ++worked[i];
+                return 3 * i + 1;
+            });
+            ASSERT_EQ(results.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(results[i], 3 * i + 1) << jobs << " jobs, item " << i << " of " << count;
+                EXPECT_EQ(worked[i].load(), 1) << jobs << " jobs, item " << i << " of " << count;
+            }
+        }
+        EXPECT_THROW(crew.runInOrder<int>(30,
+                                          [](std::size_t i) -> int {
+                                              if (i == 7) throw std::runtime_error("no work folder");
+                                              return 0;
+                                          }),
+                     std::runtime_error);
+        EXPECT_EQ(crew.runInOrder<int>(5, [](std::size_t i) { return static_cast<int>(i); }), (std::vector<int>{0, 1, 2, 3, 4}));
+    }
+    // However many jobs are asked for (lumik chart --jobs 4294967295), the crew keeps a bounded number.
+    EXPECT_EQ(JobCrew(4294967295u).jobs(), JobCrew::largestCrew);
+    // A run of no item starts no thread and gives nothing, on a crew and on threads of its own alike.
+    EXPECT_TRUE(runInOrder<int>(0, 4, [](std::size_t i) { return static_cast<int>(i); }).empty());
+}
+
+// A run within another's work (a wedge's box looked through on the crew that works out the boxes)
+// takes the threads the outer run leaves free, and every result is the one its item gives alone.
+TEST(JobCrew, RunsARunWithinAnothersWork) {
+    const JobCrew crew(6);
+    std::mutex lock;
+    std::condition_variable joined;
+    std::set<std::thread::id> innerThreads;
+    const std::vector<std::vector<std::size_t>> outer = crew.runInOrder<std::vector<std::size_t>>(3, [&](std::size_t o) {
+        return crew.runInOrder<std::size_t>(200, [&](std::size_t i) {
+            // The first items wait (a while at most) for a thread besides the outer items' own.
+            std::unique_lock<std::mutex> held(lock);
+            innerThreads.insert(std::this_thread::get_id());
+            joined.notify_all();
+            joined.wait_for(held, std::chrono::seconds(20), [&] { return innerThreads.size() > 3; });
+            return 1000 * o + i;
+        });
+    });
+    ASSERT_EQ(outer.size(), 3u);
+    for (std::size_t o = 0; o < outer.size(); ++o) {
+        ASSERT_EQ(outer[o].size(), 200u);
+        for (std::size_t i = 0; i < outer[o].size(); ++i) EXPECT_EQ(outer[o][i], 1000 * o + i);
+    }
+    // The three outer items' threads, and at least one the outer run left free.
+    EXPECT_GT(innerThreads.size(), 3u);
+}
+
 // When the system gives no thread (here: no room left for a thread's stack), the work is done on the
 // threads there are, the calling one at least: every result in order, nothing ended or lost. Runs in
 // a child process of its own and ends it: 0 when every result came.
@@ -524,9 +589,10 @@ TEST(RunWatched, GivesTheItemsInOrderStopsWhenToldAndThrowsAFailure) {
         watched = finished;
         return true;
     });
-    bool same = ordered.size() == 30 && watchedRun.size() == 30 && watched == 30;
+    const std::vector<int> crewRun = JobCrew(8).runInOrder<int>(30, square);
+    bool same = ordered.size() == 30 && watchedRun.size() == 30 && watched == 30 && crewRun.size() == 30;
     for (std::size_t i = 0; same && i < 30; ++i) {
-        same = ordered[i] == square(i) && watchedRun[i] == square(i);
+        same = ordered[i] == square(i) && watchedRun[i] == square(i) && crewRun[i] == square(i);
     }
     std::_Exit(same ? 0 : 4);
 }

@@ -18,6 +18,7 @@
 #include "core/chart/chart_model.h"
 #include "core/chart/chart_pyramid.h"
 #include "core/chart/chart_search.h"
+#include "core/shell/job_crew.h"
 #include "synth/chart_renderer.h"
 #include "tests/support/chart_pictures.h"
 
@@ -131,42 +132,82 @@ TEST(PyramidBands, GiveTheLevelsOfOneThread) {
     }
 }
 
-// The whole location shared by four threads (the pyramid's bands, the coarse search's sizes, the
-// wedges' boxes) gives what one thread gives, to the last bit: the pose, and every box of the six central
-// wedges and the crosses' arms in the order named.
-TEST(LocatorJobs, GiveTheLocationOfOneThread) {
-    const synth::Picture rendered = renderedChart(synth::ChartScene::framed(2400, 1600, 0.9)).picture;
+// The whole location shared by several threads (the pyramid's bands, the coarse search's sizes, the
+// templates' rows, the climb's trials, the edge fit's samples, the mirror check's samples and the
+// wedges' boxes) gives what one thread gives, to the last bit: the pose, and every box of the six
+// central wedges and the crosses' arms in the order named. On a level chart, through a lens whose
+// radial term the fit keeps (its edges counted on both poses), and in a mirror (not found).
+struct SharedScene {
+    const char* name;
+    double barrel;
+    bool mirrored;
+};
+
+class LocatorJobs : public ::testing::TestWithParam<SharedScene> {};
+
+TEST_P(LocatorJobs, GiveTheLocationOfOneThread) {
+    synth::ChartScene scene = synth::ChartScene::framed(2400, 1600, 0.9);
+    scene.barrel = GetParam().barrel;
+    scene.mirrored = GetParam().mirrored;
+    const synth::Picture rendered = renderedChart(scene).picture;
     GreyImage grey(rendered.width, rendered.height);
     for (int y = 0; y < rendered.height; ++y)
         for (int x = 0; x < rendered.width; ++x) grey.at(x, y) = rendered.at(x, y).green;
     std::vector<std::string> names;
     for (const chart::ModelWedge& wedge : chart::chartModel().wedges) names.push_back(wedge.name);
     chart::SearchEffort one;
-    chart::SearchEffort four;
-    four.jobs = 4;
     const chart::ChartLocation alone = chart::locateChart(PictureSource::of(grey), names, one);
-    const chart::ChartLocation shared = chart::locateChart(PictureSource::of(grey), names, four);
-    ASSERT_TRUE(alone.found);
-    ASSERT_TRUE(shared.found);
-    EXPECT_EQ(shared.pose.h, alone.pose.h);
-    EXPECT_EQ(shared.score, alone.score);
-    ASSERT_EQ(shared.wedges.size(), names.size());
-    ASSERT_EQ(alone.wedges.size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const chart::WedgeBox& a = alone.wedges[i];
-        const chart::WedgeBox& b = shared.wedges[i];
-        EXPECT_EQ(b.name, names[i]);
-        EXPECT_EQ(b.name, a.name);
-        EXPECT_EQ(b.ok, a.ok) << names[i];
-        EXPECT_EQ(b.notes, a.notes) << names[i];
-        for (std::size_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(b.outline[k].x, a.outline[k].x) << names[i] << " corner " << k;
-            EXPECT_EQ(b.outline[k].y, a.outline[k].y) << names[i] << " corner " << k;
+    ASSERT_EQ(alone.found, !GetParam().mirrored);
+    // The scene holds what it is meant to show: the lens's term kept, or none.
+    EXPECT_EQ(alone.pose.lens.radial != 0, GetParam().barrel != 0);
+    for (const unsigned jobs : {3u, 4u}) {
+        chart::SearchEffort shared;
+        shared.jobs = jobs;
+        const chart::ChartLocation many = chart::locateChart(PictureSource::of(grey), names, shared);
+        ASSERT_EQ(many.found, alone.found) << jobs << " jobs";
+        EXPECT_EQ(many.pose.h, alone.pose.h) << jobs << " jobs";
+        EXPECT_EQ(many.pose.lens.radial, alone.pose.lens.radial) << jobs << " jobs";
+        EXPECT_EQ(many.score, alone.score) << jobs << " jobs";
+        EXPECT_EQ(many.edgeRms, alone.edgeRms) << jobs << " jobs";
+        EXPECT_EQ(many.edgeFraction, alone.edgeFraction) << jobs << " jobs";
+        ASSERT_EQ(many.wedges.size(), alone.wedges.size());
+        if (!alone.found) continue;
+        ASSERT_EQ(many.wedges.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const chart::WedgeBox& a = alone.wedges[i];
+            const chart::WedgeBox& b = many.wedges[i];
+            EXPECT_EQ(b.name, names[i]);
+            EXPECT_EQ(b.name, a.name);
+            EXPECT_EQ(b.ok, a.ok) << names[i];
+            EXPECT_EQ(b.notes, a.notes) << names[i];
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(b.outline[k].x, a.outline[k].x) << names[i] << " corner " << k;
+                EXPECT_EQ(b.outline[k].y, a.outline[k].y) << names[i] << " corner " << k;
+            }
+            EXPECT_EQ(b.select.x1, a.select.x1) << names[i];
+            EXPECT_EQ(b.select.y1, a.select.y1) << names[i];
+            EXPECT_EQ(b.select.x2, a.select.x2) << names[i];
+            EXPECT_EQ(b.select.y2, a.select.y2) << names[i];
         }
-        EXPECT_EQ(b.select.x1, a.select.x1) << names[i];
-        EXPECT_EQ(b.select.y1, a.select.y1) << names[i];
-        EXPECT_EQ(b.select.x2, a.select.x2) << names[i];
-        EXPECT_EQ(b.select.y2, a.select.y2) << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LocatorJobs,
+                         ::testing::Values(SharedScene{"level", 0, false}, SharedScene{"lens", 0.05, false},
+                                           SharedScene{"mirrored", 0, true}),
+                         [](const ::testing::TestParamInfo<SharedScene>& scene) { return std::string(scene.param.name); });
+
+// The templates made row by row on a crew are the ones made on one thread, point for point.
+TEST(TemplateRows, GiveTheTemplateOfOneThread) {
+    for (const double step : {0.04, 0.012}) {
+        const std::vector<chart::TemplatePoint> alone = chart::chartTemplate(step);
+        const std::vector<chart::TemplatePoint> shared = chart::chartTemplate(step, JobCrew(5));
+        ASSERT_EQ(shared.size(), alone.size()) << step;
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            ASSERT_EQ(shared[i].p.u, alone[i].p.u) << step << " point " << i;
+            ASSERT_EQ(shared[i].p.v, alone[i].p.v) << step << " point " << i;
+            ASSERT_EQ(shared[i].value, alone[i].value) << step << " point " << i;
+        }
     }
 }
 
@@ -330,6 +371,11 @@ TEST(ClimbCorrelation, IsCorrelationWhereverTheTemplateLands) {
     const GreyImage picture = noisy(120, 80, 0, 1.2f, 6);
     const std::vector<chart::TemplatePoint> points = chart::chartTemplate(0.03);
     const chart::SummedTemplate summed(points);
+    // A template large enough to be sampled on three threads, a piece of its points each, the sums
+    // made in order.
+    const std::vector<chart::TemplatePoint> fine = chart::chartTemplate(0.01);
+    ASSERT_GT(fine.size(), 3 * 1024u);
+    const JobCrew crew(3);
     int wholly = 0, partly = 0;
     // Centres across the picture and beyond its edges, at sizes whose template fits and does not.
     for (const double scale : {20.0, 60.0, 90.0, 140.0})
@@ -341,6 +387,8 @@ TEST(ClimbCorrelation, IsCorrelationWhereverTheTemplateLands) {
                     auto place = [&](Point p) { return chart::PixelPoint{x + c * p.u - s * p.v, y + s * p.u + c * p.v}; };
                     const double plain = chart::correlation(picture, points, place, 0.5);
                     ASSERT_EQ(chart::similarityCorrelation(picture, summed, at, 0.5), plain) << x << ", " << y << " " << scale;
+                    ASSERT_EQ(chart::sharedCorrelation(picture, fine, place, 0.5, crew), chart::correlation(picture, fine, place, 0.5))
+                        << x << ", " << y << " " << scale;
                     bool inside = true;
                     for (const chart::TemplatePoint& t : points) {
                         const chart::PixelPoint q = place(t.p);

@@ -329,9 +329,10 @@ private slots:
         ProgramRun run;
         openIn(run, centredPath_);
         gui::WedgeFinder& finder = finderOf(run);
+        // Cancel at the first look at the search: on every core it may have ended by the second.
         int passes = 0;
         run.host().setPumpHook([&] {
-            if (++passes == 2) run.main->progressDialog().Command1->click();
+            if (++passes == 1) run.main->progressDialog().Command1->click();
         });
         QVERIFY(!finder.findWedges());
         QVERIFY(finder.wedges().empty());
