@@ -569,6 +569,7 @@ TEST(JobCrew, RunsARunWithinAnothersWork) {
     EXPECT_GT(innerThreads.size(), 3u);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // When the system gives no thread (here: no room left for a thread's stack), the work is done on the
 // threads there are, the calling one at least: every result in order, nothing ended or lost. Runs in
 // a child process of its own and ends it: 0 when every result came.
@@ -596,6 +597,7 @@ TEST(JobCrew, RunsARunWithinAnothersWork) {
     }
     std::_Exit(same ? 0 : 4);
 }
+#endif
 
 TEST(RunInOrder, GoesOnOnTheCallingThreadWhenNoThreadCanStart) {
 #if defined(__SANITIZE_ADDRESS__)
