@@ -591,8 +591,9 @@ TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway
 // D9 stands 6 pixels across from the model's, at the very edge of its box's usual 6 pixels of side
 // paper, so that a pose moved by 3 or 4 pixels puts its outer line beyond that side or, the other way,
 // its tip's blurred corner in a row just before the tips. Its box follows the wedge's own lines, and
-// D9 keeps its value. (D5 moved by 3 pixels towards the bars beside its wide end is refused: the box
-// keeps the model's place between them, and they then stand too close to it.)
+// D9 keeps its value. D5's wide end stands close to the bars beside it: moved by 3 or 4 pixels towards
+// them, its box follows its lines and ends its top before the bars' corner, and D5 keeps its value too;
+// so does every other central wedge.
 struct PoseMove {
     double x, y;  // pixels
 };
