@@ -73,13 +73,13 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     // counted row: a line a print or a pose puts the least margin's worth beyond the usual side.
     const double ownLimit = half + offPrint + 1.0 / w.start + clear;
     // Every row looked at below lies within these reaches of the wide end (the box's sides grow by no
-    // more than they allow); their pixels are read from a window over them, each worked out once.
+    // more than they allow, and the lines are looked for no further than a print may be off); their pixels are read from a window over them, each worked out once.
     const double farthestBefore = look + uprightPaperRows * pixel + 2 * step;
     const double farthestAcross =
-        std::max(half + std::max(m.left, m.right), ownLimit + paperBeyondLine * pixel) + clear + 2 * step;
+        std::max(half + std::max(m.left, m.right) + offPrint, ownLimit + paperBeyondLine * pixel) + clear + 2 * step;
     FlatWindow window = [&] {
         double left = picture.width, top = picture.height, right = 0, bottom = 0;
-        for (const double along : {-farthestBefore, firstRows + 2 * step})
+        for (const double along : {-farthestBefore, std::max(firstRows, offPrint) + 2 * step})
             for (const double across : {-farthestAcross, farthestAcross}) {
                 const PixelPoint q = pose.map(w.at(along, across));
                 left = std::min(left, q.x);
@@ -120,15 +120,32 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
         return found;
     };
     // The rows beside the model's lines, down to the first counted one: how far the wedge's own dark
-    // reaches on either side, and the side each needs to keep paperBeyondLine of paper past it.
-    double wantedLeft = half + m.left, wantedRight = half + m.right;
+    // reaches on either side.
+    double ownLeft = -1, ownRight = -1;  // below 0: none found
     for (double along = 0; along <= firstRows + 1e-12; along += step) {
         for (const double side : {-1.0, 1.0}) {
             const Across found = acrossLines(along, side, w.halfWidthAt(along), ownLimit);
-            double& wanted = side > 0 ? wantedRight : wantedLeft;
-            if (found.ownEnd >= 0) wanted = std::max(wanted, found.ownEnd + paperBeyondLine * pixel);
+            double& own = side > 0 ? ownRight : ownLeft;
+            own = std::max(own, found.ownEnd);
         }
     }
+    // Where the lines found stand across from the model's: half the difference of their reaches on
+    // either side (the blur and the dark level take the same off both), no more than a print may be
+    // off; within a pixel, the sampling's own (the steps of half a pixel on either side). The side they
+    // stand towards keeps its usual paper past them, the other its usual side
+    // (marks may bring it in below, down to the lines found); and each side keeps paperBeyondLine of
+    // paper past the own dark it found.
+    const double offModel = ownLeft >= 0 && ownRight >= 0 ? (ownRight - ownLeft) / 2 : 0.0;
+    const double shift = std::abs(offModel) > pixel ? std::clamp(offModel, -offPrint, offPrint) : 0.0;
+    double wantedLeft = half + m.left + std::max(0.0, -shift), wantedRight = half + m.right + std::max(0.0, shift);
+    // The least side that holds the lines: the model's edge, or where the lines stand in from it
+    // (a print, or a pose, a few pixels off puts them inside the model's edge on one side).
+    const double leastLeft = half - std::max(0.0, shift), leastRight = half - std::max(0.0, -shift);
+    // The side a mark must leave before the tips: the least one, or the own dark found less a pixel of
+    // its blurred edge where that reaches further (the 45-degree wedges' tips fan out).
+    const double keepLeft = std::max(leastLeft, ownLeft - pixel), keepRight = std::max(leastRight, ownRight - pixel);
+    if (ownLeft >= 0) wantedLeft = std::max(wantedLeft, ownLeft + paperBeyondLine * pixel);
+    if (ownRight >= 0) wantedRight = std::max(wantedRight, ownRight + paperBeyondLine * pixel);
     // Before the wide end: where the printed tips end, within the wedge's own width (or as far as its
     // own dark reaches beyond it); then, across the box's width, the first mark beyond them.
     auto rowDark = [&](double along, double from, double to) {
@@ -160,16 +177,25 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
     for (std::size_t k = besideFrom; k < alongs.size(); ++k) rows.push_back(k);
     for (std::size_t k = besideFrom; k-- > 0;) rows.push_back(k);
     double ownReach[2] = {-1, -1};  // left, right: where the own dark of the row after it ends
+    // A mark beside the paper before the tips that would bring a side in across the lines found (the
+    // bars beside D5's wide end, when the pose stands a few pixels towards them or the print's wide
+    // end a few rows further along) ends the box's top before it instead, where that still leaves the
+    // usual rows of paper before the tips, or before the lines where they start after the model's wide
+    // end (by no more than a print may be off), and stays clear of it.
+    double late = 0;
+    while (tips == 0 && late < offPrint && !rowDark(late, -half, half)) late += step;
+    const double leastBefore = tips + (upright(w) ? uprightPaperRows : 4) * pixel - late;
+    double top = before;
+    bool topHeld = false;  // a mark across the lines was met that the top cannot end before
     for (const std::size_t k : rows) {
         const double along = alongs[k];
         const bool beside = k >= besideFrom;
         const double edge = along >= 0 ? w.halfWidthAt(along) : half;
+        double marks[2] = {0, 0};  // left, right: where another mark starts in this row (0: none)
         for (const double side : {-1.0, 1.0}) {
             const int s = side > 0 ? 1 : 0;
-            double& room = side > 0 ? rightRoom : leftRoom;
-            double& besideLines = side > 0 ? rightBesideLines : leftBesideLines;
             const double limit = (side > 0 ? wantedRight : wantedLeft) + clear;
-            double mark = 0;
+            double& mark = marks[s];
             if (beside) {
                 const Across found = acrossLines(along, side, edge, limit);
                 if (k == besideFrom) ownReach[s] = found.ownEnd;
@@ -192,16 +218,31 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
                     if (darkAt(along, side * across)) mark = across;
                 ownReach[s] = reach;
             }
+        }
+        const auto cutsLines = [&](int s) { return marks[s] > 0 && marks[s] - clear < (s ? keepRight : keepLeft); };
+        if (!beside && !topHeld && (cutsLines(0) || cutsLines(1))) {
+            if (-along - clear >= leastBefore - 1e-12) {
+                top = -along - clear;
+                break;
+            }
+            topHeld = true;
+        }
+        for (const double side : {-1.0, 1.0}) {
+            const double mark = marks[side > 0 ? 1 : 0];
+            const double limit = (side > 0 ? wantedRight : wantedLeft) + clear;
+            double& room = side > 0 ? rightRoom : leftRoom;
+            double& besideLines = side > 0 ? rightBesideLines : leftBesideLines;
             if (mark > 0 && mark <= limit + 1e-12) {
                 room = std::min(room, mark - clear);
                 if (beside) besideLines = std::min(besideLines, mark - clear);
             }
         }
     }
-    m.left = std::max(0.0, leftRoom - half);
-    m.right = std::max(0.0, rightRoom - half);
+    // A side stands in from the model's edge only as far as the lines found leave room.
+    m.left = std::max(leastLeft, leftRoom) - half;
+    m.right = std::max(leastRight, rightRoom) - half;
     if (leftBesideLines < half + 0.5 * pixel || rightBesideLines < half + 0.5 * pixel) cramped = true;
-    if (leftRoom < half || rightRoom < half) cramped = true;
+    if (leftRoom < leastLeft || rightRoom < leastRight) cramped = true;
     // Then the first mark before the tips, across the box's width as it now stands.
     double markAt = look;
     for (double along = tips + step; along <= look + 1e-12; along += step) {
@@ -211,8 +252,8 @@ BoxMargins cleanMargins(const FlatPicture& picture, const Pose& pose, const Mode
         }
     }
     // Clean rows before the tips: the usual margin beyond them, less where a mark comes first.
-    m.before = std::min(before, markAt - clear);
-    if (m.before < tips + 1.5 * pixel) cramped = true;
+    m.before = std::min(top, markAt - clear);
+    if (m.before < tips + 1.5 * pixel - late) cramped = true;
     return m;
 }
 

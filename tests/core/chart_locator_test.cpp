@@ -214,9 +214,11 @@ std::ostream& operator<<(std::ostream& out, const PoseOffCase& c) { return out <
 
 class PoseOffTheWedge : public ::testing::TestWithParam<PoseOffCase> {};
 
-TEST_P(PoseOffTheWedge, D9sBoxHoldsBothOuterLines) {
-    const PoseOffCase& c = GetParam();
-    // At 1200 pixels a pixel is 0.00083 and D9's usual side 0.003, 3.6 pixels.
+// Checks that the located box of a 45-degree wedge, with the pose moved by a case's pixels, holds both
+// outer lines where the drawing put them with half a pixel of paper past them, and a pixel of paper
+// before the wide end.
+void expectBoxHoldsBothOuterLines(const PoseOffCase& c, const char* name) {
+    // At 1200 pixels a pixel is 0.00083 and the usual side 0.003, 3.6 pixels.
     synth::ChartScene scene = synth::ChartScene::framed(1800, 1200, 1.0);
     scene.printed = true;
     const synth::RenderedChart rendered = testing::renderedChart(scene);
@@ -229,24 +231,31 @@ TEST_P(PoseOffTheWedge, D9sBoxHoldsBothOuterLines) {
         moved.h[k] += c.x * moved.h[6 + k];
         moved.h[3 + k] += c.y * moved.h[6 + k];
     }
-    const chart::ModelWedge& d9 = *chart::chartModel().wedge("D9");
-    const chart::WedgeBox box = chart::locatedBox(flat, moved, d9, scene.width, scene.height);
-    EXPECT_TRUE(box.ok) << c.name;
+    const chart::ModelWedge& wedge = *chart::chartModel().wedge(name);
+    const chart::WedgeBox box = chart::locatedBox(flat, moved, wedge, scene.width, scene.height);
+    EXPECT_TRUE(box.ok) << name << " " << c.name;
     // The box's wide-end corners in the wedge's own terms, where the drawing put it.
-    const double half = d9.halfWidthAt(0);
-    const double pixel = 1.0 / rendered.pose.scaleAt(d9.wide);
+    const double half = wedge.halfWidthAt(0);
+    const double pixel = 1.0 / rendered.pose.scaleAt(wedge.wide);
     for (std::size_t corner : {0u, 1u}) {
         const chart::Point p = rendered.pose.unmap(box.outline[corner]);
-        const double du = p.u - d9.wide.u, dv = p.v - d9.wide.v;
-        const double along = du * d9.axis.u + dv * d9.axis.v;
-        const double across = -du * d9.axis.v + dv * d9.axis.u;
-        EXPECT_GE(std::abs(across), half + 0.5 * pixel) << c.name << (corner == 0 ? ": left" : ": right");
-        EXPECT_LE(along, -pixel) << c.name;
+        const double du = p.u - wedge.wide.u, dv = p.v - wedge.wide.v;
+        const double along = du * wedge.axis.u + dv * wedge.axis.v;
+        const double across = -du * wedge.axis.v + dv * wedge.axis.u;
+        EXPECT_GE(std::abs(across), half + 0.5 * pixel) << name << " " << c.name << (corner == 0 ? ": left" : ": right");
+        EXPECT_LE(along, -pixel) << name << " " << c.name;
     }
 }
 
+TEST_P(PoseOffTheWedge, D9sBoxHoldsBothOuterLines) { expectBoxHoldsBothOuterLines(GetParam(), "D9"); }
+
+// D5's wide end stands close to the bars beside it: with the pose a few pixels towards them its box
+// stands in from the model's edge on their side, as far as its lines leave room, or starts later.
+TEST_P(PoseOffTheWedge, D5sBoxHoldsBothOuterLines) { expectBoxHoldsBothOuterLines(GetParam(), "D5"); }
+
 // D9's axis runs down and to the right: (-2.8, 2.8) moves the pose 4 pixels across to its right,
-// (2.8, -2.8) to its left, (2.8, 2.8) along it.
+// (2.8, -2.8) to its left, (2.8, 2.8) along it. D5's runs down and to the left: (2.8, 2.8) and
+// (-2.8, -2.8) move the pose across it, (2.8, -2.8) back along it, before its wide end.
 INSTANTIATE_TEST_SUITE_P(Moves, PoseOffTheWedge,
                          ::testing::Values(PoseOffCase{"none", 0, 0}, PoseOffCase{"across_right", -2.83, 2.83},
                                            PoseOffCase{"across_left", 2.83, -2.83}, PoseOffCase{"along", 2.83, 2.83},

@@ -591,8 +591,9 @@ TEST(SharedPhotographH9, ItsLimitRowIsAOnePixelBlemishThatCompressionSmoothsAway
 // D9 stands 6 pixels across from the model's, at the very edge of its box's usual 6 pixels of side
 // paper, so that a pose moved by 3 or 4 pixels puts its outer line beyond that side or, the other way,
 // its tip's blurred corner in a row just before the tips. Its box follows the wedge's own lines, and
-// D9 keeps its value. (D5 moved by 3 pixels towards the bars beside its wide end is refused: the box
-// keeps the model's place between them, and they then stand too close to it.)
+// D9 keeps its value. D5's wide end stands close to the bars beside it: moved by 3 or 4 pixels towards
+// them, its box follows its lines and ends its top before the bars' corner, and D5 keeps its value too;
+// so does every other central wedge.
 struct PoseMove {
     double x, y;  // pixels
 };
@@ -601,7 +602,7 @@ std::ostream& operator<<(std::ostream& out, const PoseMove& m) { return out << m
 
 class SharedPhotographMovedPose : public ::testing::TestWithParam<PoseMove> {};
 
-TEST_P(SharedPhotographMovedPose, D9KeepsItsValue) {
+TEST_P(SharedPhotographMovedPose, EveryCentralWedgeKeepsItsValue) {
     if (!std::filesystem::exists(sharedPhotograph())) GTEST_SKIP() << "no photograph at " << sharedPhotograph();
     const PoseMove move = GetParam();
     TempFolder folder;
@@ -624,19 +625,24 @@ TEST_P(SharedPhotographMovedPose, D9KeepsItsValue) {
         moved.wedges.push_back(chart::locatedBox(full, moved.pose, *chart::chartModel().wedge(name), source.width, source.height));
     const chart::ChartReading read = chart::measureChart(englishCatalogue(), photograph.cut, source, moved, moved.wedges,
                                                          Read::request(), photograph.fake, photograph.outer.shell);
-    const std::optional<double> own = valueOf(wedgeNamed(photograph.reading, "D9"));
-    const std::optional<double> value = valueOf(wedgeNamed(read, "D9"));
-    ASSERT_TRUE(own);
-    ASSERT_TRUE(value) << "D9 gives no value with the pose moved by " << move;
-    std::printf("D9 with the pose moved by %g,%g: %.0f (the photograph %.0f)\n", move.x, move.y, *value, *own);
-    EXPECT_LE(std::abs(*value - *own), 0.02 * *own);
+    for (const std::string& name : centralNames()) {
+        const std::optional<double> own = valueOf(wedgeNamed(photograph.reading, name));
+        const std::optional<double> value = valueOf(wedgeNamed(read, name));
+        ASSERT_TRUE(own) << name;
+        EXPECT_TRUE(value) << name << " gives no value with the pose moved by " << move;
+        if (!value) continue;
+        std::printf("%s with the pose moved by %g,%g: %.0f (the photograph %.0f)\n", name.c_str(), move.x, move.y, *value, *own);
+        EXPECT_LE(std::abs(*value - *own), 0.02 * *own) << name;
+    }
 }
 
 // Along D9's axis (down and to the right), across it on either side, and by 3 or 4 pixels along one
 // of the picture's axes, as a spurious lens term moved the boxes.
 INSTANTIATE_TEST_SUITE_P(Moves, SharedPhotographMovedPose,
                          ::testing::Values(PoseMove{3, 0}, PoseMove{0, 3}, PoseMove{-4, 0}, PoseMove{0, 4},
-                                           PoseMove{-3, 3}, PoseMove{3, -3}, PoseMove{2.5, 2.5}));
+                                           PoseMove{-3, 3}, PoseMove{3, -3}, PoseMove{2.5, 2.5}, PoseMove{4, 0},
+                                           PoseMove{-3, 0}, PoseMove{0, -3}, PoseMove{0, -4}, PoseMove{-2.5, -2.5},
+                                           PoseMove{-3, -3}, PoseMove{3, 3}, PoseMove{4, -4}));
 
 }  // namespace
 }  // namespace lumik::testing
