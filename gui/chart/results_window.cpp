@@ -228,7 +228,9 @@ ChartResultsWindow::ChartResultsWindow(const Catalogue& catalogue, Dialogs& dial
 
     // The annotated photograph fills its pane whole at every size of the window.
     annotatedPicture = new ScaledPicture(
-        annotatePhotograph(results_.photograph, resultBoxes(results_.rows), summary, pictureWidth, pictureHeight), this);
+        annotatePhotograph(results_.photograph, resultBoxes(results_.rows), summary, pictureWidth, pictureHeight,
+                           &results_.halvings),
+        this);
     annotatedPicture->setObjectName(QStringLiteral("annotatedPicture"));
 
     auto* buttons = new QHBoxLayout;

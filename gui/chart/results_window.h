@@ -44,6 +44,7 @@ struct ChartResults {
     std::string sourcePath;  // the photograph the wedges were cut from
     QString photographPath;  // the same as the user chose it (a JPEG's own path, not its buffer's)
     QImage photograph;
+    PicturePyramid halvings;  // the photograph's halvings as shown (none: the annotation scales the photograph)
     double chartHeight = 0;
     double framing = 0;
     double rotation = 0;

@@ -61,15 +61,23 @@ void paintWedgeBoxes(QPainter& painter, const std::vector<DrawnBox>& boxes,
 }
 
 QImage annotatePhotograph(const QImage& photograph, const std::vector<DrawnBox>& boxes, const QString& caption,
-                        int maxWidth, int maxHeight) {
+                        int maxWidth, int maxHeight, const PicturePyramid* halvings) {
     if (photograph.isNull()) {
         return {};
     }
     const double scale = std::min({1.0, static_cast<double>(maxWidth) / photograph.width(),
                                    static_cast<double>(maxHeight) / photograph.height()});
     const QSize size(std::max(1, qRound(photograph.width() * scale)), std::max(1, qRound(photograph.height() * scale)));
-    QImage picture = photograph.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGB32);
+    const QImage* from = &photograph;
+    for (int level = halvings != nullptr ? halvings->levels() : 0; level >= 1; --level) {
+        const QImage& halving = halvings->halving(level);
+        if (halving.width() >= size.width() && halving.height() >= size.height()) {
+            from = &halving;
+            break;
+        }
+    }
+    QImage picture =
+        from->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     const double sx = static_cast<double>(size.width()) / photograph.width();
     const double sy = static_cast<double>(size.height()) / photograph.height();
     QPainter painter(&picture);

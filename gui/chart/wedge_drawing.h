@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/chart/chart_locator.h"
+#include "gui/shell/picture_pyramid.h"
 
 class QPainter;
 
@@ -39,8 +40,9 @@ void paintWedgeBoxes(QPainter& painter, const std::vector<DrawnBox>& boxes,
                      const std::function<QPointF(QPointF)>& toTarget);
 
 // The photograph scaled to fit within maxWidth x maxHeight (never enlarged), the boxes drawn over
-// it and the caption written along its top.
+// it and the caption written along its top. Given the photograph's halvings, it is scaled from the
+// smallest one still at least that size (a 24-megapixel photograph is then never converted whole).
 QImage annotatePhotograph(const QImage& photograph, const std::vector<DrawnBox>& boxes, const QString& caption,
-                        int maxWidth, int maxHeight);
+                        int maxWidth, int maxHeight, const PicturePyramid* halvings = nullptr);
 
 }  // namespace lumik::gui

@@ -322,6 +322,7 @@ void WedgeFinder::measureAllWedges() {
     results.sourcePath = sourcePath_;
     results.photographPath = form_.origin().photograph;
     results.photograph = surface_->picture();
+    results.halvings = surface_->pyramid();
     results.chartHeight = location.chartHeight;
     results.framing = location.chartHeight / std::max(1, surface_->picture().height());
     results.rotation = location.rotation;

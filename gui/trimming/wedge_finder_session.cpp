@@ -179,6 +179,7 @@ void WedgeFinder::showSavedResults(const chart::SessionRecord& record, bool read
     results.sourcePath = readOnly ? std::string() : session_.trimSource.trimSourcePath;
     if (!readOnly) {
         results.photograph = surface_->picture();
+        results.halvings = surface_->pyramid();
     }
     results.chartHeight = record.chart.chartHeight;
     results.framing = record.chart.framing;
