@@ -505,7 +505,11 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         ++averaged;
         EXPECT_EQ(json["averaged"], wedge->averaged) << line;
         EXPECT_EQ(json["cut"], "axis") << line;
-        EXPECT_EQ(json["notes"].back(), englishCatalogue().text(MessageKey::chartNoteAveraged)) << line;
+        // Averaged where no plain cut gave a value, or where the plain cuts gave none they agree on.
+        const std::string note = json["notes"].back().get<std::string>();
+        EXPECT_TRUE(note == englishCatalogue().text(MessageKey::chartNoteAveraged) ||
+                    note == englishCatalogue().text(MessageKey::chartNoteAveragedDisagreed))
+            << line;
         // The cut the windows hand over to the measuring window, measured there with the height it was
         // measured with, gives the same value.
         const std::string handed = folder.file(wedge->box.name + ".averaged.bmp");
