@@ -491,7 +491,12 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight) {
         // its end beyond 500 (the camera resolves at least that).
         const bool fiveBeyond = valueOf(*five) > nineLineAbove * scale ||
                                 (five->lowerBound() && valueOf(*five) > fiveLineLimitBelow * scale);
-        const bool nineLow = valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond;
+        // Or a 9-line limit below the value the 5-line wedge is resolved to, by more than the reading's
+        // accuracy: the camera resolves those lines. The photograph enlarged to 8000 x 5333 by a Lanczos
+        // filter read D9 506 (its limit 15 rows into the wedge, at the lines' ringing tips) with D5 589.
+        const bool belowResolvedFive =
+            five->lowerBound() && valueOf(*nine) < (1 - agreementShare) * valueOf(*five);
+        const bool nineLow = (valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond) || belowResolvedFive;
         if (fiveLow || nineLow) {
             raiseSiblings(*five);
             raiseSiblings(*nine);
