@@ -134,6 +134,7 @@ Catalogue makeEnglish() {
     set(K::chartNoteCleanBeside, "no cut of the box gave a value; cut along the wedge's axis with the paper beside its lines taken as clean");
     set(K::chartNoteShortPaper, "most cuts of the box gave no value they agree on; cut again with its top 7 rows before the wedge's lines, so that JPEG ringing before them does not pass for the wedge's top");
     set(K::chartNoteAveraged, "no cut of the box gave a value, the clean ones neither; cut along the wedge's axis with blocks of its samples averaged, as a chart of fewer rows");
+    set(K::chartNoteAveragedDisagreed, "most cuts of the box gave no value they agree on; cut along the wedge's axis with blocks of its samples averaged, as a chart of fewer rows");
     set(K::chartNoteRecutFirstRow, "the drag's first row did not show the wedge's lines; cut along the wedge's axis instead");
     set(K::chartColumnSpread, "Spread");
     set(K::chartLowerBound, "≥ %1");

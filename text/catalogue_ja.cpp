@@ -139,6 +139,7 @@ Catalogue makeJapanese() {
     set(K::chartNoteCleanBeside, "ボックスのどの切り出しからも値が得られないため、線の横の紙を白として、くさびの軸に沿って切り出しました");
     set(K::chartNoteShortPaper, "ボックスの切り出しの多くが一致する値を示さないため、その手前のJPEGのリンギングがくさびの上端と見なされないよう、ボックスの上端をくさびの線の7行手前にして切り出し直しました");
     set(K::chartNoteAveraged, "ボックスのどの切り出しからも（紙を白とした切り出しでも）値が得られないため、くさびの軸に沿って切り出し、行数の少ないチャートとして標本をブロックごとに平均しました");
+    set(K::chartNoteAveragedDisagreed, "ボックスの切り出しの多くが一致する値を示さないため、くさびの軸に沿って切り出し、行数の少ないチャートとして標本をブロックごとに平均しました");
     set(K::chartNoteRecutFirstRow, "ドラッグの切り出しの最初の行にくさびの線が見えないため、くさびの軸に沿って切り出しました");
     set(K::chartColumnSpread, "ばらつき");
     set(K::chartLowerBound, "≥ %1");

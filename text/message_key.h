@@ -32,7 +32,7 @@ namespace lumik {
     X(resultBottomMissing) X(resultIncapable) \
     X(dirSlant) X(dirHorz) X(dirVert) X(outcomeNone) X(outcomeOne) X(outcomeDone) X(outcomeIncapable) \
     X(flagAliasing) X(flagFraming) X(flagEarlyBottom) X(flagHeight) X(flagRecovered) X(flagSiblings) X(flagAgreement) X(flagLoneMerge) \
-    X(chartOutOfRange) X(chartNoteRecutFirstRow) X(chartNoteCleanBeside) X(chartNoteAveraged) X(chartNoteShortPaper) X(chartColumnSpread) X(chartLowerBound) X(chartSpread) X(chartFlagsNote) \
+    X(chartOutOfRange) X(chartNoteRecutFirstRow) X(chartNoteCleanBeside) X(chartNoteAveraged) X(chartNoteAveragedDisagreed) X(chartNoteShortPaper) X(chartColumnSpread) X(chartLowerBound) X(chartSpread) X(chartFlagsNote) \
     X(evidenceCaption) X(saveEvidenceMenu) X(saveEvidenceTitle) X(saveEvidenceFilter) \
     X(plotRow) X(plotLineCount) X(plotContrast) X(plotFrequency) X(plotWedgeTop) X(plotLimitRow) \
     X(plotWedgeBottom) X(plotNoValue) \

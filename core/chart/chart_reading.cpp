@@ -349,12 +349,36 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         // clean; a family that gives none that way either is reported by its located box, which says why.
         // Still without one, and where the chart is far larger than the wedge needs, its cuts are averaged.
         // These cuts are along the axis, in memory (no buffer file): they share the jobs of the reading.
-        auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
-            cleaned = runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
+        const auto measureMembers = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
+            return runInOrder<ChartWedge>(members.size(), std::max(request.jobs, 1u), [&](std::size_t k) {
                 RecordingHost quiet(catalogue);
                 ShellState shell;
                 return measureMember(members[k], quiet, shell);
             });
+        };
+        const auto averageMember = [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
+            return averageAndMeasure(catalogue, cut, photograph, member, location, factor, quiet, shell, nullptr);
+        };
+        // A family on a chart large enough for averaged cuts that gives a value it cannot stand by is
+        // averaged too, and the averaged family is kept where it stands by its value; else the family
+        // stands as it was. On the shared photograph enlarged to 8000 x 5333, D9's cuts run into the
+        // staggered tips of the lines at the wide end: most of them stopped at 502 to 850 (recovered),
+        // while the averaged cuts, where the tips lie within a row, agree on the photograph's value.
+        if (agreement.chosen >= 0 && !plainAgreed && !shortPaper && factor > 1 && verdicts[i].cut != WedgeCut::none &&
+            !chart.cancelled) {
+            std::vector<ChartWedge> again =
+                measureMembers(averagedFamily(boxes[i], factor, photograph.width, photograph.height), averageMember);
+            const FamilyAgreement averagedAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
+            if (standsBy(averagedAgreement, again.begin(), measuredIn(again.begin(), again.end()))) {
+                for (ChartWedge& member : again) {
+                    if (member.recut) member.recutNote = MessageKey::chartNoteAveragedDisagreed;
+                }
+                agreement = averagedAgreement;
+                cleaned = std::move(again);
+            }
+        }
+        auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {
+            cleaned = measureMembers(members, measureMember);
             const FamilyAgreement again = familyAgreement(valuesOf(cleaned.begin(), cleaned.end()));
             if (again.chosen >= 0) {
                 agreement = again;
@@ -368,11 +392,7 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             });
         }
         if (agreement.chosen < 0 && verdicts[i].cut != WedgeCut::none && !chart.cancelled && factor > 1) {
-            cutAgain(averagedFamily(boxes[i], factor, photograph.width, photograph.height),
-                     [&](const WedgeBox& member, RecordingHost& quiet, ShellState& shell) {
-                         return averageAndMeasure(catalogue, cut, photograph, member, location, factor, quiet, shell,
-                                                  nullptr);
-                     });
+            cutAgain(averagedFamily(boxes[i], factor, photograph.width, photograph.height), averageMember);
         }
         std::vector<ChartWedge>& from = cleaned.empty() ? measured : cleaned;
         const std::size_t begin = cleaned.empty() ? first : 0;
@@ -471,7 +491,12 @@ void judgeSiblings(std::vector<ChartWedge>& wedges, double chartHeight) {
         // its end beyond 500 (the camera resolves at least that).
         const bool fiveBeyond = valueOf(*five) > nineLineAbove * scale ||
                                 (five->lowerBound() && valueOf(*five) > fiveLineLimitBelow * scale);
-        const bool nineLow = valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond;
+        // Or a 9-line limit below the value the 5-line wedge is resolved to, by more than the reading's
+        // accuracy: the camera resolves those lines. The photograph enlarged to 8000 x 5333 by a Lanczos
+        // filter read D9 506 (its limit 15 rows into the wedge, at the lines' ringing tips) with D5 589.
+        const bool belowResolvedFive =
+            five->lowerBound() && valueOf(*nine) < (1 - agreementShare) * valueOf(*five);
+        const bool nineLow = (valueOf(*nine) < fiveLineLimitBelow * scale && fiveBeyond) || belowResolvedFive;
         if (fiveLow || nineLow) {
             raiseSiblings(*five);
             raiseSiblings(*nine);

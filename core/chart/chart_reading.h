@@ -133,7 +133,8 @@ std::optional<std::array<int, 2>> rangeMissedBy(const MeasureState& measure, dou
 
 // Raises the siblings flag on values that contradict each other: a 5-line limit below 500 LW/PH
 // while the 9-line wedge of the same direction reads above 600, or the reverse (a 9-line limit below
-// 500 while the 5-line wedge reads above 600, or is resolved to its end beyond 500); the vertical and
+// 500 while the 5-line wedge reads above 600, or is resolved to its end beyond 500, or lies more than
+// agreementShare below the value the 5-line wedge is resolved to); the vertical and
 // horizontal wedges of a kind more than a quarter apart; an arm more than a quarter from the central
 // wedge of its lines' direction (N and S arms: V, E and W: H). A lower bound contradicts only a value
 // a quarter below it. The frequencies are the chart's, taken to the entered height's LW/PH.

@@ -269,7 +269,7 @@ TEST(AveragedCut, AChartAndItsTwiceEnlargedCopyAveragedByTwoReadTheSame) {
 }
 
 // The shared photograph's copies, each a picture made from the photograph's pixels.
-enum class Copy { jpeg90, jpeg75, jpeg50, shrunk, framedSmall, turnedOver, enlarged, turned };
+enum class Copy { jpeg90, jpeg75, jpeg50, shrunk, framedSmall, turnedOver, enlarged, enlargedSharp, turned };
 
 struct PhotoCase {
     const char* name;
@@ -358,6 +358,63 @@ synth::Picture enlarged(const synth::Picture& picture, int width, int height) {
 
 std::filesystem::path sharedPhotograph() { return std::filesystem::path(LUMIK_SHARED_PHOTOS) / "eos10d_iso12233_2000.jpg"; }
 
+// The picture enlarged to width x height with Keys's cubic (Catmull-Rom), as an editor enlarges by
+// default: sharper than pixel mixing, with a little ringing beside every edge.
+synth::Picture enlargedSharp(const synth::Picture& picture, int width, int height) {
+    struct Taps {
+        int first = 0;
+        std::array<double, 4> weights{};
+    };
+    auto tapsOf = [](int from, int to) {
+        std::vector<Taps> along(static_cast<std::size_t>(to));
+        const double scale = static_cast<double>(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double at = (i + 0.5) * scale - 0.5;
+            const int base = static_cast<int>(std::floor(at));
+            Taps& t = along[static_cast<std::size_t>(i)];
+            t.first = base - 1;
+            for (int k = 0; k < 4; ++k) {
+                const double d = std::abs(at - (base - 1 + k));
+                t.weights[static_cast<std::size_t>(k)] =
+                    d < 1 ? 1.5 * d * d * d - 2.5 * d * d + 1 : d < 2 ? -0.5 * d * d * d + 2.5 * d * d - 4 * d + 2 : 0;
+            }
+        }
+        return along;
+    };
+    const std::vector<Taps> columns = tapsOf(picture.width, width), rows = tapsOf(picture.height, height);
+    auto clampTo = [](int i, int size) { return std::clamp(i, 0, size - 1); };
+    auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    // Across first (into rows of the old height), then down.
+    std::vector<std::array<double, 3>> wide(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Taps& t = columns[static_cast<std::size_t>(x)];
+            std::array<double, 3> sum{};
+            for (int k = 0; k < 4; ++k) {
+                const synth::Pixel& p = picture.at(clampTo(t.first + k, picture.width), y);
+                const double w = t.weights[static_cast<std::size_t>(k)];
+                sum = {sum[0] + w * p.red, sum[1] + w * p.green, sum[2] + w * p.blue};
+            }
+            wide[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = sum;
+        }
+    synth::Picture large(width, height);
+    for (int y = 0; y < height; ++y) {
+        const Taps& t = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            std::array<double, 3> sum{};
+            for (int k = 0; k < 4; ++k) {
+                const std::array<double, 3>& p =
+                    wide[static_cast<std::size_t>(clampTo(t.first + k, picture.height)) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)];
+                const double w = t.weights[static_cast<std::size_t>(k)];
+                sum = {sum[0] + w * p[0], sum[1] + w * p[1], sum[2] + w * p[2]};
+            }
+            large.at(x, y) = {byte(sum[0]), byte(sum[1]), byte(sum[2])};
+        }
+    }
+    return large;
+}
+
 // The shared photograph turned by `degrees` in an editor: decoded by djpeg, turned by pnmrotate (three
 // shears, each mixing neighbouring pixels, on a frame grown to hold the whole picture), and read back;
 // an empty picture when a program failed.
@@ -436,6 +493,11 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         writeFile(copy, bmpBytes(enlarged(photo, c.width, c.height)));
         copy = throughJpeg(copy, 95, folder, c.name);
         break;
+    case Copy::enlargedSharp:
+        // As an editor enlarges it (cubic), then saved as JPEG 92.
+        writeFile(copy, bmpBytes(enlargedSharp(photo, c.width, c.height)));
+        copy = throughJpeg(copy, 92, folder, c.name);
+        break;
     case Copy::turned: {
         // The chart keeps its size in pixels while the frame grows: values per the copy's height.
         const synth::Picture copied = turnedPhotograph(c.turn, folder);
@@ -487,7 +549,7 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         ASSERT_TRUE(value) << name << " gives no value";
         EXPECT_LE(std::abs(*value / valueScale - *photographs), c.tolerance * *photographs) << name << " " << *value;
     }
-    if (c.copy != Copy::enlarged) return;
+    if (c.copy != Copy::enlarged && c.copy != Copy::enlargedSharp) return;
     // An averaged cut, which no drag reproduces, is told in lumik chart's JSON by its factor, with its note;
     // no other wedge's line holds the field.
     const ProgramOutput run = runProgram(LUMIK_BINARY, {"chart", copy, "--json", "--jobs", "3"}, folder.file("chart.err"));
@@ -505,7 +567,11 @@ TEST_P(SharedPhotograph, ACopyReadsAsThePhotographOrIsFlagged) {
         ++averaged;
         EXPECT_EQ(json["averaged"], wedge->averaged) << line;
         EXPECT_EQ(json["cut"], "axis") << line;
-        EXPECT_EQ(json["notes"].back(), englishCatalogue().text(MessageKey::chartNoteAveraged)) << line;
+        // Averaged where no plain cut gave a value, or where the plain cuts gave none they agree on.
+        const std::string note = json["notes"].back().get<std::string>();
+        EXPECT_TRUE(note == englishCatalogue().text(MessageKey::chartNoteAveraged) ||
+                    note == englishCatalogue().text(MessageKey::chartNoteAveragedDisagreed))
+            << line;
         // The cut the windows hand over to the measuring window, measured there with the height it was
         // measured with, gives the same value.
         const std::string handed = folder.file(wedge->box.name + ".averaged.bmp");
@@ -542,6 +608,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // D5 and D9 are read from their cuts averaged (the plain cuts of their families give
                       // no value: their first counted rows cross the lines' blurred, staggered tips).
                       PhotoCase{"enlarged8000", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 8000, 5333, true},
+                      // Enlarged with a cubic, D9's plain cuts stopped at the lines' ringing tips (850 or
+                      // 500, recovered): its averaged cuts agree on its value. H9 stays open as on the JPEG
+                      // copies: the cubic smooths the photograph's one-pixel limit away as they do.
+                      PhotoCase{"enlargedSharp8000", Copy::enlargedSharp, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {"H9"}, {"D9"}, 8000,
+                                5333, true},
                       PhotoCase{"enlarged13500", Copy::enlarged, {"V5", "V9", "H5", "H9", "D5", "D9"}, 0.02, {}, {}, 13500, 9000,
                                 true}),
     [](const ::testing::TestParamInfo<PhotoCase>& photoCase) { return std::string(photoCase.param.name); });

@@ -354,6 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The 10D photograph at JPEG quality 75: D5 resolved to its end at 590, D9 468.
         SiblingCase{"fiveResolvedNineLow", {valued("D5", 590, true), valued("D9", 468)}, {"D5", "D9"}},
         SiblingCase{"fiveResolvedEarlyNineLow", {valued("D5", 336, true), valued("D9", 468)}, {}},
+        // A 9-line limit below the value the 5-line wedge is resolved to (the photograph enlarged to
+        // 8000 x 5333 by a Lanczos filter: D5 resolved to 589, D9 506), and within 2 % of it.
+        SiblingCase{"nineBelowResolvedFive", {valued("D5", 589, true), valued("D9", 506)}, {"D5", "D9"}},
+        SiblingCase{"nineJustBelowResolvedFive", {valued("D5", 589, true), valued("D9", 578)}, {}},
         // Across: more than a quarter apart, unless the lower one is only a lower bound.
         SiblingCase{"acrossApart", {valued("V9", 1000), valued("H9", 1260)}, {"V9", "H9"}},
         SiblingCase{"acrossWithinAQuarter", {valued("V9", 1000), valued("H9", 1250)}, {}},
