@@ -321,6 +321,14 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
         const auto plainBegin = measured.begin() + static_cast<std::ptrdiff_t>(first);
         const auto plainEnd = measured.begin() + static_cast<std::ptrdiff_t>(last);
         const bool plainAgreed = standsBy(agreement, plainBegin, measuredIn(plainBegin, plainEnd));
+        // A family cut again is reported in place of the cuts so far where it stands by its value.
+        const auto keptWhereStoodBy = [&](std::vector<ChartWedge>& again) {
+            const FamilyAgreement againAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
+            if (!standsBy(againAgreement, again.begin(), measuredIn(again.begin(), again.end()))) return false;
+            agreement = againAgreement;
+            cleaned = std::move(again);
+            return true;
+        };
         const std::optional<WedgeBox> shorter =
             verdicts[i].cut == WedgeCut::none || chart.cancelled || plainAgreed || factor > 1
                 ? std::nullopt
@@ -338,12 +346,7 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
                     return cutAndMeasure(catalogue, own, photograph, members[k], verdicts[i], location.chartHeight,
                                          quiet, shell, 0, 1, nullptr);
                 });
-            const FamilyAgreement shortAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
-            if (standsBy(shortAgreement, again.begin(), measuredIn(again.begin(), again.end()))) {
-                agreement = shortAgreement;
-                cleaned = std::move(again);
-                shortPaper = true;
-            }
+            shortPaper = keptWhereStoodBy(again);
         }
         // Without a value anywhere in the family, the family is cut again with the paper beside its lines
         // clean; a family that gives none that way either is reported by its located box, which says why.
@@ -368,13 +371,10 @@ ChartReading measureChart(const Catalogue& catalogue, const CutSource& cut, cons
             !chart.cancelled) {
             std::vector<ChartWedge> again =
                 measureMembers(averagedFamily(boxes[i], factor, photograph.width, photograph.height), averageMember);
-            const FamilyAgreement averagedAgreement = familyAgreement(valuesOf(again.begin(), again.end()));
-            if (standsBy(averagedAgreement, again.begin(), measuredIn(again.begin(), again.end()))) {
-                for (ChartWedge& member : again) {
+            if (keptWhereStoodBy(again)) {
+                for (ChartWedge& member : cleaned) {
                     if (member.recut) member.recutNote = MessageKey::chartNoteAveragedDisagreed;
                 }
-                agreement = averagedAgreement;
-                cleaned = std::move(again);
             }
         }
         auto cutAgain = [&](const std::vector<WedgeBox>& members, const auto& measureMember) {

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,16 +24,8 @@ public:
 
     // jobs threads in all, the caller's among them (0: one per core; at most largestCrew). A number of
     // jobs given where a crew is asked for makes a crew for that one call.
-    JobCrew(unsigned jobs) : jobs_(std::min(jobsFor(jobs), largestCrew)) {  // NOLINT(google-explicit-constructor)
-        // Fewer threads (none at all) when the system gives no more: the work goes on on those there are.
-        threads_.reserve(jobs_ - 1);
-        for (unsigned t = 1; t < jobs_; ++t) {
-            try {
-                threads_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+    JobCrew(unsigned jobs)  // NOLINT(google-explicit-constructor)
+        : threads_(startThreads(std::min(jobsFor(jobs), largestCrew) - 1, [this] { serve(); })) {
         jobs_ = static_cast<unsigned>(threads_.size()) + 1;
     }
     JobCrew(const JobCrew&) = delete;
@@ -45,7 +36,7 @@ public:
             closing_ = true;
         }
         wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();  // joined before the lock and the signals they wait on go
     }
 
     // The threads it has, the caller's among them.
@@ -112,13 +103,14 @@ private:
         }
     }
 
-    unsigned jobs_;
-    std::vector<std::thread> threads_;
+    unsigned jobs_ = 1;
     mutable std::mutex lock_;
     mutable std::condition_variable wake_;
     mutable std::condition_variable done_;
     mutable std::vector<Run*> runs_;
     bool closing_ = false;
+    // Started last, once every member their work waits on is there; joined in the destructor.
+    std::vector<std::jthread> threads_;
 };
 
 }  // namespace lumik

@@ -20,15 +20,16 @@ namespace lumik {
 // The threads a run takes: as many as asked, or one per core when 0 is asked.
 inline unsigned jobsFor(unsigned asked) { return asked != 0 ? asked : std::max(1u, std::thread::hardware_concurrency()); }
 
-// Up to `count` threads running body(); fewer (none at all) when the system gives no more, so that the
-// work goes on on the threads there are. The threads are joined when the group goes, on every way out.
+// Up to `count` threads, each running its own copy of body; fewer (none at all) when the system gives
+// no more, so that the work goes on on the threads there are. The threads are joined when the group
+// goes, on every way out.
 template <typename Body>
-std::vector<std::jthread> startThreads(unsigned count, Body& body) {
+std::vector<std::jthread> startThreads(unsigned count, const Body& body) {
     std::vector<std::jthread> threads;
     threads.reserve(count);
     for (unsigned t = 0; t < count; ++t) {
         try {
-            threads.emplace_back([&body] { body(); });
+            threads.emplace_back(body);
         } catch (const std::system_error&) {
             break;
         }
